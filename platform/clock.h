@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct Date {
+    int year = 1970;
+    int month = 1; // 1 to 12
+    int day = 1;   // 1 to 31
+    bool operator==(const Date&) const = default;
+};
+
+// "Today" and wall-clock time for the whole program. --today fixes the date for tests and replays.
+class Clock {
+public:
+    static Date Today();
+    static void SetToday(std::optional<Date> date);
+    static std::chrono::system_clock::time_point NowUtc();
+    // Parses "YYYY-MM-DD" (a real calendar date); nullopt otherwise.
+    static std::optional<Date> ParseDate(const std::string& text);
+};
+
+} // namespace platform

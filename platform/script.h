@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A bad argument or a failed request inside a script command. The driver prints
+// "script line N: MESSAGE" on standard error and the program exits 2.
+class ScriptError : public std::runtime_error {
+public:
+    explicit ScriptError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// What a script command may do to the running program.
+class ScriptContext {
+public:
+    virtual ~ScriptContext() = default;
+    // Advances the simulated clock by whole frames of 1/60 s, running the full loop each frame.
+    virtual void RunFrames(int frames) = 0;
+    // Runs frames until the predicate holds or the simulated time limit (seconds) passes; true when it held.
+    virtual bool RunUntil(const std::function<bool()>& done, double limitSeconds) = 0;
+    // Press and release at a screen point (window pixels) through the real input path.
+    virtual void Tap(float x, float y) = 0;
+    // Press and release of a key by its SDL name ("Escape", "Space", "U").
+    virtual void Key(const std::string& name) = 0;
+    // Writes one line and flushes it at once, so a program on a pipe can read it.
+    virtual void PrintLine(const std::string& line) = 0;
+    virtual void SaveScreenshot(const std::string& path) = 0;
+};
+
+using ScriptHandler = std::function<void(ScriptContext&, const std::vector<std::string>& args)>;
+
+// Commands registered by the layers above; the driver knows only the generic ones and this table.
+class ScriptCommands {
+public:
+    static void Register(const std::string& name, ScriptHandler handler);
+    static void Unregister(const std::string& name);
+    static const ScriptHandler* Find(const std::string& name);
+};
+
+// Splits a script line into words. A word that starts with a double quote is a JSON string literal and may
+// hold spaces and escapes; it comes back decoded. Throws ScriptError on an unterminated or bad literal.
+std::vector<std::string> SplitScriptLine(const std::string& line);
+
+} // namespace platform
