@@ -1,7 +1,8 @@
 # Shared helpers for the per-folder CMakeLists.
 
 function(cardelia_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # Designated initialisers of option structs leave members at their defaults on purpose.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   if(CARDELIA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

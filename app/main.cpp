@@ -1,0 +1,91 @@
+#include "app/options.h"
+#include "app/test_scene.h"
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/loop.h"
+#include "platform/prefs.h"
+#include "platform/world.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+int Fail(const std::string& message, int code) {
+    std::fprintf(stderr, "cardelia: %s\n", message.c_str());
+    return code;
+}
+
+int Main(const app::Options& options) {
+    using namespace platform;
+    if (options.dataDir) DataFolder::Set(*options.dataDir);
+    if (auto error = DataFolder::Prepare()) return Fail(*error, 1);
+    Prefs::Open(DataFolder::Path());
+    Clock::SetToday(options.today);
+
+    app::RegisterTestScene();
+
+    LoopOptions loopOptions;
+    loopOptions.headless = options.headless;
+    loopOptions.width = options.width;
+    loopOptions.height = options.height;
+    loopOptions.frames = options.frames;
+    loopOptions.seconds = options.seconds;
+    loopOptions.screenshot = options.screenshot;
+    if (!options.script.empty()) {
+        // A script decides when the run ends; start-up waits are skipped so it reaches the game at once.
+        loopOptions.frames.reset();
+        loopOptions.seconds.reset();
+        Loop::SetSkipStartupDelays(true);
+    }
+    if (options.headless) Log::SetMinimumLevel(LogLevel::Warning);
+
+    Loop loop;
+    if (auto error = loop.Open(loopOptions)) return Fail(*error, 1);
+    World::Get().LoadScene("Test");
+
+    int code = 0;
+    if (!options.script.empty()) {
+        if (options.script == "-") {
+            code = RunScript(loop, std::cin, std::cout, std::cerr);
+        } else {
+            std::ifstream file(options.script);
+            if (!file) return Fail("cannot read script " + options.script, 1);
+            code = RunScript(loop, file, std::cout, std::cerr);
+        }
+        if (code == 0 && !options.screenshot.empty() && !loop.SaveScreenshot(options.screenshot))
+            code = Fail("cannot write screenshot " + options.screenshot, 1);
+    } else {
+        code = loop.Run();
+    }
+    World::Reset();
+    Prefs::Save();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::ParseResult parsed = app::ParseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "cardelia: %s\n%s\n", parsed.error.c_str(), app::UsageLine());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::printf("%s\n\n%s", app::UsageLine(), app::HelpText());
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::printf("cardelia %s\n", CARDELIA_VERSION);
+        return 0;
+    }
+    int code = Main(parsed.options);
+    SDL_Quit();
+    return code;
+}

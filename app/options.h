@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/clock.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the command line asked for.
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::optional<std::string> dataDir;
+    int width = 1280;
+    int height = 800;
+    bool sizeGiven = false;
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    std::string screenshot;
+    std::optional<uint64_t> seed;
+    std::optional<platform::Date> today;
+    std::string script; // "-" for standard input
+    std::string contactSheet;
+    int faceSet = 0;
+    bool crossCheck = false;
+    bool testScene = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error; // empty when the command line was good
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+const char* UsageLine();
+const char* HelpText();
+
+} // namespace app

@@ -1,0 +1,287 @@
+#include "platform/loop.h"
+
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/script.h"
+#include "platform/world.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <thread>
+
+namespace platform {
+namespace {
+int gExitCode = 0;
+bool gQuit = false;
+bool gSkipStartupDelays = false;
+Loop* gCurrent = nullptr;
+} // namespace
+
+struct Loop::WindowState {
+    SDL_Window* window = nullptr;
+    ~WindowState() {
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+void Loop::RequestQuit(int code) {
+    gQuit = true;
+    gExitCode = code;
+}
+bool Loop::QuitRequested() { return gQuit; }
+int Loop::ExitCode() { return gExitCode; }
+bool Loop::SkipStartupDelays() { return gSkipStartupDelays; }
+void Loop::SetSkipStartupDelays(bool skip) { gSkipStartupDelays = skip; }
+Loop* Loop::Current() { return gCurrent; }
+
+Loop::Loop() = default;
+
+Loop::~Loop() {
+    if (gCurrent == this) gCurrent = nullptr;
+    renderer_.reset();
+    window_.reset();
+}
+
+std::optional<std::string> Loop::Open(const LoopOptions& options) {
+    options_ = options;
+    gQuit = false;
+    gExitCode = 0;
+    if (!InitVideo(options.headless)) {
+        if (options.headless) return std::string("cannot start offscreen rendering: ") + SDL_GetError();
+        return "no display available (set DISPLAY, or run with --headless)";
+    }
+    if (!options.headless) {
+        // Without a display SDL quietly falls back to drivers that show nothing.
+        std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver != "x11" && driver != "wayland") return "no display available (set DISPLAY, or run with --headless)";
+    }
+    if (options.headless) {
+        Screen::Resize(options.width, options.height);
+        renderer_ = Renderer::CreateOffscreen(options.width, options.height);
+        if (!renderer_) return std::string("cannot create offscreen surface: ") + SDL_GetError();
+    } else {
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        window_ = std::make_unique<WindowState>();
+        window_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                           options.width, options.height,
+                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_->window) return "no display available (" + std::string(SDL_GetError()) + "); try --headless";
+        SDL_SetWindowMinimumSize(window_->window, 320, 320);
+        renderer_ = Renderer::CreateForWindow(window_->window);
+        if (!renderer_) return std::string("cannot create a renderer: ") + SDL_GetError();
+        ApplyWindowSize();
+    }
+    gCurrent = this;
+    return std::nullopt;
+}
+
+void Loop::ApplyWindowSize() {
+    if (!window_) return;
+    Screen::Resize(renderer_->Width(), renderer_->Height());
+}
+
+void Loop::PumpEvents() {
+    if (!window_) return;
+    int windowW = 1, windowH = 1;
+    SDL_GetWindowSize(window_->window, &windowW, &windowH);
+    // High-DPI: events come in window points, the screen is in drawable pixels.
+    float kx = static_cast<float>(Screen::width) / std::max(1, windowW);
+    float ky = static_cast<float>(Screen::height) / std::max(1, windowH);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: RequestQuit(0); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                ApplyWindowSize();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Input::QueuePointerDown({e.button.x * kx, e.button.y * ky}, 0);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Input::QueuePointerUp({e.button.x * kx, e.button.y * ky}, 0);
+            break;
+        case SDL_FINGERDOWN:
+            Input::QueuePointerDown({e.tfinger.x * Screen::width, e.tfinger.y * Screen::height},
+                                    static_cast<int>(e.tfinger.fingerId % 1000) + 1);
+            break;
+        case SDL_FINGERUP:
+            Input::QueuePointerUp({e.tfinger.x * Screen::width, e.tfinger.y * Screen::height},
+                                  static_cast<int>(e.tfinger.fingerId % 1000) + 1);
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) Input::QueueKey(SDL_GetKeyName(e.key.keysym.sym));
+            break;
+        default: break;
+        }
+    }
+}
+
+void Loop::Frame(float dt) {
+    PumpEvents();
+    World& world = World::Get();
+    world.Step(dt);
+    if (!options_.headless) {
+        renderer_->Render(options_.clear);
+        renderer_->Present();
+    }
+    world.EndOfFrame();
+    ++frames_;
+    simulated_ += dt;
+}
+
+Image Loop::Capture() {
+    renderer_->Resize(Screen::width, Screen::height);
+    renderer_->Render(options_.clear);
+    return renderer_->ReadPixels();
+}
+
+bool Loop::SaveScreenshot(const std::string& path) {
+    Image image = Capture();
+    if (!SavePng(image, path)) return false;
+    return true;
+}
+
+int Loop::Run() {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    while (!gQuit) {
+        if (options_.frames && frames_ >= static_cast<uint64_t>(*options_.frames)) break;
+        if (options_.seconds && simulated_ >= *options_.seconds - 1e-9) break;
+        float dt = kFrameSeconds;
+        if (!options_.headless) {
+            auto now = clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            // A stall (window dragged, debugger) must not jump the game forward by seconds.
+            dt = std::clamp(dt, 0.0f, 0.1f);
+        }
+        Frame(dt);
+    }
+    if (!options_.screenshot.empty() && !SaveScreenshot(options_.screenshot)) {
+        Log::Error("cannot write screenshot " + options_.screenshot);
+        return 1;
+    }
+    return gExitCode;
+}
+
+// --- the script driver ---
+
+namespace {
+
+class DriverContext : public ScriptContext {
+public:
+    DriverContext(Loop& loop, std::ostream& out) : loop_(loop), out_(out) {}
+
+    void RunFrames(int frames) override {
+        for (int i = 0; i < frames && !Loop::QuitRequested(); ++i) loop_.Frame(Loop::kFrameSeconds);
+    }
+    bool RunUntil(const std::function<bool()>& done, double limitSeconds) override {
+        int limit = static_cast<int>(std::ceil(limitSeconds * 60.0));
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            loop_.Frame(Loop::kFrameSeconds);
+        }
+        return done();
+    }
+    void Tap(float x, float y) override {
+        Input::QueuePointerDown({x, y}, 0);
+        RunFrames(1);
+        Input::QueuePointerUp({x, y}, 0);
+        RunFrames(1);
+    }
+    void Key(const std::string& name) override {
+        Input::QueueKey(name);
+        RunFrames(1);
+    }
+    void PrintLine(const std::string& line) override {
+        out_ << line << '\n';
+        out_.flush();
+    }
+    void SaveScreenshot(const std::string& path) override {
+        if (!loop_.SaveScreenshot(path)) throw ScriptError("cannot write screenshot " + path);
+    }
+
+private:
+    Loop& loop_;
+    std::ostream& out_;
+};
+
+double ParseNumber(const std::vector<std::string>& words, size_t index, const char* what) {
+    if (words.size() <= index) throw ScriptError(std::string("missing ") + what);
+    try {
+        size_t used = 0;
+        double value = std::stod(words[index], &used);
+        if (used != words[index].size() || !std::isfinite(value)) throw std::invalid_argument("");
+        return value;
+    } catch (const std::exception&) {
+        throw ScriptError(std::string("bad ") + what + ": " + words[index]);
+    }
+}
+
+void ExpectArgs(const std::vector<std::string>& words, size_t count) {
+    if (words.size() - 1 != count)
+        throw ScriptError(words[0] + " takes " + std::to_string(count) + " argument" + (count == 1 ? "" : "s"));
+}
+
+} // namespace
+
+int RunScript(Loop& loop, std::istream& script, std::ostream& out, std::ostream& err) {
+    DriverContext context(loop, out);
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        try {
+            std::vector<std::string> words = SplitScriptLine(line);
+            const std::string& command = words[0];
+            if (command == "wait") {
+                ExpectArgs(words, 1);
+                double seconds = ParseNumber(words, 1, "seconds");
+                if (seconds < 0) throw ScriptError("bad seconds: " + words[1]);
+                context.RunFrames(static_cast<int>(std::lround(seconds * 60.0)));
+            } else if (command == "frames") {
+                ExpectArgs(words, 1);
+                double frames = ParseNumber(words, 1, "frame count");
+                if (frames < 0 || frames != std::floor(frames)) throw ScriptError("bad frame count: " + words[1]);
+                context.RunFrames(static_cast<int>(frames));
+            } else if (command == "tapxy") {
+                ExpectArgs(words, 2);
+                context.Tap(static_cast<float>(ParseNumber(words, 1, "x")),
+                            static_cast<float>(ParseNumber(words, 2, "y")));
+            } else if (command == "key") {
+                ExpectArgs(words, 1);
+                context.Key(words[1]);
+            } else if (command == "screenshot") {
+                ExpectArgs(words, 1);
+                context.SaveScreenshot(words[1]);
+            } else if (command == "quit") {
+                ExpectArgs(words, 0);
+                return 0;
+            } else if (const ScriptHandler* handler = ScriptCommands::Find(command)) {
+                (*handler)(context, std::vector<std::string>(words.begin() + 1, words.end()));
+            } else {
+                throw ScriptError("unknown command: " + command);
+            }
+        } catch (const ScriptError& error) {
+            err << "script line " << number << ": " << error.what() << std::endl;
+            return 2;
+        } catch (const std::exception& error) {
+            // A game error inside a command is contained like anywhere else in the loop.
+            Log::Error(error.what());
+        }
+        if (Loop::QuitRequested()) return Loop::ExitCode();
+    }
+    return 0;
+}
+
+} // namespace platform

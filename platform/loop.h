@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/image.h"
+#include "platform/render.h"
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct LoopOptions {
+    bool headless = false;
+    int width = 1280;
+    int height = 800;
+    std::optional<int> frames;     // stop after this many frames
+    std::optional<double> seconds; // stop after this much simulated time (headless) or real time (window)
+    std::string screenshot;        // written when the run ends
+    std::string title = "Cardelia Pyramid";
+    Color clear = Color::Rgb(0x0b3d2a);
+};
+
+// The frame loop: pumps window events into Input, steps the world at 60 frames a second (simulated in
+// headless mode, measured in a window), runs the frame hooks, renders, and resumes end-of-frame routines.
+class Loop {
+public:
+    static constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+    // Opens the window or the offscreen surface. On failure returns the one-line error to print.
+    std::optional<std::string> Open(const LoopOptions& options);
+    Loop();
+    ~Loop();
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+
+    // One whole frame of dt seconds.
+    void Frame(float dt);
+    // Runs until quit, or the frame/seconds limit. Returns the exit code.
+    int Run();
+    // Draws the current state (headless frames are not drawn unless asked) and returns its pixels.
+    Image Capture();
+    bool SaveScreenshot(const std::string& path);
+
+    bool Headless() const { return options_.headless; }
+    Renderer* renderer() const { return renderer_.get(); }
+    Color& ClearColor() { return options_.clear; }
+
+    // Asks the loop to stop at the end of this frame with this exit code.
+    static void RequestQuit(int code = 0);
+    static bool QuitRequested();
+    static int ExitCode();
+    // True while start-up waits (logos, splash) should be skipped, as under the script driver.
+    static bool SkipStartupDelays();
+    static void SetSkipStartupDelays(bool skip);
+
+    static Loop* Current();
+
+private:
+    void PumpEvents();
+    void ApplyWindowSize();
+
+    LoopOptions options_;
+    struct WindowState;
+    std::unique_ptr<WindowState> window_;
+    std::unique_ptr<Renderer> renderer_;
+    uint64_t frames_ = 0;
+    double simulated_ = 0.0;
+};
+
+// Runs a script of commands against the loop (see ScriptCommands for the generic ones). Returns the exit
+// code: 0 at the end of the script or on `quit`, 2 after "script line N: MESSAGE" on standard error.
+int RunScript(Loop& loop, std::istream& script, std::ostream& out, std::ostream& err);
+
+} // namespace platform

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/scene.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Game time, fed by the frame loop. `deltaTime` and `time` are scaled by `timeScale`; the unscaled values
+// follow the (real or simulated) clock.
+struct Time {
+    static inline float deltaTime = 0.0f;         // seconds, scaled
+    static inline float unscaledDeltaTime = 0.0f; // seconds
+    static inline double time = 0.0;              // seconds of scaled time since start
+    static inline double realtime = 0.0;          // seconds of unscaled time since start
+    static inline float timeScale = 1.0f;
+    static inline uint64_t frameCount = 0;
+    static constexpr float fixedDeltaTime = 0.02f;
+};
+
+enum class ScreenOrientation { Portrait, Landscape };
+
+// The window (or the headless surface): its pixel size, orientation and safe area.
+struct Screen {
+    static inline int width = 1280;
+    static inline int height = 800;
+    // Part of the screen not covered by notches or rounded corners (pixels, y from the bottom).
+    static inline Rect safeArea{0, 0, 1280, 800};
+    static inline bool safeAreaIsFullScreen = true;
+    static ScreenOrientation Orientation() {
+        return height > width ? ScreenOrientation::Portrait : ScreenOrientation::Landscape;
+    }
+    // Sets the size; the safe area follows unless one was set explicitly.
+    static void Resize(int w, int h);
+    static void SetSafeArea(Rect area);
+};
+
+// Owns the scene tree: the roots of the current scene and the persistent root kept across scene loads,
+// and every behaviour in creation order. One per program (`World::Get()`); tests make their own with Reset.
+class World {
+public:
+    static World& Get();
+    // Destroys everything (persistent objects too) and starts an empty world; clears time.
+    static void Reset();
+
+    // A new top-level node of the current scene.
+    Node& CreateRoot(const std::string& name);
+    // Keeps a top-level node alive across scene loads.
+    void DontDestroyOnLoad(Node& node);
+    std::vector<NodePtr> Roots() const; // persistent first, then the scene's, in creation order
+    Node* FindByName(const std::string& name) const;        // first node with that name, any depth
+    Node* FindWithTag(const std::string& tag) const;
+
+    // Scenes are built by code: a builder creates the roots of the scene.
+    using SceneBuilder = std::function<void(World&)>;
+    static void RegisterScene(const std::string& name, SceneBuilder builder);
+    // Loads at the end of this frame (now when called outside a frame). Unknown name: logged, nothing happens.
+    void LoadScene(const std::string& name);
+    const std::string& CurrentSceneName() const { return sceneName_; }
+
+    // One frame of game logic (no rendering): input already queued is handled first. dt in seconds.
+    void Step(float unscaledDt);
+    // Pieces of Step, for the loop and tests.
+    void RunStarts();
+    void RunUpdates(float dt);
+    void RunFixedUpdates(float scaledDt);
+    void RunLateUpdates(float dt);
+    void FlushDestroyed();
+
+    // Frame hooks: run every frame after the updates (web completions, dispatcher queues).
+    void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
+
+    // Called by the loop right after rendering; resumes end-of-frame routines.
+    void EndOfFrame();
+
+    uint64_t NextBehaviourOrder() { return ++behaviourCounter_; }
+    void Track(const std::shared_ptr<Behaviour>& behaviour);
+    void QueueDestroy(Node& node);
+    void DestroyNow(Node& node);
+
+    bool InFrame() const { return inFrame_; }
+
+private:
+    World();
+    void DoLoadScene(const std::string& name);
+
+    NodePtr persistentRoot_;
+    NodePtr sceneRoot_;
+    std::vector<std::weak_ptr<Behaviour>> behaviours_;
+    std::vector<NodeRef> toDestroy_;
+    std::vector<std::function<void()>> frameHooks_;
+    uint64_t behaviourCounter_ = 0;
+    float fixedAccumulator_ = 0.0f;
+    std::string sceneName_;
+    std::string pendingScene_;
+    bool inFrame_ = false;
+};
+
+} // namespace platform
