@@ -287,7 +287,12 @@ TEST_F(AudioDeviceTest, DiskDriverRecordsThePausedAndThePlayedSound) {
     const size_t frames = 4410; // 0.1 s
     source.SetClip(Mono("win", std::vector<float>(frames, 0.5f)));
     source.Play();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Let the driver write a tenth of a second while the pause is on.
+    const uintmax_t pausedBytes = 2 * sizeof(float) * kAudioSampleRate / 10;
+    ASSERT_TRUE(WaitFor([&] {
+        std::error_code error;
+        return std::filesystem::file_size(file, error) >= pausedBytes && !error;
+    }));
     EXPECT_TRUE(source.IsPlaying()) << "the pause holds the sound";
     AudioListener::SetPaused(false);
     ASSERT_TRUE(WaitFor([&] { return !source.IsPlaying(); }));
@@ -299,7 +304,7 @@ TEST_F(AudioDeviceTest, DiskDriverRecordsThePausedAndThePlayedSound) {
     size_t firstSound = 0;
     while (firstSound < samples.size() && samples[firstSound] == 0.0f) ++firstSound;
     // At least 0.1 s of silence was written while paused, then the whole clip on both channels.
-    EXPECT_GE(firstSound, 2 * kAudioSampleRate / 10);
+    EXPECT_GE(firstSound * sizeof(float), pausedBytes);
     size_t loud = 0;
     for (float sample : samples) loud += sample == 0.5f;
     EXPECT_EQ(loud, 2 * frames);

@@ -179,7 +179,7 @@ TEST_F(WebTest, OnlyHttpAndHttpsUrlsAreFetched) {
 
 TEST_F(WebTest, CallbacksRunInCompletionOrder) {
     TestHttpServer server([](const TestHttpServer::Request& request) {
-        return TestHttpServer::Reply{.body = request.target, .delaySeconds = request.target == "/slow" ? 0.3 : 0.0};
+        return TestHttpServer::Reply{.body = request.target, .delaySeconds = request.target == "/slow" ? 0.5 : 0.0};
     });
     std::vector<std::string> order;
     auto record = [&](const WebResponse& response) { order.push_back(response.body); };
