@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/contract_command.h"
+#include "engine/data.h"
+#include "engine/debug_card_info.h"
+#include "engine/logic.h"
+
+#include <vector>
+
+namespace SolitaireEngine {
+
+// The engine as the rest of the game sees it: one deal (`data`), the rules over it (`logic`) and the deal's
+// recorded solution.
+class Solitaire : public IDebugGame {
+public:
+    // The deal the stage manager hands over for every game, with its recorded solution.
+    Solitaire(std::vector<Model::Card> deck, std::vector<Model::ContractCommand> solutionCommands);
+    // A random deal with no recorded solution.
+    Solitaire();
+    Solitaire(const Solitaire&) = delete; // `logic` points at `data`
+    Solitaire& operator=(const Solitaire&) = delete;
+
+    Data data;
+    Logic logic{data};
+    std::vector<Model::ContractCommand> solutionCommands;
+
+    Model::ConstantContainer GetStackHolderId() const { return data.GetStackHolderId(); }
+    std::vector<Model::Card> GetStartingCards() const { return data.GetStartingCards(); }
+    std::vector<int> GetStartingCardsId() const { return data.GetStartingCardsId(); }
+    Model::Conteiner GetDeck() const { return data.GetDeck(); }
+    std::array<Model::Conteiner*, Data::THRON_SLOTS_COUNT> GetThron() { return data.GetThron(); }
+    std::vector<Model::Conteiner> GetCommunity() const { return data.GetCommunity(); }
+
+    int GetParentID(int id) const { return data.IdAnalizator(id).parentId; }
+    int ShouldOpenDownCard(int id) const { return logic.ShouldOpenDownCard(id); }
+    bool IsIdInThronOrThronBase(int id) const;
+    bool IsIdInCommunityOrCommunityBase(int id) const;
+    bool GetThronCardMove(int id) const { return data.IdAnalizator(id).card.isMovedToThron; }
+    void SetThronCardMove(int id, bool isMoved) { data.SetThronCardMove(id, isMoved); }
+    bool GetCommunityCardMove(int id) const { return data.IdAnalizator(id).card.isMovedToCommunity; }
+    void SetCommunityCardMove(int id, bool isMoved) { data.SetCommunityCardMove(id, isMoved); }
+
+    bool CanAttach(int idFrom, int idTo) { return logic.CanAttach(idFrom, idTo); }
+    bool HasBetterPlace(int id) { return logic.HasBetterPlace(id); }
+    int GetBetterPlace(int id) { return logic.GetBetterPlace(id); }
+    std::vector<Model::ContractCommand> GetHints() { return logic.GetHints(); }
+    void ReverseDeck(bool isOpenCard) { logic.ReverseDeck(isOpenCard); }
+    bool Move(int idFrom, int idTo) { return logic.Move(idFrom, idTo); }
+    void TurnCard(int id) { logic.TurnCard(id); }
+    int ShiftDeck() { return logic.GetNextDeckCard(); }
+    void UndoShiftDeck() { logic.UndoShiftDeck(); }
+
+    bool IsComplete() const { return logic.IsComplete(); }
+    bool IsCommunityHasAllOpenCard() const { return logic.IsCommunityHasAllOpenCard(); }
+    bool IsDeckEmpty() const { return logic.IsDeckEmpty(); }
+    bool IsDeckOpenedAllCards() const { return logic.IsDeckOpenedAllCards(); }
+    int DeckRestCardsCount() const { return logic.DeckRestCardsCount(); }
+    int DeckTotalCardsCount() const { return logic.DeckTotalCardsCount(); }
+    bool HasHintInDeck(bool isOneCardSet) { return logic.HasHintInDeck(isOneCardSet); }
+    int GetLastClosedCardInDeck() const { return logic.GetLastClosedCardInDeck(); }
+
+    const std::vector<Model::ContractCommand>& GetSolution() const { return solutionCommands; }
+    // Back to the deal as dealt.
+    void Restart() { data.Restart(); }
+
+    std::vector<IDebugCardInfo> GetAllCards() override;
+};
+
+} // namespace SolitaireEngine
