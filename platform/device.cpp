@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/loop.h"
 
 #include <nettle/sha2.h>
 
@@ -9,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -102,8 +102,6 @@ struct ApplicationState {
     std::mutex mutex; // guards the two below
     UrlOpening opening = UrlOpening::Launch;
     std::vector<std::string> opened;
-    std::atomic<bool> quit{false};
-    std::atomic<int> exitCode{0};
 };
 
 ApplicationState& TheApplication() {
@@ -199,19 +197,8 @@ void Application::ClearOpenedUrls() {
     state.opened.clear();
 }
 
-void Application::Quit(int exitCode) {
-    auto& state = TheApplication();
-    state.exitCode = exitCode;
-    state.quit = true;
-}
-
-bool Application::QuitRequested() { return TheApplication().quit; }
-int Application::ExitCode() { return TheApplication().exitCode; }
-
-void Application::ResetQuit() {
-    auto& state = TheApplication();
-    state.quit = false;
-    state.exitCode = 0;
-}
+void Application::Quit(int exitCode) { Loop::RequestQuit(exitCode); }
+bool Application::QuitRequested() { return Loop::QuitRequested(); }
+int Application::ExitCode() { return Loop::ExitCode(); }
 
 } // namespace platform

@@ -53,12 +53,11 @@ public:
     static std::vector<std::string> OpenedUrls();
     static void ClearOpenedUrls();
 
-    // Asks the frame loop to end the program with this exit code; the loop reads QuitRequested each frame.
+    // Asks the frame loop to end the program with this exit code at the end of the frame (the loop's own
+    // quit request, so there is one flag). Main thread.
     static void Quit(int exitCode = 0);
     static bool QuitRequested();
     static int ExitCode();
-    // Withdraws a quit request (tests).
-    static void ResetQuit();
 };
 
 } // namespace platform

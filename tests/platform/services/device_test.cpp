@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/loop.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -141,15 +142,13 @@ TEST_F(DeviceTest, ApplicationFacts) {
     EXPECT_EQ(Application::PersistentDataPath(), root_ / "data");
 }
 
-TEST(ApplicationQuitTest, QuitIsARequestWithAnExitCode) {
-    Application::ResetQuit();
+TEST(ApplicationQuitTest, QuitAsksTheFrameLoopToStopWithTheExitCode) {
     EXPECT_FALSE(Application::QuitRequested());
     Application::Quit(-1);
     EXPECT_TRUE(Application::QuitRequested());
+    EXPECT_TRUE(Loop::QuitRequested());
     EXPECT_EQ(Application::ExitCode(), -1);
-    Application::ResetQuit();
-    EXPECT_FALSE(Application::QuitRequested());
-    EXPECT_EQ(Application::ExitCode(), 0);
+    EXPECT_EQ(Loop::ExitCode(), -1);
 }
 
 // Puts a folder of our own first on PATH, with a stand-in xdg-open that writes its arguments to a file.
