@@ -1,0 +1,93 @@
+#include "tests/platform/core/fixture.h"
+
+#include "platform/input.h"
+#include "platform/script.h"
+
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+namespace platform::testing {
+namespace {
+
+class DriverTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        LoopOptions options;
+        options.headless = true;
+        options.width = 800;
+        options.height = 600;
+        ASSERT_FALSE(loop.Open(options).has_value());
+    }
+    void TearDown() override {
+        ScriptCommands::Unregister("echo");
+        WorldTest::TearDown();
+    }
+    int Run(const std::string& script) {
+        out.str("");
+        err.str("");
+        std::istringstream in(script);
+        return RunScript(loop, in, out, err);
+    }
+    Loop loop;
+    std::ostringstream out, err;
+};
+
+TEST_F(DriverTest, GenericCommandsAdvanceTheSimulatedClock) {
+    EXPECT_EQ(Run("# a comment\n\nwait 0.5\nframes 3\r\n"), 0);
+    EXPECT_EQ(Time::frameCount, 33u);
+    EXPECT_NEAR(Time::time, 33.0 / 60.0, 1e-4);
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(DriverTest, ErrorsNameTheLineAndExitTwo) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"wait 1\nfly away\n", "script line 2: unknown command: fly\n"},
+        {"wait soon\n", "script line 1: bad seconds: soon\n"},
+        {"wait -1\n", "script line 1: bad seconds: -1\n"},
+        {"frames 2.5\n", "script line 1: bad frame count: 2.5\n"},
+        {"tapxy 10\n", "script line 1: tapxy takes 2 arguments\n"},
+        {"key\n", "script line 1: key takes 1 argument\n"},
+        {"\n\necho \"open\n", "script line 3: unterminated string\n"},
+    };
+    ScriptCommands::Register("echo", [](ScriptContext&, const std::vector<std::string>&) {});
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.script), 2) << c.script;
+        EXPECT_EQ(err.str(), c.message) << c.script;
+    }
+}
+
+TEST_F(DriverTest, RegisteredCommandsGetTheirWordsAndQuitEndsTheScript) {
+    std::vector<std::string> seen;
+    ScriptCommands::Register("echo", [&](ScriptContext& context, const std::vector<std::string>& args) {
+        seen = args;
+        context.PrintLine("{\"echo\":" + std::to_string(args.size()) + "}");
+        if (args.size() == 1 && args[0] == "fail") throw ScriptError("echo refuses");
+    });
+    EXPECT_EQ(Run("echo plain \"two words\" \"tab\\tand \\u00e9\"\nquit\necho never\n"), 0);
+    EXPECT_THAT(seen, ::testing::ElementsAre("plain", "two words", "tab\tand \u00e9"));
+    EXPECT_EQ(out.str(), "{\"echo\":3}\n");
+    EXPECT_EQ(Run("echo fail\n"), 2);
+    EXPECT_EQ(err.str(), "script line 1: echo refuses\n");
+}
+
+TEST_F(DriverTest, TapxyGoesThroughTheRealInputPath) {
+    struct Counter : Behaviour, PointerHandler {
+        int clicks = 0;
+        void OnPointerClick(Vec2) override { ++clicks; }
+    };
+    Node& canvas = MakeCanvas();
+    Node& button = canvas.AddChild("button");
+    button.rect.sizeDelta = {100, 100};
+    button.Add<Image2D>();
+    Counter& counter = button.Add<Counter>();
+    EXPECT_EQ(Run("tapxy 400 300\ntapxy 10 10\ntapxy 449 349\n"), 0);
+    EXPECT_EQ(counter.clicks, 2);
+}
+
+} // namespace
+} // namespace platform::testing
