@@ -1,0 +1,195 @@
+#include "board/art/card_face.h"
+
+#include "board/art/suits.h"
+#include "platform/log.h"
+#include "platform/raster/canvas.h"
+#include "platform/raster/text.h"
+#include "platform/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace board::art {
+
+using platform::Color;
+using platform::Image;
+using platform::SpritePtr;
+using namespace platform::raster;
+
+bool ArtChoice::Portrait() {
+    if (portrait) return portrait();
+    return platform::Screen::Orientation() == platform::ScreenOrientation::Portrait;
+}
+
+namespace {
+
+bool IsRed(int suit) { return suit == 0 || suit == 1; }
+
+template <typename T> T At(const std::vector<T>& v, int i, T fallback = {}) {
+    return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : fallback;
+}
+
+} // namespace
+
+std::optional<FaceState> DescribeFace(const CardFaceGroup& g, int suit, int r) {
+    if (r < 0 || r > 12 || suit < 0 || suit > 3) return std::nullopt;
+    FaceState f;
+    f.blankCard = g.blankCard;
+    f.suitPicture = At(g.suitLarge, suit);
+    f.showSuitMain = true;
+    bool listed = std::find(g.cardsRankHasIcon.begin(), g.cardsRankHasIcon.end(), r) != g.cardsRankHasIcon.end();
+    // Court art exists for Jack, Queen and King only; a listed rank below the Jack has no object to show,
+    // so it keeps its big suit instead of a blank middle.
+    if (listed && r >= 10) {
+        f.courtIndex = r - 10;
+        f.showSuitMain = false;
+        if (g.useIconColor) {
+            f.tintCourt = true;
+            f.courtColor = IsRed(suit) ? g.colorRed : g.colorBlack;
+        }
+    }
+    platform::Vec2 lr = At(g.offsetSuitLarge, suit), tb = At(g.offsetTopBottomSuitLarge, suit);
+    f.insetLeft = lr.x;
+    f.insetRight = lr.y;
+    f.insetBottom = tb.y;
+    f.insetTop = tb.x;
+    if (g.useImageTextNumber) {
+        f.showRankPicture = true;
+        f.rankPicture = At(IsRed(suit) ? g.numbersRed : g.numbersBlack, r);
+        return f;
+    }
+    static const char* names[] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
+    f.showRankText = true;
+    f.rankText = names[r];
+    f.rankColor = IsRed(suit) ? g.colorRed : g.colorBlack;
+    if (g.colorSuit.size() == 4) f.rankColor = g.colorSuit[suit];
+    return f;
+}
+
+const CardFaceGroup* ChosenFaceSet(const ImageSettings& settings, int index) {
+    if (settings.cardFaceGroups.empty()) return nullptr;
+    if (index < 0 || index >= static_cast<int>(settings.cardFaceGroups.size())) {
+        platform::Log::Warning("Face set " + std::to_string(index) + " is not in the image settings; using 0");
+        index = 0;
+    }
+    return &settings.cardFaceGroups[index];
+}
+
+SpritePtr ChosenPicture(const std::vector<SpritePtr>& pictures, int index) {
+    if (pictures.empty()) return nullptr;
+    if (index < 0 || index >= static_cast<int>(pictures.size())) {
+        platform::Log::Warning("Picture " + std::to_string(index) + " is not in the image settings; using 0");
+        index = 0;
+    }
+    return pictures[index];
+}
+
+namespace {
+
+platform::FontFace FaceOf(const std::string& font) {
+    using platform::FontFace;
+    if (font == "Sans") return FontFace::Sans;
+    if (font == "Serif") return FontFace::Serif;
+    if (font == "SerifBold") return FontFace::SerifBold;
+    if (font == "Mono") return FontFace::Mono;
+    return FontFace::SansBold;
+}
+
+// Paints a sprite into a box of the canvas (whole pixels, as the renderer would place it), tinted.
+void Place(Canvas& canvas, const SpritePtr& sprite, Box box, Color tint = {1, 1, 1, 1}) {
+    if (!sprite || !sprite->paint) return;
+    int x0 = static_cast<int>(std::lround(box.x)), y0 = static_cast<int>(std::lround(box.y));
+    int x1 = static_cast<int>(std::lround(box.Right())), y1 = static_cast<int>(std::lround(box.Bottom()));
+    if (x1 <= x0 || y1 <= y0) return;
+    Image picture = sprite->paint(x1 - x0, y1 - y0);
+    if (tint != Color{1, 1, 1, 1}) {
+        for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+            picture.rgba[i] = static_cast<uint8_t>(picture.rgba[i] * tint.r + 0.5f);
+            picture.rgba[i + 1] = static_cast<uint8_t>(picture.rgba[i + 1] * tint.g + 0.5f);
+            picture.rgba[i + 2] = static_cast<uint8_t>(picture.rgba[i + 2] * tint.b + 0.5f);
+            picture.rgba[i + 3] = static_cast<uint8_t>(picture.rgba[i + 3] * tint.a + 0.5f);
+        }
+    }
+    canvas.DrawImage(picture, x0, y0);
+}
+
+} // namespace
+
+Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int w, int h) {
+    const CardFaceGroup* group = ChosenFaceSet(settings, faceSet);
+    int suit = SuitOfCard(cardId), rank = RankOfCard(cardId);
+    if (!group || suit < 0 || w <= 0 || h <= 0) return {};
+    auto state = DescribeFace(*group, suit, rank - 1);
+    if (!state) return {};
+    Image image(w, h);
+    Canvas canvas(image);
+    float sx = w / kFaceWidth, sy = h / kFaceHeight;
+    auto toPixels = [&](Box b) { return Box{b.x * sx, b.y * sy, b.w * sx, b.h * sy}; };
+    const FaceLayout& layout = group->layout;
+    Place(canvas, state->blankCard, {0, 0, float(w), float(h)});
+    if (state->courtIndex >= 0) {
+        SpritePtr court = At(group->courtArt, state->courtIndex);
+        Place(canvas, court, toPixels(layout.court), state->tintCourt ? state->courtColor : Color{1, 1, 1, 1});
+    }
+    if (state->showSuitMain) {
+        Box area = layout.center;
+        Box inset{area.x + state->insetLeft, area.y + state->insetTop, area.w - state->insetLeft - state->insetRight,
+                  area.h - state->insetTop - state->insetBottom};
+        Place(canvas, state->suitPicture, toPixels(inset));
+    }
+    Place(canvas, state->suitPicture, toPixels(layout.suit));
+    if (state->showRankPicture) {
+        Place(canvas, state->rankPicture, toPixels(layout.rank));
+    } else if (state->showRankText) {
+        DrawTextInBox(canvas, state->rankText, toPixels(layout.rank), Paint::Solid(state->rankColor),
+                      {.face = FaceOf(group->font)});
+    }
+    return image;
+}
+
+Image PaintFaceSetIcon(int faceSet, int w, int h) {
+    Image image(w, h);
+    const ImageSettings& settings = ImageSettings::Instance();
+    Canvas canvas(image);
+    // Ace of spades, King of hearts and Queen of diamonds, fanned from a point below the middle.
+    const int cards[] = {3 * 13 + 1, 1 * 13 + 13, 0 * 13 + 12};
+    float cardH = h * 0.78f, cardW = cardH * kFaceWidth / kFaceHeight;
+    int cw = std::max(1, static_cast<int>(std::lround(cardW))), ch = std::max(1, static_cast<int>(std::lround(cardH)));
+    for (int i = 0; i < 3; ++i) {
+        Image face = PaintCardFace(settings, faceSet, cards[i], cw, ch);
+        if (face.Empty()) continue;
+        float angle = (i - 1) * 14.0f;
+        float cx = w * (0.32f + 0.18f * i), cy = h * 0.52f;
+        // Rotated copy: sample the face through the inverse rotation (bilinear).
+        float rad = angle * 3.14159265f / 180.0f, cs = std::cos(rad), sn = std::sin(rad);
+        Path outline = Path().AddRoundedRect({-cardW / 2, -cardH / 2, cardW, cardH}, cardW * 0.075f);
+        canvas.SetTransform(platform::Affine::Translate({cx, cy + h * 0.02f}) * platform::Affine::RotateDegrees(angle));
+        canvas.FillShadow(outline, Color::Rgb(0x000000, 0.35f), h * 0.03f, {0, 0});
+        canvas.SetTransform({});
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+                float u = cs * dx + sn * dy + cw / 2.0f - 0.5f, v = -sn * dx + cs * dy + ch / 2.0f - 0.5f;
+                if (u < -1 || v < -1 || u > cw || v > ch) continue;
+                int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
+                float fu = u - u0, fv = v - v0;
+                float acc[4] = {0, 0, 0, 0};
+                for (int k = 0; k < 4; ++k) {
+                    int uu = u0 + (k & 1), vv = v0 + (k >> 1);
+                    float wgt = ((k & 1) ? fu : 1 - fu) * ((k >> 1) ? fv : 1 - fv);
+                    if (uu < 0 || vv < 0 || uu >= cw || vv >= ch) continue;
+                    const uint8_t* p = face.At(uu, vv);
+                    float a = p[3] / 255.0f * wgt;
+                    acc[0] += p[0] / 255.0f * a;
+                    acc[1] += p[1] / 255.0f * a;
+                    acc[2] += p[2] / 255.0f * a;
+                    acc[3] += a;
+                }
+                if (acc[3] <= 0) continue;
+                canvas.BlendPixel(x, y, {acc[0] / acc[3], acc[1] / acc[3], acc[2] / acc[3], 1.0f}, acc[3]);
+            }
+    }
+    return image;
+}
+
+} // namespace board::art

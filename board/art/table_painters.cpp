@@ -1,0 +1,110 @@
+#include "board/art/painters_local.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace board::art {
+
+using platform::Vec2;
+using namespace platform::raster;
+
+namespace {
+
+struct TableLook {
+    Color center, edge;
+    float grain;   // strength of the fine felt grain
+    float cloud;   // strength of the large soft blotches
+    uint32_t seed;
+};
+
+TableLook LookOf(const std::string& theme) {
+    if (theme == "green") return {Hex(0x2F8F4E), Hex(0x0D4524), 0.05f, 0.06f, 11};
+    if (theme == "blue") return {Hex(0x2F6FA8), Hex(0x0E2D52), 0.05f, 0.06f, 23};
+    if (theme == "burgundy") return {Hex(0x9A2F3C), Hex(0x3E0C15), 0.05f, 0.06f, 37};
+    if (theme == "walnut") return {Hex(0x8A5A34), Hex(0x3A2210), 0.03f, 0.0f, 41};
+    return {Hex(0x3F5560), Hex(0x141E24), 0.045f, 0.07f, 53}; // slate
+}
+
+uint32_t Mix32(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x7feb352dU;
+    h ^= h >> 15;
+    h *= 0x846ca68bU;
+    h ^= h >> 16;
+    return h;
+}
+
+float Smooth(float t) { return t * t * (3 - 2 * t); }
+
+} // namespace
+
+float Hash01(int x, int y, uint32_t seed) {
+    uint32_t h = Mix32(static_cast<uint32_t>(x) * 0x9E3779B1U ^ Mix32(static_cast<uint32_t>(y) + seed * 0x85EBCA77U));
+    return (h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+}
+
+float Noise(float x, float y, uint32_t seed) {
+    int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+    float fx = Smooth(x - ix), fy = Smooth(y - iy);
+    float a = Hash01(ix, iy, seed), b = Hash01(ix + 1, iy, seed);
+    float c = Hash01(ix, iy + 1, seed), d = Hash01(ix + 1, iy + 1, seed);
+    return Lerp(Lerp(a, b, fx), Lerp(c, d, fx), fy);
+}
+
+bool KnownTable(const std::string& t) {
+    return t == "green" || t == "blue" || t == "burgundy" || t == "walnut" || t == "slate";
+}
+
+Image PaintTable(const std::string& theme, bool portrait, int w, int h) {
+    Image image(w, h);
+    TableLook look = LookOf(theme);
+    // One texture unit is a thousandth of the longer side, so the cloth looks alike at every window size.
+    float unit = std::max(w, h) / 1000.0f;
+    float inv = 1.0f / std::max(unit, 0.25f);
+    // The light falls where the pyramid lies: upper middle in portrait, a little above centre in landscape.
+    Vec2 light{w * 0.5f, h * (portrait ? 0.38f : 0.42f)};
+    Vec2 radii{std::max(w, h) * 0.75f, std::max(w, h) * (portrait ? 0.8f : 0.62f)};
+    bool wood = theme == "walnut";
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float dx = (x + 0.5f - light.x) / radii.x, dy = (y + 0.5f - light.y) / radii.y;
+            float t = Clamp01(std::sqrt(dx * dx + dy * dy));
+            t = t * t * (3 - 2 * t);
+            Color c = {Lerp(look.center.r, look.edge.r, t), Lerp(look.center.g, look.edge.g, t),
+                       Lerp(look.center.b, look.edge.b, t), 1.0f};
+            float ux = x * inv, uy = y * inv;
+            float shade = 1.0f;
+            if (wood) {
+                // Planks along the longer side, with grain lines bent by noise.
+                float along = portrait ? uy : ux, across = portrait ? ux : uy;
+                float plank = std::floor(across / 160.0f);
+                float warp = Noise(along / 90.0f, across / 40.0f + plank * 7, look.seed) * 6.0f;
+                float rings = std::sin((across + warp * 9.0f + plank * 37.0f) * 0.42f) * 0.5f + 0.5f;
+                shade *= 0.92f + 0.08f * rings + 0.05f * (Hash01(static_cast<int>(plank), 0, look.seed) - 0.5f);
+                float seam = std::fabs(std::fmod(across, 160.0f));
+                if (seam < 1.6f) shade *= 0.72f + 0.17f * seam;
+                shade *= 1.0f + look.grain * (Noise(along / 2.0f, across * 1.5f, look.seed + 3) - 0.5f);
+            } else {
+                float grain = Hash01(static_cast<int>(ux * 1.7f), static_cast<int>(uy * 1.7f), look.seed) - 0.5f;
+                float fibre = Noise(ux / 3.0f, uy / 3.0f, look.seed + 1) - 0.5f;
+                float cloud = Noise(ux / 140.0f, uy / 140.0f, look.seed + 2) - 0.5f;
+                shade *= 1.0f + look.grain * (grain * 0.6f + fibre) + look.cloud * cloud;
+            }
+            uint8_t* d = image.At(x, y);
+            d[0] = static_cast<uint8_t>(std::clamp(c.r * shade, 0.0f, 1.0f) * 255 + 0.5f);
+            d[1] = static_cast<uint8_t>(std::clamp(c.g * shade, 0.0f, 1.0f) * 255 + 0.5f);
+            d[2] = static_cast<uint8_t>(std::clamp(c.b * shade, 0.0f, 1.0f) * 255 + 0.5f);
+            d[3] = 255;
+        }
+    }
+    // A faint inset line around the table, like the stitched edge of a card-table cloth.
+    if (!wood) {
+        Canvas canvas(image);
+        float inset = 18 * unit;
+        canvas.Stroke(Path().AddRoundedRect({inset, inset, w - 2 * inset, h - 2 * inset}, 24 * unit),
+                      {.width = std::max(1.0f, 1.5f * unit)}, Paint::Solid(Hex(0xFFFFFF, 0.10f)));
+    }
+    return image;
+}
+
+} // namespace board::art

@@ -1,0 +1,148 @@
+#include "board/art/painters_local.h"
+
+#include "platform/raster/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace board::art {
+
+using platform::Affine;
+using platform::FontFace;
+using platform::Vec2;
+using namespace platform::raster;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+Affine FitSquare(int w, int h, float design) {
+    float s = std::min(w, h) / design;
+    return Affine::Translate({(w - design * s) * 0.5f, (h - design * s) * 0.5f}) * Affine::Scale({s, s});
+}
+
+Path Star(Vec2 c, float outer, float inner, int points) {
+    std::vector<Vec2> pts;
+    for (int k = 0; k < points * 2; ++k) {
+        float a = kPi / points * k - kPi / 2, r = k % 2 ? inner : outer;
+        pts.push_back({c.x + std::cos(a) * r, c.y + std::sin(a) * r});
+    }
+    return Path().AddPolygon(pts);
+}
+
+struct MetalLook {
+    Color light, mid, dark, ribbon;
+};
+
+MetalLook Metal(int type) {
+    switch (type) {
+    case 1: return {Hex(0xF3C08A), Hex(0xC27A3A), Hex(0x7A4520), Hex(0x8E2430)};
+    case 2: return {Hex(0xFBFCFE), Hex(0xB9C2CC), Hex(0x6E7882), Hex(0x2A4F8E)};
+    default: return {Hex(0xFFF3B0), Hex(0xE6B530), Hex(0x97690C), Hex(0xB3202F)};
+    }
+}
+
+} // namespace
+
+Image PaintMedal(int type, int w, int h) {
+    Image image(w, h);
+    Canvas c(image);
+    c.SetTransform(FitSquare(w, h, 100));
+    if (type <= 0) {
+        // No medal yet: an empty, dashed socket where one will go.
+        Path socket = Path().AddCircle({50, 58}, 30);
+        c.Fill(socket, Paint::Solid(Hex(0x000000, 0.18f)));
+        for (int i = 0; i < 24; i += 2) {
+            float a0 = 2 * kPi * i / 24, a1 = 2 * kPi * (i + 1) / 24;
+            Path dash;
+            dash.MoveTo({50 + std::cos(a0) * 30, 58 + std::sin(a0) * 30});
+            for (int k = 1; k <= 4; ++k) {
+                float a = a0 + (a1 - a0) * k / 4;
+                dash.LineTo({50 + std::cos(a) * 30, 58 + std::sin(a) * 30});
+            }
+            c.Stroke(dash, {.width = 2.4f}, Paint::Solid(Hex(0xFFFFFF, 0.55f)));
+        }
+        c.Fill(Star({50, 58}, 13, 5.5f, 5), Paint::Solid(Hex(0xFFFFFF, 0.35f)));
+        return image;
+    }
+    MetalLook m = Metal(type);
+    // Ribbon tails first, then the disc over them.
+    for (float side : {-1.0f, 1.0f}) {
+        Path tail;
+        tail.AddPolygon({{50 + side * 6, 4}, {50 + side * 24, 4}, {50 + side * 14, 42}, {50 + side * 2, 36}});
+        c.Fill(tail, Paint::Linear({50, 4}, {50, 42}, {{0, Shade(m.ribbon, 1.2f)}, {1, Shade(m.ribbon, 0.75f)}}));
+    }
+    c.Fill(Path().AddRect({38, 4, 24, 6}), Paint::Solid(Shade(m.ribbon, 0.6f)));
+    Path disc = Path().AddCircle({50, 60}, 32);
+    c.FillShadow(disc, Hex(0x000000, 0.45f), 6, {0, 2});
+    c.Fill(disc, Paint::Radial({42, 50}, {44, 44}, {{0, m.light}, {0.55f, m.mid}, {1, m.dark}}));
+    c.Stroke(Path().AddCircle({50, 60}, 25), {.width = 1.6f}, Paint::Solid(Alpha(m.dark, 0.7f)));
+    // Notched rim.
+    for (int i = 0; i < 36; ++i) {
+        float a = 2 * kPi * i / 36;
+        c.Fill(Path().AddCircle({50 + std::cos(a) * 29, 60 + std::sin(a) * 29}, 1.1f), Paint::Solid(Alpha(m.light, 0.8f)));
+    }
+    Path star = Star({50, 60}, 16, 7, 5);
+    c.Fill(star, Paint::Linear({40, 44}, {60, 76}, {{0, m.light}, {1, m.mid}}));
+    c.Stroke(star, {.width = 1.2f}, Paint::Solid(m.dark));
+    c.Fill(Path().AddEllipse({40, 46}, {8, 4}), Paint::Solid(Hex(0xFFFFFF, 0.35f)));
+    return image;
+}
+
+bool KnownButton(const std::string& s) { return s == "blue" || s == "green" || s == "orange"; }
+
+Image PaintButton(const std::string& skin, int w, int h) {
+    Image image(w, h);
+    Canvas c(image);
+    Color base = skin == "blue" ? Hex(0x2F7BD6) : skin == "green" ? Hex(0x34A853) : Hex(0xF08A24);
+    float r = std::min(h * 0.5f, w * 0.5f) - 1;
+    float lift = std::max(1.0f, h * 0.06f);
+    Box face{1, 1, w - 2.0f, h - 2.0f - lift};
+    Box below{1, 1 + lift, w - 2.0f, h - 2.0f - lift};
+    c.Fill(Path().AddRoundedRect(below, r), Paint::Solid(Shade(base, 0.62f)));
+    Path body = Path().AddRoundedRect(face, r);
+    c.Fill(body, Paint::Linear({0, face.y}, {0, face.Bottom()}, {{0, Shade(base, 1.22f)}, {0.5f, base}, {1, Shade(base, 0.86f)}}));
+    // Glossy upper half.
+    c.ClipTo(body);
+    c.Fill(Path().AddRoundedRect({face.x + face.h * 0.15f, face.y + face.h * 0.06f, face.w - face.h * 0.3f, face.h * 0.42f}, r * 0.8f),
+           Paint::Linear({0, face.y}, {0, face.y + face.h * 0.5f}, {{0, Hex(0xFFFFFF, 0.35f)}, {1, Hex(0xFFFFFF, 0.05f)}}));
+    c.ResetClip();
+    c.Stroke(body, {.width = std::max(1.0f, h * 0.025f)}, Paint::Solid(Shade(base, 0.7f)));
+    return image;
+}
+
+Image PaintDigit(char ch, int w, int h) {
+    Image image(w, h);
+    Canvas c(image);
+    std::string text(1, ch);
+    Box box{w * 0.08f, h * 0.1f, w * 0.84f, h * 0.8f};
+    // Gold digits with a dark outline read on every table.
+    Image shadow(w, h);
+    Canvas sc(shadow);
+    DrawTextInBox(sc, text, box, Paint::Solid(Hex(0x3A2208)), {.face = FontFace::SansBold, .capHeight = false});
+    Blur(shadow, std::max(1.0f, h * 0.06f));
+    c.DrawImage(shadow, 0, static_cast<int>(std::lround(h * 0.03f)));
+    c.DrawImage(shadow, 0, 0);
+    DrawTextInBox(c, text, box, Paint::Linear({0, box.y}, {0, box.Bottom()}, {{0, Hex(0xFFF5C2)}, {0.5f, Hex(0xFFD24A)}, {1, Hex(0xE08E12)}}),
+                  {.face = FontFace::SansBold, .capHeight = false});
+    return image;
+}
+
+Image PaintTitle(int w, int h) {
+    Image image(w, h);
+    Canvas c(image);
+    Box top{w * 0.04f, h * 0.06f, w * 0.92f, h * 0.52f};
+    Box bottom{w * 0.2f, h * 0.66f, w * 0.6f, h * 0.26f};
+    Image shadow(w, h);
+    Canvas sc(shadow);
+    DrawTextInBox(sc, "Cardelia", top, Paint::Solid(Hex(0x000000, 0.7f)), {.face = FontFace::SerifBold});
+    DrawTextInBox(sc, "PYRAMID", bottom, Paint::Solid(Hex(0x000000, 0.7f)), {.face = FontFace::SansBold});
+    Blur(shadow, std::max(1.0f, h * 0.04f));
+    c.DrawImage(shadow, 0, static_cast<int>(std::lround(h * 0.02f)));
+    DrawTextInBox(c, "Cardelia", top, Paint::Linear({0, top.y}, {0, top.Bottom()}, {{0, Hex(0xFFF6D0)}, {1, Hex(0xE2B13C)}}),
+                  {.face = FontFace::SerifBold});
+    DrawTextInBox(c, "PYRAMID", bottom, Paint::Solid(Hex(0xFFFFFF, 0.9f)), {.face = FontFace::SansBold});
+    return image;
+}
+
+} // namespace board::art
