@@ -1,16 +1,19 @@
 #include "app/options.h"
 #include "app/test_scene.h"
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/loop.h"
 #include "platform/prefs.h"
+#include "platform/web.h"
 #include "platform/world.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -47,7 +50,10 @@ int Main(const app::Options& options) {
 
     Loop loop;
     if (auto error = loop.Open(loopOptions)) return Fail(*error, 1);
-    World::Get().LoadScene("Test");
+    // Headless runs are silent; a window plays through the machine's sound card when it has one.
+    if (options.headless && !std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Audio::Init();
+    World::Get().LoadScene(options.testScene || !World::HasScene("Stage") ? "Test" : "Stage");
 
     int code = 0;
     if (!options.script.empty()) {
@@ -64,6 +70,8 @@ int Main(const app::Options& options) {
         code = loop.Run();
     }
     World::Reset();
+    Audio::Shutdown();
+    Web::Shutdown();
     Prefs::Save();
     return code;
 }

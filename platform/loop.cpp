@@ -3,6 +3,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/script.h"
+#include "platform/web.h"
 #include "platform/world.h"
 
 #include <SDL.h>
@@ -125,6 +126,8 @@ void Loop::PumpEvents() {
 
 void Loop::Frame(float dt) {
     PumpEvents();
+    // Finished web requests report back here, on the main thread, before the frame's game logic.
+    Web::Poll();
     World& world = World::Get();
     world.Step(dt);
     if (!options_.headless) {

@@ -371,6 +371,8 @@ Node* World::FindWithTag(const std::string& tag) const {
 
 void World::RegisterScene(const std::string& name, SceneBuilder builder) { SceneTable()[name] = std::move(builder); }
 
+bool World::HasScene(const std::string& name) { return SceneTable().count(name) != 0; }
+
 void World::LoadScene(const std::string& name) {
     if (!SceneTable().count(name)) {
         Log::Error("Scene '" + name + "' couldn't be loaded because it is not registered");

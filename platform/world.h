@@ -58,6 +58,7 @@ public:
     // Scenes are built by code: a builder creates the roots of the scene.
     using SceneBuilder = std::function<void(World&)>;
     static void RegisterScene(const std::string& name, SceneBuilder builder);
+    static bool HasScene(const std::string& name);
     // Loads at the end of this frame (now when called outside a frame). Unknown name: logged, nothing happens.
     void LoadScene(const std::string& name);
     const std::string& CurrentSceneName() const { return sceneName_; }
