@@ -61,14 +61,12 @@ public:
     }
 
     void SetClip(uint32_t handle, std::shared_ptr<const AudioClipData> clip) {
-        {
-            std::lock_guard lock(mutex_);
-            Voice& voice = voices_[handle - 1];
-            voice.clip.swap(clip);
-            voice.position = 0.0;
-            voice.playing = false;
-            voice.paused = false;
-        }
+        std::lock_guard lock(mutex_);
+        Voice& voice = voices_[handle - 1];
+        voice.clip.swap(clip); // the old clip leaves with `clip`, after the lock is released
+        voice.position = 0.0;
+        voice.playing = false;
+        voice.paused = false;
     }
 
     void Play(uint32_t handle) {
@@ -113,7 +111,8 @@ public:
         for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
     }
 
-    std::atomic<bool> paused_{false};
+    void SetPaused(bool paused) { paused_.store(paused); }
+    bool Paused() const { return paused_.load(); }
 
 private:
     static void MixVoice(Voice& voice, float* out, int frames) {
@@ -141,6 +140,7 @@ private:
         }
     }
 
+    std::atomic<bool> paused_{false}; // the listener's pause, read without the lock
     std::mutex mutex_; // guards everything below; the audio callback holds it while it mixes
     std::vector<Voice> voices_;
     std::vector<std::string> started_;
@@ -296,8 +296,8 @@ float AudioSource::Pitch() const {
     return voice_ ? TheMixer().Look(voice_, [](const Voice& voice) { return voice.pitch; }) : 1.0f;
 }
 
-void AudioListener::SetPaused(bool paused) { TheMixer().paused_.store(paused); }
-bool AudioListener::Paused() { return TheMixer().paused_.load(); }
+void AudioListener::SetPaused(bool paused) { TheMixer().SetPaused(paused); }
+bool AudioListener::Paused() { return TheMixer().Paused(); }
 
 AudioOutput Audio::Init() {
     Output& output = TheOutput();

@@ -135,7 +135,9 @@ void TestHttpServer::Serve(int fd) {
             stopped_.wait_for(lock, std::chrono::duration<double>(reply.delaySeconds), [this] { return stop_; });
     }
     std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\nContent-Length: " +
-                         std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+                         std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
+    if (!reply.location.empty()) answer += "Location: " + reply.location + "\r\n";
+    answer += "\r\n" + reply.body;
     ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
     ::close(fd);
 }

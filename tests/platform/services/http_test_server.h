@@ -25,6 +25,7 @@ public:
         int status = 200;
         std::string body;
         double delaySeconds = 0.0; // wait before answering (cut short when the server stops)
+        std::string location;      // a Location header when not empty (for redirects)
     };
     using Handler = std::function<Reply(const Request&)>;
 

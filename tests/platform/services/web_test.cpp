@@ -177,6 +177,24 @@ TEST_F(WebTest, OnlyHttpAndHttpsUrlsAreFetched) {
     }
 }
 
+TEST_F(WebTest, RedirectsAreFollowedOnlyToTheWeb) {
+    TestHttpServer server([](const TestHttpServer::Request& request) {
+        if (request.target == "/moved") return TestHttpServer::Reply{.status = 302, .location = "/here"};
+        if (request.target == "/to-file") return TestHttpServer::Reply{.status = 302, .location = "file:///etc/passwd"};
+        return TestHttpServer::Reply{.body = "arrived"};
+    });
+    WebResponse moved, toFile;
+    Web::Get(server.Url("/moved"), [&](const WebResponse& response) { moved = response; });
+    Web::Get(server.Url("/to-file"), [&](const WebResponse& response) { toFile = response; });
+    ASSERT_TRUE(PollUntilDone());
+    EXPECT_TRUE(moved.ok);
+    EXPECT_EQ(moved.status, 200);
+    EXPECT_EQ(moved.body, "arrived");
+    EXPECT_FALSE(toFile.ok);
+    EXPECT_EQ(toFile.error, WebError::BadUrl);
+    EXPECT_EQ(toFile.body, "");
+}
+
 TEST_F(WebTest, CallbacksRunInCompletionOrder) {
     TestHttpServer server([](const TestHttpServer::Request& request) {
         return TestHttpServer::Reply{.body = request.target, .delaySeconds = request.target == "/slow" ? 0.5 : 0.0};
