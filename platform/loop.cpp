@@ -92,6 +92,9 @@ void Loop::PumpEvents() {
     // High-DPI: events come in window points, the screen is in drawable pixels.
     float kx = static_cast<float>(Screen::width) / std::max(1, windowW);
     float ky = static_cast<float>(Screen::height) / std::max(1, windowH);
+    // With mouse-as-touch on, every click also arrives as a finger event; take only those then, so one click
+    // is one press and the touch path is the one exercised.
+    bool mouseAsTouch = SDL_GetHintBoolean(SDL_HINT_MOUSE_TOUCH_EVENTS, SDL_FALSE);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -101,11 +104,11 @@ void Loop::PumpEvents() {
                 ApplyWindowSize();
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            if (!mouseAsTouch && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                 Input::QueuePointerDown({e.button.x * kx, e.button.y * ky}, 0);
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            if (!mouseAsTouch && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                 Input::QueuePointerUp({e.button.x * kx, e.button.y * ky}, 0);
             break;
         case SDL_FINGERDOWN:

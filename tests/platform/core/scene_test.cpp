@@ -167,3 +167,29 @@ TEST(ContentTest, MissingRecordRaisesTheFixedMessageAndPathsCannotClimbOut) {
 
 } // namespace
 } // namespace platform::testing
+
+#include "platform/templates.h"
+
+namespace platform::testing {
+namespace {
+
+TEST_F(SceneTest, TemplatesBuildAFreshSubtreeNamedLikeTheTemplate) {
+    Templates::Register("Badge", [](Node& root) {
+        root.rect.sizeDelta = {40, 40};
+        root.AddChild("Count").Add<Text>().text = "3";
+    });
+    Node& parent = World::Get().CreateRoot("parent");
+    Node* first = Templates::Instantiate("Badge", parent);
+    Node* second = Templates::Instantiate("Badge", parent);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->name, "Badge");
+    first->Find("Count")->text()->text = "9";
+    EXPECT_EQ(second->Find("Count")->text()->text, "3");
+    EXPECT_EQ(parent.children().size(), 2u);
+    LogCapture log;
+    EXPECT_EQ(Templates::Instantiate("Nothing", parent), nullptr);
+    EXPECT_TRUE(log.Contains("No template named Nothing"));
+}
+
+} // namespace
+} // namespace platform::testing
