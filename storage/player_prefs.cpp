@@ -1,6 +1,7 @@
 #include "storage/player_prefs.h"
 
 #include "platform/crypto.h"
+#include "platform/device.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -48,13 +49,7 @@ State& S() {
 }
 
 std::function<std::string()>& DeviceSource() {
-    static std::function<std::string()> source = [] {
-        // Linux keeps a stable per-installation identifier here.
-        auto text = platform::ReadFile("/etc/machine-id");
-        std::string id = text ? *text : std::string();
-        while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
-        return id.empty() ? std::string("unknown-device") : id;
-    };
+    static std::function<std::string()> source = [] { return platform::Device::Id(); };
     return source;
 }
 

@@ -79,7 +79,7 @@ public:
     // everything in memory and reads the files afresh (a restart, for tests and tools).
     static void Open(const Options& options);
     static void Open() { Open(Options{}); }
-    // Where the device identifier comes from when the stamp must be created (default: /etc/machine-id).
+    // Where the device identifier comes from when the stamp must be created (default: platform::Device::Id()).
     static void SetDeviceIdentifierSource(std::function<std::string()> source);
 
     static void SetString(const std::string& key, const std::string& value);
