@@ -3,6 +3,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/loop.h"
@@ -46,7 +47,11 @@ int Main(const app::Options& options) {
         loopOptions.seconds.reset();
         Loop::SetSkipStartupDelays(true);
     }
-    if (options.headless) Log::SetMinimumLevel(LogLevel::Warning);
+    if (options.headless) {
+        Log::SetMinimumLevel(LogLevel::Warning);
+        // Nobody is there to see a browser open; the links are only recorded.
+        Application::SetUrlOpening(UrlOpening::Record);
+    }
 
     Loop loop;
     if (auto error = loop.Open(loopOptions)) return Fail(*error, 1);
