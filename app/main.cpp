@@ -1,6 +1,10 @@
 #include "app/options.h"
 #include "app/test_scene.h"
 
+#include "board/art/contact_sheet.h"
+#include "board/art/image_settings.h"
+#include "engine/utils.h"
+
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -25,8 +29,28 @@ int Fail(const std::string& message, int code) {
     return code;
 }
 
+// --contact-sheet: every picture of a face set on one PNG, headless, then exit.
+int WriteContactSheet(const app::Options& options) {
+    using namespace platform;
+    if (!InitVideo(true)) return Fail("cannot start offscreen rendering", 1);
+    try {
+        size_t sets = board::art::ImageSettings::Instance().cardFaceGroups.size();
+        if (static_cast<size_t>(options.faceSet) >= sets)
+            return Fail("no face set " + std::to_string(options.faceSet) + " (there are " + std::to_string(sets) +
+                            ")",
+                        2);
+        Image sheet = board::art::RenderContactSheet(options.faceSet);
+        if (!SavePng(sheet, options.contactSheet)) return Fail("cannot write " + options.contactSheet, 1);
+    } catch (const std::exception& error) {
+        return Fail(error.what(), 1);
+    }
+    return 0;
+}
+
 int Main(const app::Options& options) {
     using namespace platform;
+    if (options.seed) SolitaireEngine::Utility::Utils::SetGlobalSeed(*options.seed);
+    if (!options.contactSheet.empty()) return WriteContactSheet(options);
     if (options.dataDir) DataFolder::Set(*options.dataDir);
     if (auto error = DataFolder::Prepare()) return Fail(*error, 1);
     Prefs::Open(DataFolder::Path());

@@ -3,6 +3,11 @@
 function(cardelia_warnings target)
   # Designated initialisers of option structs leave members at their defaults on purpose.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # g++ 12 reports std::string copies inlined at -O2/-O3 as overlapping memcpy (a known false positive of
+  # that compiler and libstdc++ 12).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(CARDELIA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
