@@ -3,7 +3,20 @@
 #include "engine/card.h"
 #include "engine/data.h"
 
+#include <ostream>
 #include <vector>
+
+// Readable failure output for model values.
+namespace SolitaireEngine::Model {
+inline void PrintTo(const Card& card, std::ostream* out) { *out << card.ToString(); }
+inline void PrintTo(const Conteiner& conteiner, std::ostream* out) {
+    *out << "Conteiner " << conteiner.id << " [";
+    for (const Card& card : conteiner.element)
+        *out << " " << card.id << (card.isOpened ? "+" : "-") << (card.isMovedToThron ? "T" : "")
+             << (card.isMovedToCommunity ? "C" : "");
+    *out << " ]";
+}
+} // namespace SolitaireEngine::Model
 
 namespace cardelia_test {
 
