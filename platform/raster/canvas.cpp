@@ -10,7 +10,7 @@ namespace {
 // Sub-rows sampled per pixel row. Horizontal coverage is exact, so 16 rows give edges as smooth as 256
 // samples a pixel for near-vertical edges and 16 levels for near-horizontal ones.
 constexpr int kSubRows = 16;
-constexpr float kTolerance = 0.1f; // pixels between a curve and its straight-line approximation
+constexpr float kTolerance = 0.05f; // pixels between a curve and its straight-line approximation
 
 struct Edge {
     float x0, y0, x1, y1; // y0 < y1
