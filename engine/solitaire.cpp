@@ -1,11 +1,45 @@
 #include "engine/solitaire.h"
 
+#include "platform/error.h"
+#include "platform/log.h"
+
 namespace SolitaireEngine {
 
 Solitaire::Solitaire(std::vector<Model::Card> deck, std::vector<Model::ContractCommand> solution)
     : data(std::move(deck)), solutionCommands(std::move(solution)) {}
 
 Solitaire::Solitaire() = default;
+
+namespace {
+SolveFunction& Solver() {
+    static SolveFunction solve;
+    return solve;
+}
+} // namespace
+
+void Solitaire::SetSolveFunction(SolveFunction solve) { Solver() = std::move(solve); }
+
+Solitaire::Solitaire(bool isSolvedDeck, bool isOneCardSet) {
+    if (!isSolvedDeck) return;
+    if (!Solver()) platform::Raise(kNoSolver);
+    while (true) {
+        if (auto solved = Solver()(data, isOneCardSet)) {
+            data = Data(solved->deal);
+            solutionCommands = std::move(solved->solution);
+            return;
+        }
+        data = Data();
+    }
+}
+
+std::vector<Model::ContractCommand> Solitaire::GetCurrentSolution(bool isOneCardSet) const {
+    if (!Solver()) {
+        platform::Log::Warning(kNoSolver);
+        return {};
+    }
+    auto solved = Solver()(data.Copy(), isOneCardSet);
+    return solved ? std::move(solved->solution) : std::vector<Model::ContractCommand>{};
+}
 
 bool Solitaire::IsIdInThronOrThronBase(int id) const {
     const IdResult found = data.IdAnalizator(id);

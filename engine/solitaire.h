@@ -5,9 +5,24 @@
 #include "engine/debug_card_info.h"
 #include "engine/logic.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace SolitaireEngine {
+
+// What a solver hands back: the deal its play solves (it may have exchanged cards of the position it was
+// given) and the recorded play.
+struct SolvedDeal {
+    Data::HolderArray deal;
+    std::vector<Model::ContractCommand> solution;
+};
+
+// Plays a copy of a position forward and returns what it solved, or nothing when it got stuck. The solver
+// registers one of these (SetSolveFunction); the engine itself carries none.
+using SolveFunction = std::function<std::optional<SolvedDeal>(const Data& position, bool isOneCardSet)>;
+
+inline constexpr const char* kNoSolver = "No solver is linked for solvable deals";
 
 // The engine as the rest of the game sees it: one deal (`data`), the rules over it (`logic`) and the deal's
 // recorded solution.
@@ -17,6 +32,10 @@ public:
     Solitaire(std::vector<Model::Card> deck, std::vector<Model::ContractCommand> solutionCommands);
     // A random deal with no recorded solution.
     Solitaire();
+    // With `isSolvedDeck` false a random deal with no solution; with it true, random deals are tried until
+    // the registered solver solves one, which is then dealt with its play as the solution (raises kNoSolver
+    // when no solver is registered).
+    Solitaire(bool isSolvedDeck, bool isOneCardSet);
     Solitaire(const Solitaire&) = delete; // `logic` points at `data`
     Solitaire& operator=(const Solitaire&) = delete;
 
@@ -60,6 +79,10 @@ public:
     int GetLastClosedCardInDeck() const { return logic.GetLastClosedCardInDeck(); }
 
     const std::vector<Model::ContractCommand>& GetSolution() const { return solutionCommands; }
+    // A fresh solution of the current position from the registered solver; empty when it finds none or
+    // when there is no solver (logged).
+    std::vector<Model::ContractCommand> GetCurrentSolution(bool isOneCardSet) const;
+    static void SetSolveFunction(SolveFunction solve);
     // Back to the deal as dealt.
     void Restart() { data.Restart(); }
 

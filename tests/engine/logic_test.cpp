@@ -2,6 +2,7 @@
 #include "engine/solitaire.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/fake_board.h"
+#include "platform/log.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,47 @@ TEST(Placement, FindCardItemReadsTheBoardObject) {
     EXPECT_TRUE(found.isInCommunity);
     EXPECT_EQ(found.card.rank, 4);
     EXPECT_EQ(found.card.suit, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SolverHook, SolvableDealsAndCurrentSolutionGoThroughTheRegisteredSolver) {
+    using SolitaireEngine::SolvedDeal;
+    EXPECT_STREQ([] {
+        try {
+            Solitaire solitaire(true, true);
+        } catch (const platform::GameError& error) {
+            return error.what();
+        }
+        return "(nothing raised)";
+    }(), "No solver is linked for solvable deals");
+    {
+        platform::LogCapture log;
+        EXPECT_TRUE(Solitaire(false, true).GetCurrentSolution(true).empty());
+        EXPECT_TRUE(log.Contains("No solver is linked for solvable deals"));
+    }
+
+    int calls = 0;
+    std::vector<int> seenCardOneContainer;
+    SolitaireEngine::Solitaire::SetSolveFunction([&](const Data& position, bool isOneCardSet) -> std::optional<SolvedDeal> {
+        seenCardOneContainer.push_back(position.IdAnalizator(1).conteinerIndex);
+        if (++calls < 3) return std::nullopt; // stuck on the first two deals
+        Data solved(OrderedDeck());
+        return SolvedDeal{solved.holder, {ContractCommand(ContractCommand::State::Move, isOneCardSet ? 1 : 2, -101)}};
+    });
+    Solitaire solvable(true, true);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(solvable.GetStartingCards(), Data(OrderedDeck()).GetStartingCards());
+    EXPECT_EQ(solvable.GetSolution(), std::vector<ContractCommand>{ContractCommand(ContractCommand::State::Move, 1, -101)});
+
+    solvable.ShiftDeck();
+    solvable.Move(1, -101);
+    const auto current = solvable.GetCurrentSolution(false);
+    EXPECT_EQ(current, std::vector<ContractCommand>{ContractCommand(ContractCommand::State::Move, 2, -101)});
+    EXPECT_EQ(seenCardOneContainer.back(), 1) << "the solver saw the current position, card 1 moved to Thron";
+    SolitaireEngine::Solitaire::SetSolveFunction(nullptr);
 }
 
 } // namespace
