@@ -41,6 +41,12 @@ DealTexts SolutionAsset::Get(int k) const {
     return DealTexts{.deal = lines_[line], .solution = lines_[line + 1], .listName = listName_, .dealLine = 2 * k + 1};
 }
 
+std::string SolutionAsset::Write(const std::vector<DealTexts>& deals) {
+    std::string text;
+    for (const DealTexts& deal : deals) text += deal.deal + "\r\n" + deal.solution + "\r\n";
+    return text;
+}
+
 namespace {
 
 std::string Where(const DealTexts& texts, bool solutionLine) {

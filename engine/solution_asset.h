@@ -40,6 +40,9 @@ public:
     DealTexts Get();
     // Deal k (0 to Count() - 1).
     DealTexts Get(int k) const;
+    // The list text of these deals: each deal line and solution line ends in a carriage return and a line
+    // feed, so reading it back gives the same deals.
+    static std::string Write(const std::vector<DealTexts>& deals);
 
     static constexpr const char* kEmptyDealList = "Deal list holds no deal: ";
 

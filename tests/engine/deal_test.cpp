@@ -2,6 +2,7 @@
 #include "engine/deal_text.h"
 #include "engine/solution_asset.h"
 #include "engine/utils.h"
+#include "platform/content.h"
 #include "platform/error.h"
 #include "platform/log.h"
 #include "tests/engine/engine_fixture.h"
@@ -245,10 +246,13 @@ TEST(SolutionAsset, DamagedPairNamesListLineAndRecord) {
                              "dealing a random shuffle instead"));
 }
 
-TEST(SolutionAsset, ShippedListsParse) {
+TEST(SolutionAsset, ShippedListsParseAndWriteBackByteForByte) {
     for (bool isOneCard : {true, false}) {
         SolutionAsset asset(isOneCard);
         ASSERT_GE(asset.Count(), 100) << asset.ListName();
+        std::vector<DealTexts> deals;
+        for (int k = 0; k < asset.Count(); ++k) deals.push_back(asset.Get(k));
+        EXPECT_EQ(SolutionAsset::Write(deals), platform::Content::LoadText(asset.ListName()));
         for (int k = 0; k < asset.Count(); ++k) {
             const auto deal = SolitaireEngine::ParseDealTexts(asset.Get(k));
             ASSERT_EQ(deal.deck.size(), 52u);

@@ -3,6 +3,7 @@
 // one-record solution "0:-1:-1" (no recorded play). The same seed always writes the same files.
 #include "engine/data.h"
 #include "engine/deal_text.h"
+#include "engine/solution_asset.h"
 #include "engine/utils.h"
 #include "platform/files.h"
 
@@ -16,13 +17,12 @@ namespace {
 std::string DealList(int count) {
     using SolitaireEngine::Model::ContractCommand;
     const std::string solution = SolitaireEngine::ConvertSolutionToString({ContractCommand()});
-    std::string text;
+    std::vector<SolitaireEngine::DealTexts> deals;
     for (int k = 0; k < count; ++k) {
         const SolitaireEngine::Data deal; // a random deal, seeded from the global seed
-        text += SolitaireEngine::ConvertDeckToString(deal.GetStartingCards()) + "\r\n";
-        text += solution + "\r\n";
+        deals.push_back({.deal = SolitaireEngine::ConvertDeckToString(deal.GetStartingCards()), .solution = solution});
     }
-    return text;
+    return SolitaireEngine::SolutionAsset::Write(deals);
 }
 
 } // namespace
