@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace platform::raster {
 
@@ -118,6 +119,18 @@ Image CondenseX(const Image& src, float factor) {
     return out;
 }
 
+// Ink box of a text at the probe size, remembered per (face, text): measuring is the slow part of fitting a
+// text, and the answer never changes.
+std::optional<InkBox> ProbeInk(FontFace face, int size, std::string_view utf8) {
+    static std::map<std::tuple<int, int, std::string>, std::optional<InkBox>> measured;
+    auto key = std::make_tuple(static_cast<int>(face), size, std::string(utf8));
+    if (auto it = measured.find(key); it != measured.end()) return it->second;
+    std::optional<InkBox> ink;
+    if (auto text = RenderLocked(face, size, utf8)) ink = text->ink;
+    if (measured.size() < 4096) measured[key] = ink;
+    return ink;
+}
+
 } // namespace
 
 bool HasGlyphs(FontFace face, std::string_view utf8) {
@@ -139,19 +152,19 @@ bool DrawTextInBox(Canvas& canvas, std::string_view utf8, Box box, const Paint& 
     std::lock_guard lock(TtfMutex());
     // Measure at a reference size, then render once at the size that makes the ink fill the box.
     constexpr int kProbe = 200;
-    auto probe = RenderLocked(options.face, kProbe, utf8);
-    if (!probe || probe->ink.w == 0) return false;
-    float inkH = static_cast<float>(probe->ink.h);
+    auto probe = ProbeInk(options.face, kProbe, utf8);
+    if (!probe || probe->w == 0) return false;
+    float inkH = static_cast<float>(probe->h);
     if (options.capHeight) {
-        if (auto cap = RenderLocked(options.face, kProbe, "H"); cap && cap->ink.h > 0) inkH = static_cast<float>(cap->ink.h);
+        if (auto cap = ProbeInk(options.face, kProbe, "H"); cap && cap->h > 0) inkH = static_cast<float>(cap->h);
     }
     float scale = box.h / inkH;
     float condense = 1.0f;
     if (options.fit == TextFit::Box) {
-        float wide = probe->ink.w * scale;
+        float wide = probe->w * scale;
         if (wide > box.w) {
             condense = std::max(std::clamp(options.minCondense, 0.3f, 1.0f), box.w / wide);
-            scale = std::min(scale, box.w / (probe->ink.w * condense));
+            scale = std::min(scale, box.w / (probe->w * condense));
         }
     }
     int size = std::max(1, static_cast<int>(std::floor(kProbe * scale)));
@@ -167,8 +180,8 @@ bool DrawTextInBox(Canvas& canvas, std::string_view utf8, Box box, const Paint& 
     float top = box.y + (box.h - text->ink.h) * 0.5f - text->ink.y;
     if (options.capHeight) {
         // Rest the text on the box's baseline-to-cap band: a "Q" tail or "J" descent must not lift the rest.
-        if (auto cap = RenderLocked(options.face, size, "H"); cap && cap->ink.h > 0)
-            top = box.y + (box.h - cap->ink.h) * 0.5f - cap->ink.y;
+        if (auto cap = ProbeInk(options.face, size, "H"); cap && cap->h > 0)
+            top = box.y + (box.h - cap->h) * 0.5f - cap->y;
     }
     canvas.FillMask(text->image, static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)), paint);
     return true;

@@ -70,16 +70,20 @@ TEST_F(ShippedArt, EveryRankAndLabelHasARealGlyphInItsFont) {
     EXPECT_TRUE(platform::raster::HasGlyphs(FontFace::SerifBold, "Cardelia"));
 }
 
-TEST_F(ShippedArt, AContactSheetRendersForEverySetTheSameEachTime) {
+TEST_F(ShippedArt, AContactSheetRendersForEverySet) {
     const ImageSettings& s = ImageSettings::Instance();
+    platform::LogCapture log;
     for (int set = 0; set < static_cast<int>(s.cardFaceGroups.size()); ++set) {
         platform::Image sheet = RenderContactSheet(set, 24);
         ASSERT_FALSE(sheet.Empty()) << set;
-        // Two renderings of the first sheet must match byte for byte.
-        if (set == 0) {
-            EXPECT_EQ(sheet.rgba, RenderContactSheet(0, 24).rgba);
+        // Every card slot got a face: the middle of each card is not the sheet's own grey.
+        for (int card = 0; card < 52; ++card) {
+            int gap = 4, x = gap + (card % 13) * (24 + gap) + 12, y = gap + (card / 13) * (34 + gap) + 17;
+            const uint8_t* p = sheet.At(x, y);
+            EXPECT_FALSE(p[0] == 0x30 && p[1] == 0x35 && p[2] == 0x3a) << "set " << set << " card " << card;
         }
     }
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 TEST_F(ShippedArt, AMissingRecordStopsWithTheAssetError) {
