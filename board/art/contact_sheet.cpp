@@ -77,4 +77,51 @@ Image RenderContactSheet(int faceSet, int cardWidth) {
     return sheet;
 }
 
+Image RenderTablePreview(const TablePreview& choice, int w, int h) {
+    const ImageSettings& s = ImageSettings::Instance();
+    Image image(std::max(1, w), std::max(1, h));
+    Canvas canvas(image);
+    bool portrait = h > w;
+    Put(canvas, ChosenPicture(portrait ? s.backgroundPortrait : s.background, choice.table), 0, 0, w, h);
+    // Cards sized so the pyramid's base fits the width and its seven half-overlapping rows the height.
+    float cw = std::min(w * (portrait ? 0.92f : 0.62f) / 7.35f, h * 0.62f / 4.0f * kFaceWidth / kFaceHeight);
+    float ch = cw * kFaceHeight / kFaceWidth;
+    int icw = static_cast<int>(std::lround(cw)), ich = static_cast<int>(std::lround(ch));
+    // A fixed shuffle (a plain linear congruential generator, so it is the same everywhere).
+    int deck[52];
+    for (int i = 0; i < 52; ++i) deck[i] = i + 1;
+    uint32_t state = 20240601u;
+    for (int i = 51; i > 0; --i) {
+        state = state * 1664525u + 1013904223u;
+        std::swap(deck[i], deck[(state >> 8) % static_cast<uint32_t>(i + 1)]);
+    }
+    auto drawCard = [&](const Image& picture, float x, float y) {
+        Path outline = Path().AddRoundedRect({x, y, cw, ch}, cw * 0.075f);
+        canvas.FillShadow(outline, Color::Rgb(0x000000, 0.35f), std::max(2.0f, cw * 0.06f), {0, std::max(1.0f, cw * 0.025f)});
+        canvas.DrawImage(picture, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+    };
+    float top = h * (portrait ? 0.2f : 0.1f);
+    float gap = cw * 0.05f;
+    int next = 0;
+    for (int row = 0; row < 7; ++row) {
+        float rowWidth = (row + 1) * cw + row * gap;
+        for (int i = 0; i <= row; ++i) {
+            float x = (w - rowWidth) * 0.5f + i * (cw + gap);
+            drawCard(PaintCardFace(s, choice.faceSet, deck[next++], icw, ich), x, top + row * ch * 0.5f);
+        }
+    }
+    float pileY = portrait ? top + 6 * ch * 0.5f + ch * 1.4f : top + 6 * ch * 0.5f + ch * 0.15f;
+    float pileX = portrait ? w * 0.5f - cw - gap * 2 : w * 0.06f;
+    if (!portrait) pileY = top;
+    SpritePtr back = ChosenPicture(s.cardbackHiResolurion, choice.cardBack);
+    if (back) {
+        Image backPicture = back->paint(icw, ich);
+        for (int k = 0; k < 3; ++k) drawCard(backPicture, pileX - k * cw * 0.03f, pileY - k * cw * 0.03f);
+    }
+    float wasteX = portrait ? w * 0.5f + gap * 2 : pileX;
+    float wasteY = portrait ? pileY : pileY + ch * 1.25f;
+    drawCard(PaintCardFace(s, choice.faceSet, deck[next], icw, ich), wasteX, wasteY);
+    return image;
+}
+
 } // namespace board::art
