@@ -225,7 +225,7 @@ namespace {
 
 TEST(SolverHook, SolvableDealsAndCurrentSolutionGoThroughTheRegisteredSolver) {
     using SolitaireEngine::SolvedDeal;
-    EXPECT_STREQ([] {
+    EXPECT_EQ([]() -> std::string {
         try {
             Solitaire solitaire(true, true);
         } catch (const platform::GameError& error) {
