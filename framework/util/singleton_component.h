@@ -37,18 +37,17 @@ public:
         if (!instance_)
             platform::Log::Warning(std::string(singleton_messages::kNullInstance) + TypeName() +
                                    singleton_messages::kNullInstanceTail);
-        return instance_;
+        return static_cast<T*>(instance_);
     }
     static bool Exists() { return instance_ != nullptr; }
 
     // Records this component when nothing is recorded; false (logged) when another one is.
     bool SetInstance() {
-        T* self = static_cast<T*>(this);
         if (!instance_) {
-            instance_ = self;
+            instance_ = this;
             return true;
         }
-        if (instance_ == self) return true;
+        if (instance_ == this) return true;
         platform::Log::Error(std::string(singleton_messages::kAlreadySet) + TypeName());
         return false;
     }
@@ -69,10 +68,11 @@ protected:
     void Awake() override { SetInstance(); }
 
 private:
+    // Compared as the base, so the destructor never casts to a T that is already gone.
     void Forget() {
-        if (instance_ == static_cast<T*>(this)) instance_ = nullptr;
+        if (instance_ == this) instance_ = nullptr;
     }
-    static inline T* instance_ = nullptr;
+    static inline SingletonComponent* instance_ = nullptr;
 };
 
 } // namespace framework
