@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace board::art {
 
@@ -65,7 +67,10 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h) {
     Vec2 light{w * 0.5f, h * (portrait ? 0.38f : 0.42f)};
     Vec2 radii{std::max(w, h) * 0.75f, std::max(w, h) * (portrait ? 0.8f : 0.62f)};
     bool wood = theme == "walnut";
-    for (int y = 0; y < h; ++y) {
+    // Rows are independent, so large tables are painted by several threads; every pixel still depends only
+    // on its own position, which keeps the picture the same whatever the number of threads.
+    auto paintRows = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
         for (int x = 0; x < w; ++x) {
             float dx = (x + 0.5f - light.x) / radii.x, dy = (y + 0.5f - light.y) / radii.y;
             float t = Clamp01(std::sqrt(dx * dx + dy * dy));
@@ -97,6 +102,13 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h) {
             d[3] = 255;
         }
     }
+    };
+    int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (static_cast<long>(w) * h < 200000) threads = 1;
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t) workers.emplace_back(paintRows, h * t / threads, h * (t + 1) / threads);
+    paintRows(0, h / threads);
+    for (auto& worker : workers) worker.join();
     // A faint inset line around the table, like the stitched edge of a card-table cloth.
     if (!wood) {
         Canvas canvas(image);
