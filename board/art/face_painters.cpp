@@ -217,26 +217,44 @@ void PaintPortrait(Canvas& c, int court) {
 
 void PaintEmblem(Canvas& c, int court) {
     CourtLook look = LookOf(court);
-    Color gold = Hex(0xD4A233);
-    Path disc = Path().AddCircle({50, 50}, 46);
-    c.Fill(disc, Paint::Radial({42, 38}, {64, 64}, {{0, Shade(look.robe, 1.25f)}, {1, look.robeDark}}));
-    c.Stroke(disc, {.width = 3.5f}, Paint::Solid(gold));
-    c.Stroke(Path().AddCircle({50, 50}, 40), {.width = 1.0f}, Paint::Solid(Hex(0xF3D98A, 0.8f)));
-    Color white = Hex(0xFFFFFF);
+    Color gold = Hex(0xF4C542), cream = Hex(0xFFF4DC), creamShade = Hex(0xEAD7B0);
+    Path disc = Path().AddCircle({50, 50}, 47);
+    c.Fill(disc, Paint::Radial({40, 36}, {66, 66}, {{0, Shade(look.robe, 1.3f)}, {1, look.robeDark}}));
+    c.ClipTo(disc);
+    // A cameo: the figure's bust in cream, the head-dress in gold.
+    if (court == 1) c.Fill(Path().AddRoundedRect({33, 40, 34, 40}, 14), Paint::Solid(creamShade));
+    Path shoulders;
+    shoulders.MoveTo({18, 100}).LineTo({18, 90}).CubicTo({18, 74}, {34, 68}, {50, 68}).CubicTo({66, 68}, {82, 74}, {82, 90});
+    shoulders.LineTo({82, 100}).Close();
+    c.Fill(shoulders, Paint::Linear({0, 68}, {0, 100}, {{0, cream}, {1, creamShade}}));
+    c.Fill(Path().AddRoundedRect({44.5f, 56, 11, 16}, 3), Paint::Solid(creamShade));
+    c.Fill(Path().AddEllipse({50, 50}, {12.5f, 14.5f}), Paint::Solid(cream));
     if (court == 2) {
-        PaintCrown(c, 50, 66, 52, 34, 5, Hex(0xF4C542), Hex(0xC62828));
+        Path beard;
+        beard.MoveTo({38, 52}).CubicTo({38, 72}, {62, 72}, {62, 52}).CubicTo({57, 60}, {43, 60}, {38, 52}).Close();
+        c.Fill(beard, Paint::Solid(creamShade));
+    }
+    // Collar trim in gold ties the figure to the frame.
+    Path collar;
+    collar.MoveTo({28, 80}).CubicTo({38, 70}, {62, 70}, {72, 80}).CubicTo({62, 76}, {38, 76}, {28, 80}).Close();
+    c.Fill(collar, Paint::Solid(gold));
+    if (court == 2) {
+        PaintCrown(c, 50, 39, 30, 19, 5, gold, Hex(0xC62828));
     } else if (court == 1) {
-        PaintCrown(c, 50, 64, 44, 26, 3, Hex(0xF4C542), Hex(0xC2185B));
-        for (int i = 0; i < 5; ++i) c.Fill(Path().AddCircle({32 + i * 9.0f, 72}, 2.6f), Paint::Solid(white));
+        PaintCrown(c, 50, 38, 24, 12, 3, gold, Hex(0xC2185B));
+        for (int i = 0; i < 5; ++i) c.Fill(Path().AddCircle({40 + i * 5.0f, 77.5f}, 1.6f), Paint::Solid(Hex(0xFFFFFF)));
     } else {
         Path cap;
-        cap.MoveTo({24, 64}).CubicTo({24, 38}, {76, 36}, {78, 62}).CubicTo({62, 56}, {40, 56}, {24, 64}).Close();
-        c.Fill(cap, Paint::Solid(white));
-        c.Fill(Path().AddRoundedRect({23, 60, 56, 7}, 3.5f), Paint::Solid(Hex(0xF4C542)));
+        cap.MoveTo({35, 42}).CubicTo({33, 28}, {64, 26}, {68, 38}).CubicTo({58, 36}, {44, 37}, {35, 42}).Close();
+        c.Fill(cap, Paint::Solid(gold));
+        c.Fill(Path().AddRoundedRect({34, 39, 34, 4}, 2), Paint::Solid(Shade(gold, 0.8f)));
         Path feather;
-        feather.MoveTo({60, 56}).CubicTo({70, 36}, {80, 26}, {88, 20}).CubicTo({86, 34}, {76, 48}, {64, 58}).Close();
-        c.Fill(feather, Paint::Solid(Hex(0xF4C542)));
+        feather.MoveTo({60, 33}).CubicTo({68, 22}, {76, 16}, {84, 13}).CubicTo({80, 22}, {72, 31}, {63, 36}).Close();
+        c.Fill(feather, Paint::Solid(Hex(0xFFFFFF, 0.9f)));
     }
+    c.ResetClip();
+    c.Stroke(disc, {.width = 3.5f}, Paint::Solid(Hex(0xD4A233)));
+    c.Stroke(Path().AddCircle({50, 50}, 42.5f), {.width = 0.9f}, Paint::Solid(Hex(0xF3D98A, 0.8f)));
 }
 
 } // namespace
