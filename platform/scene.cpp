@@ -147,16 +147,17 @@ void Node::SetActive(bool active) {
 }
 
 void Node::SetActiveRecursive(bool wasActive) {
-    ForEachBehaviour(
-        *this,
-        [wasActive](Behaviour& b) {
-            if (!b.enabled) return;
-            Contained([&] {
-                if (wasActive) b.OnDisable();
-                else b.OnEnable();
-            });
-        },
-        true);
+    auto notify = [wasActive](Behaviour& b) {
+        if (!b.enabled) return;
+        Contained([&] {
+            if (wasActive) b.OnDisable();
+            else b.OnEnable();
+        });
+    };
+    // This node's own behaviours always hear of the change; below it, only the subtrees that are active.
+    for (const auto& c : components_)
+        if (auto b = dynamic_cast<Behaviour*>(c.get()); b && b->Alive()) notify(*b);
+    for (const auto& child : children_) ForEachBehaviour(*child, notify, true);
 }
 
 void Node::RegisterComponent(std::shared_ptr<Component> c, Behaviour* b) {

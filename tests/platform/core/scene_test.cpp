@@ -25,6 +25,8 @@ struct Probe : Behaviour {
         if (throwInUpdate) Raise("Can't find card with id 7");
     }
     void OnDestroy() override { journal->push_back(id + ".OnDestroy"); }
+    void OnEnable() override { journal->push_back(id + ".OnEnable"); }
+    void OnDisable() override { journal->push_back(id + ".OnDisable"); }
 };
 
 class SceneTest : public WorldTest {
@@ -37,9 +39,10 @@ TEST_F(SceneTest, BehavioursAwakeAtOnceStartBeforeFirstUpdateAndUpdateInCreation
     Node& root = World::Get().CreateRoot("root");
     root.Add<Probe>(&journal, "a");
     root.AddChild("child").Add<Probe>(&journal, "b");
-    EXPECT_THAT(journal, ElementsAre("a.Awake", "b.Awake"));
+    EXPECT_THAT(journal, ElementsAre("a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"));
+    journal.clear();
     Frames(2);
-    EXPECT_THAT(journal, ElementsAre("a.Awake", "b.Awake", "a.Start", "b.Start", "a.Update", "b.Update", "a.Update",
+    EXPECT_THAT(journal, ElementsAre("a.Start", "b.Start", "a.Update", "b.Update", "a.Update",
                                      "b.Update"));
 }
 
@@ -49,10 +52,14 @@ TEST_F(SceneTest, InactiveNodesDoNotUpdateAndDestroyRunsOnDestroyAtEndOfFrame) {
     child.Add<Probe>(&journal, "c");
     root.SetActive(false);
     Frames(1);
-    EXPECT_THAT(journal, ElementsAre("c.Awake"));
-    root.SetActive(true);
+    EXPECT_THAT(journal, ElementsAre("c.Awake", "c.OnEnable", "c.OnDisable"));
+    journal.clear();
+    child.SetActive(false);
+    root.SetActive(true); // the child stays inactive: nothing to tell it
+    EXPECT_TRUE(journal.empty());
+    child.SetActive(true);
     Frames(1);
-    EXPECT_THAT(journal, ElementsAre("c.Awake", "c.Start", "c.Update"));
+    EXPECT_THAT(journal, ElementsAre("c.OnEnable", "c.Start", "c.Update"));
 
     NodeRef ref = child.Ref();
     Destroy(child); // outside a frame: at once
