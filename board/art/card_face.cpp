@@ -84,6 +84,14 @@ SpritePtr ChosenPicture(const std::vector<SpritePtr>& pictures, int index) {
     return pictures[index];
 }
 
+SpritePtr SelectedCardBack(const ImageSettings& settings) {
+    return ChosenPicture(settings.cardbackHiResolurion, ArtChoice::CardBack());
+}
+
+SpritePtr SelectedBackground(bool portrait, const ImageSettings& settings) {
+    return ChosenPicture(portrait ? settings.backgroundPortrait : settings.background, ArtChoice::Background());
+}
+
 namespace {
 
 platform::FontFace FaceOf(const std::string& font) {

@@ -49,6 +49,11 @@ const CardFaceGroup* ChosenFaceSet(const ImageSettings& settings, int index);
 // The same rule for backs and tables.
 platform::SpritePtr ChosenPicture(const std::vector<platform::SpritePtr>& pictures, int index);
 
+// The pictures the board puts up for the player's current picks: the card back of every card, and the
+// table background (landscape, or the portrait version).
+platform::SpritePtr SelectedCardBack(const ImageSettings& settings = ImageSettings::Instance());
+platform::SpritePtr SelectedBackground(bool portrait = false, const ImageSettings& settings = ImageSettings::Instance());
+
 // A whole face as one picture, laid out as the card template lays it out (for previews, the contact sheet
 // and tests). Empty picture for a card id outside 1..52 or a missing face set.
 platform::Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int w, int h);

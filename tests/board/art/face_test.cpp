@@ -117,6 +117,21 @@ TEST(ChosenArt, AnIndexOutsideTheRecordFallsBackToTheFirst) {
     EXPECT_EQ(ChosenFaceSet(ImageSettings{}, 0), nullptr);
 }
 
+TEST(ChosenArt, SelectedPicturesFollowThePlayersPicks) {
+    ImageSettings s;
+    s.cardbackHiResolurion = {FindArt("back/lattice"), FindArt("back/waves")};
+    s.background = {FindArt("table/green/landscape"), FindArt("table/blue/landscape")};
+    s.backgroundPortrait = {FindArt("table/green/portrait"), FindArt("table/blue/portrait")};
+    ArtChoice::cardBack = [] { return 1; };
+    ArtChoice::background = [] { return 1; };
+    EXPECT_EQ(NameOf(SelectedCardBack(s)), "back/waves");
+    EXPECT_EQ(NameOf(SelectedBackground(false, s)), "table/blue/landscape");
+    EXPECT_EQ(NameOf(SelectedBackground(true, s)), "table/blue/portrait");
+    ArtChoice::cardBack = nullptr;
+    ArtChoice::background = nullptr;
+    EXPECT_EQ(NameOf(SelectedCardBack(s)), "back/lattice");
+}
+
 TEST(SuitsAndIds, CardIdsMapToSuitAndRank) {
     struct Case {
         int id, suit, rank;
