@@ -4,6 +4,9 @@
 #include "board/art/contact_sheet.h"
 #include "board/art/image_settings.h"
 #include "engine/utils.h"
+#include "framework/services/dispatcher.h"
+#include "storage/player_prefs.h"
+#include "storage/script_commands.h"
 
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -57,6 +60,10 @@ int Main(const app::Options& options) {
     Clock::SetToday(options.today);
 
     app::RegisterTestScene();
+    storage::RegisterScriptCommands();
+    // The one main-thread queue of the run: work handed over from other threads runs here each frame.
+    framework::Dispatcher dispatcher;
+    World::Get().AddFrameHook([&dispatcher] { dispatcher.Update(); });
 
     LoopOptions loopOptions;
     loopOptions.headless = options.headless;
@@ -99,6 +106,7 @@ int Main(const app::Options& options) {
         code = loop.Run();
     }
     World::Reset();
+    Quorvel::PlayerPrefs::Flush();
     Audio::Shutdown();
     Web::Shutdown();
     Prefs::Save();
