@@ -128,7 +128,16 @@ void CardImage::VisibleJQK(Color colour) {
 }
 
 CardImage& BuildCardFace(Node& face, const ImageSettings& settings) {
-    Image2D* blank = face.image() ? face.image() : &face.Add<Image2D>();
+    // The face object's own picture only takes the touches; the blank face is its first child, which is
+    // the picture the dimming of covered cards tints.
+    Image2D& touchArea = face.image() ? *face.image() : face.Add<Image2D>();
+    touchArea.sprite = nullptr;
+    touchArea.color = Color{1, 1, 1, 0};
+    Node& blankNode = face.AddChild("Blank");
+    blankNode.SetAsFirstSibling();
+    SetInsets(blankNode, 0, 0, 0, 0);
+    Image2D* blank = &blankNode.Add<Image2D>();
+    blank->raycastTarget = false;
     auto picture = [](Node& node) -> Image2D& {
         Image2D& image = node.Add<Image2D>();
         image.raycastTarget = false;

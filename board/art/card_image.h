@@ -47,9 +47,10 @@ private:
     void ApplyLayout(const FaceLayout& layout);
 };
 
-// Builds the face parts of a card template under `face` (whose own picture becomes the blank face) for
-// every face set of the record, and adds the face renderer. The parts are anchored in fractions of the
-// face, so they follow whatever size the card has.
+// Builds the face parts of a card template under `face` for every face set of the record, and adds the
+// face renderer. The face object's own picture becomes an invisible touch area and its first child the
+// blank face (the picture that is tinted when a covered card is dimmed). The parts are anchored in
+// fractions of the face, so they follow whatever size the card has.
 CardImage& BuildCardFace(platform::Node& face, const ImageSettings& settings);
 
 // Places a node on a box of the face design (200 x 280 units from the top-left) by anchors.

@@ -49,11 +49,9 @@ void PaintCrown(Canvas& c, float cx, float base, float width, float height, int 
     p.MoveTo({left, base});
     p.LineTo({left, base - height * 0.45f});
     for (int i = 0; i < points; ++i) {
-        float x0 = left + width * i / points, x1 = left + width * (i + 1) / points;
-        float mid = (x0 + x1) / 2;
-        p.LineTo({mid, base - height});
+        float x1 = left + width * (i + 1) / points;
+        p.LineTo({x1 - width * 0.5f / points, base - height});
         p.LineTo({x1, base - height * 0.45f});
-        (void)x0;
     }
     p.LineTo({right, base});
     p.Close();
@@ -158,7 +156,7 @@ void PaintPortrait(Canvas& c, int court) {
     // Face.
     for (float x : {43.5f, 56.5f}) {
         c.Fill(Ellipse(x, 80, 1.9f, 2.3f), Paint::Solid(ink));
-        StrokeLine(c, {{x - 3.2f, 75.5f}, {x, 74.6f}, {x + 3.2f, 75.5f}}, 0.9f, Shade(court == 2 ? look.hairDark : look.hairDark, 0.8f));
+        StrokeLine(c, {{x - 3.2f, 75.5f}, {x, 74.6f}, {x + 3.2f, 75.5f}}, 0.9f, Shade(look.hairDark, 0.8f));
     }
     StrokeLine(c, {{50, 81}, {48.6f, 87}, {50.6f, 87.6f}}, 0.8f, skinShade);
     if (court != 2) {

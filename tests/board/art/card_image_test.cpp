@@ -138,6 +138,15 @@ TEST_F(FaceRendererTest, StartDrawsTheOwnCardUnlessItIsAPreview) {
     EXPECT_EQ(other.numberRank->text, "");
 }
 
+TEST_F(FaceRendererTest, TheBlankFaceIsTheFirstChildPictureAndTheFaceItselfOnlyTakesTouches) {
+    renderer->SetCard(0, 3);
+    ASSERT_FALSE(face->children().empty());
+    EXPECT_EQ(face->children().front()->image(), renderer->blankCard);
+    EXPECT_EQ(face->image()->color.a, 0.0f);
+    EXPECT_TRUE(face->image()->raycastTarget);
+    EXPECT_FALSE(renderer->blankCard->raycastTarget);
+}
+
 TEST_F(FaceRendererTest, DimmingTintsEveryCourtPictureOfEveryGroup) {
     renderer->SetCard(3, 11);
     renderer->VisibleJQK(Color{0.7f, 0.7f, 0.7f, 1});
