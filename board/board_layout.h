@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/json.h"
+#include "platform/math.h"
+
+#include <array>
+#include <vector>
+
+namespace board {
+
+// Where things lie in one orientation.
+struct OrientationLayout {
+    platform::Vec2 reference{1280, 800}; // canvas reference resolution
+    platform::Vec2 card{110, 154};       // card and slot size
+    platform::Vec2 apex{0, 260};         // the apex slot
+    float columnStep = 118.0f;           // between neighbouring slots of a row
+    float rowStep = 72.0f;               // between rows
+    platform::Vec2 stock, waste, drawButton, removed;
+    platform::Vec2 drawButtonSize{150, 70};
+    std::array<platform::Vec2, 7> centerPoints{}; // where each row's clear effect is shown
+
+    // Position of slot `col` of row `row` (row 0 is the apex).
+    platform::Vec2 Slot(int row, int col) const {
+        return {apex.x + (col - row * 0.5f) * columnStep, apex.y - row * rowStep};
+    }
+};
+
+// The board's scene values, kept in the content record "board/StageLayout".
+struct BoardLayout {
+    static constexpr const char* kResource = "board/StageLayout";
+    static constexpr int kRows = 7;
+
+    OrientationLayout landscape;
+    OrientationLayout portrait;
+    std::array<int, kRows> rowBonus{}; // points per row, apex first; every one above 0
+    platform::Vec2 childOffset{};
+    platform::Vec2 childOffsetOpened{};
+    std::array<float, 9> speeds{}; // smoothing times (seconds) in the order of the speed presets
+    float arrivalDistance = 5.0f;
+
+    const OrientationLayout& For(bool portraitLayout) const { return portraitLayout ? portrait : landscape; }
+
+    // The shared record, loaded on first use ("Asset can't found" when missing).
+    static const BoardLayout& Instance();
+    // Reads a record; raises "Board layout is not valid: " + the reason for a missing or bad member.
+    static BoardLayout Parse(const platform::Json& json);
+};
+
+inline constexpr const char* kBadBoardLayout = "Board layout is not valid: ";
+
+} // namespace board

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/image.h"
+#include "platform/sprite.h"
+
+#include <string>
+
+namespace board {
+
+// The pictures the board shows: the card art's faces, backs, tables and bonus digits when its record
+// loads, and plain readable stand-ins (rank and suit on white) when it does not.
+class CardFaces {
+public:
+    // True when the card art's record is available (checked once).
+    static bool HasArt();
+    // The face of card 1..52 in the chosen face set; plain white when there is no art.
+    static platform::SpritePtr Face(int cardId);
+    static platform::SpritePtr Back();
+    static platform::SpritePtr Table(bool portrait);
+    // Bonus digits: 0 to 9, then 10 for "+"; null when there is no art.
+    static platform::SpritePtr Digit(int index);
+    // A plain rounded rectangle with a border, painted at the asked size.
+    static platform::SpritePtr Rounded(const std::string& name, uint32_t fill, uint32_t border, float cornerFraction);
+    static platform::SpritePtr Circle(const std::string& name, uint32_t fill);
+    // The text of a plain face: rank letter and suit sign, e.g. "Q♥".
+    static std::string PlainLabel(int cardId);
+    static platform::Color PlainColor(int cardId);
+    // Forgets the cached pictures (after the player picks another face set or back).
+    static void Refresh();
+};
+
+} // namespace board

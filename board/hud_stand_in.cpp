@@ -1,0 +1,168 @@
+#include "board/hud_stand_in.h"
+
+#include "board/card_faces.h"
+#include "board/draw_button.h"
+#include "board/solitaire_stage_view_helper_class.h"
+#include "platform/input.h"
+#include "session/manager_logic.h"
+#include "session/stage_manager.h"
+#include "storage/game_settings.h"
+
+namespace board {
+namespace {
+
+using platform::Node;
+using platform::Text;
+
+Text& AddText(Node& parent, const char* name, platform::Vec2 at, platform::Vec2 size, float fontSize,
+              platform::TextAlign align) {
+    Node& n = parent.AddChild(name);
+    n.rect.anchoredPosition = at;
+    n.rect.sizeDelta = size;
+    Text& text = n.Add<Text>();
+    text.fontSize = fontSize;
+    text.bold = true;
+    text.color = platform::Color::Rgb(0xfff4d6);
+    text.align = align;
+    return text;
+}
+
+} // namespace
+
+HudStandIn::HudStandIn() { session::IStageHud::instance = this; }
+
+HudStandIn::~HudStandIn() {
+    if (session::IStageHud::instance == this) session::IStageHud::instance = nullptr;
+}
+
+HudStandIn& HudStandIn::Build(Node& canvas) {
+    Node& root = canvas.AddChild("Hud");
+    root.rect.anchorMin = {0, 0};
+    root.rect.anchorMax = {1, 1};
+    root.rect.sizeDelta = {0, 0};
+    HudStandIn& hud = root.Add<HudStandIn>();
+
+    Node& bar = root.AddChild("StatusBar");
+    bar.rect.anchorMin = {0, 1};
+    bar.rect.anchorMax = {1, 1};
+    bar.rect.pivot = {0.5f, 1};
+    bar.rect.sizeDelta = {0, 56};
+    bar.Add<platform::Image2D>().color = platform::Color::Rgb(0x000000, 0.35f);
+    bar.image()->raycastTarget = false;
+    hud.layout = &bar;
+    hud.modeText = &AddText(bar, "Mode", {-360, 0}, {220, 50}, 26, platform::TextAlign::Left);
+    hud.scoreText = &AddText(bar, "Score", {-90, 0}, {240, 50}, 26, platform::TextAlign::Center);
+    hud.movesText = &AddText(bar, "Moves", {130, 0}, {200, 50}, 26, platform::TextAlign::Center);
+    hud.timeText = &AddText(bar, "Time", {330, 0}, {200, 50}, 26, platform::TextAlign::Center);
+
+    Node& blocker = root.AddChild("InputBlocker");
+    blocker.rect.anchorMin = {0, 0};
+    blocker.rect.anchorMax = {1, 1};
+    blocker.rect.sizeDelta = {0, 0};
+    blocker.Add<platform::Image2D>().color = {0, 0, 0, 0};
+    blocker.SetActive(false);
+    hud.blocker = &blocker;
+
+    Node& panel = root.AddChild("Panel");
+    panel.rect.sizeDelta = {560, 340};
+    panel.Add<platform::Image2D>().sprite = CardFaces::Rounded("hud/panel", 0x143d2b, 0xe8c66a, 0.08f);
+    hud.panel = &panel;
+    hud.panelText = &AddText(panel, "Text", {0, 50}, {500, 200}, 30, platform::TextAlign::Center);
+    hud.panelText->wrap = true;
+    Node& button = panel.AddChild("Button");
+    button.rect.anchoredPosition = {0, -110};
+    button.rect.sizeDelta = {240, 70};
+    button.Add<platform::Image2D>().sprite = CardFaces::Rounded("hud/button", 0x2f80ed, 0xffffff, 0.3f);
+    button.Add<PushButton>().onClick = [&hud] { hud.PressPanelButton(); };
+    hud.panelButton = &button;
+    hud.panelButtonText = &AddText(button, "Label", {0, 0}, {220, 60}, 28, platform::TextAlign::Center);
+    panel.SetActive(false);
+
+    hud.ResetStatusBars();
+    return hud;
+}
+
+void HudStandIn::Update(float) {
+    using platform::Input;
+    session::StageManager* stage = session::StageManager::instance;
+    if (!stage) return;
+    if (Input::GetKeyDown("U")) stage->OnUndoPressed();
+    if (Input::GetKeyDown("H")) stage->OnHintsPressed();
+    if (Input::GetKeyDown("N")) stage->OnNewGamePressed(false);
+    if (Input::GetKeyDown("R")) stage->OnNewGamePressed(true);
+    if (Input::GetKeyDown("Backspace")) stage->OnRestartPressed();
+    if (Input::GetKeyDown("Space") || Input::GetKeyDown("D"))
+        if (auto* board = SolitaireStageViewHelperClass::instance) board->OnPressMoveCard();
+    if (PanelShown() && (Input::GetKeyDown("Return") || Input::GetKeyDown("Escape"))) PressPanelButton();
+}
+
+void HudStandIn::ResetStatusBars() {
+    SetScore(0);
+    SetMove(0);
+    SetTime(0);
+    RefreshGameModeLabel();
+}
+
+void HudStandIn::SetScore(int score) {
+    if (scoreText) scoreText->text = "Score " + ConvertSolitaire::StringsConvert::ConvertToComaFormat(score);
+}
+
+void HudStandIn::SetMove(int moves) {
+    if (movesText) movesText->text = "Moves " + std::to_string(moves);
+}
+
+void HudStandIn::SetTime(int seconds) {
+    if (timeText) timeText->text = ConvertSolitaire::StringsConvert::ConvertToMinutesSeconds(seconds);
+}
+
+void HudStandIn::ShowStatusBars(bool moveTime, bool score) {
+    if (movesText) movesText->node().SetActive(moveTime);
+    if (timeText) timeText->node().SetActive(moveTime);
+    if (scoreText) scoreText->node().SetActive(score);
+}
+
+void HudStandIn::RefreshGameModeLabel() {
+    if (!modeText) return;
+    const storage::GameSettings& settings = storage::GameSettings::Instance();
+    modeText->text = settings.isCalendarGame ? "DAILY" : settings.randomDeal ? "RANDOM" : "WINNING";
+}
+
+void HudStandIn::VisibleLayout(bool visible) {
+    if (layout) layout->SetActive(visible);
+}
+
+void HudStandIn::ShowInputBlocker() {
+    if (blocker) blocker->SetActive(true);
+}
+
+void HudStandIn::HideInputBlockers() {
+    if (blocker) blocker->SetActive(false);
+}
+
+void HudStandIn::ShowWin(std::function<void()> onClose) {
+    if (!panel) return;
+    panelText->text = "You won!";
+    panelButtonText->text = "Continue";
+    panelAction_ = std::move(onClose);
+    panel->SetActive(true);
+    panel->SetAsLastSibling();
+}
+
+void HudStandIn::ShowResult(const std::string& lines, std::function<void()> onNewGame) {
+    if (!panel) return;
+    panelText->text = lines;
+    panelButtonText->text = "New Game";
+    panelAction_ = std::move(onNewGame);
+    panel->SetActive(true);
+}
+
+bool HudStandIn::PanelShown() const { return panel && panel->activeSelf(); }
+
+void HudStandIn::PressPanelButton() {
+    if (panel) panel->SetActive(false);
+    std::function<void()> action = std::move(panelAction_);
+    panelAction_ = nullptr;
+    if (action) action();
+}
+
+} // namespace board

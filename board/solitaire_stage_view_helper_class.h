@@ -1,0 +1,233 @@
+#pragma once
+
+#include "board/card_item.h"
+#include "board/card_items_builder.h"
+#include "board/clear_row.h"
+#include "board/smooth_movement_manager.h"
+#include "engine/board_view.h"
+#include "engine/card.h"
+#include "engine/debug_card_info.h"
+#include "engine/utils.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
+#include "session/i_card_actions.h"
+#include "session/i_stage_board.h"
+#include "session/i_view_base_commands.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace board {
+
+class CardItemsDeck;
+class CardStockRuns;
+class BlinkEffect;
+class StageView;
+
+// Ids the board gives its own piles; they do not collide with the engine's holder ids.
+inline constexpr int kWasteId = -99;
+inline constexpr int kRemovedId = -300;
+inline constexpr int kOpenedDeckId = -123123123;
+
+// Log and error texts of the board.
+namespace board_messages {
+inline constexpr const char* kCantFindCardWithId = "Can't find card with id ";
+inline constexpr const char* kCantFindCard = "Can't find card";
+inline constexpr const char* kCantAttachPrefix = "Can't attach card id ";
+inline constexpr const char* kCantAttachMiddle = " to card id ";
+inline constexpr const char* kCantAttachSuffix = ". It already contains a card!";
+inline constexpr const char* kCantBlinkNull = "Can't blink card is null!";
+inline constexpr const char* kCantHighlightNull = "Can't highlight card is null!";
+inline constexpr const char* kNoShaker = "Can't find shaker anim";
+inline constexpr const char* kCardFromDeckNull = "Card from deck is null!";
+inline constexpr const char* kBadRank = "Can't parse card item rank!";
+inline constexpr const char* kBadSuit = "Can't parse card item suit!";
+inline constexpr const char* kNullInBlinkCards = "Detected null reference in blink cards. List forced cleared!";
+inline constexpr const char* kWinningMode = "Winning Mode";
+inline constexpr const char* kResetView = "ResetView";
+inline constexpr const char* kStockTo = "stockToCard ";
+inline constexpr const char* kStockFrom = "stockFromCard ";
+} // namespace board_messages
+
+// The pyramid board: owns every card object on screen, builds and deals them, keeps the registry from id
+// to card, carries out every visual move a command asks for, turns taps into removals and draws, and
+// answers the rules' questions about the pyramid (which cards are free, which rows are cleared, whether
+// the game is complete).
+class SolitaireStageViewHelperClass : public platform::Behaviour,
+                                      public ICardItemActions,
+                                      public SolitaireEngine::IBoardView,
+                                      public SolitaireEngine::IDebugGame,
+                                      public ManagerUtils::IBoardCommands,
+                                      public session::IStageBoard {
+public:
+    static inline SolitaireStageViewHelperClass* instance = nullptr;
+    static constexpr int maxRank = 13;
+
+    SolitaireStageViewHelperClass();
+    ~SolitaireStageViewHelperClass() override;
+    SolitaireStageViewHelperClass(const SolitaireStageViewHelperClass&) = delete;
+    SolitaireStageViewHelperClass& operator=(const SolitaireStageViewHelperClass&) = delete;
+
+    // --- scene values ---
+    CardTemplate originCard;
+    CardItemsDeck* deckContainer = nullptr;
+    CardItem* cardItemCotainer = nullptr; // removed-card pile root
+    CardItem* stockFromCard = nullptr;    // stock root
+    CardItem* stockToCard = nullptr;      // waste root
+    CardStockRuns* stockRunCard = nullptr;
+    std::vector<CardItem*> tableuStacks; // the 28 slots in deal order
+    std::vector<std::array<int, 2>> slotPlaces; // row and place in row of each slot, same order
+    SmoothMovementManager* movementManager = nullptr;
+    std::vector<CardRowClearInfo> cardRowClearInfos;
+    ClearRow* clearRow = nullptr;
+    session::ICardActions* manager = nullptr;
+    std::unordered_map<int, CardItem*> cardsOnStage;
+    int indexClearRow = 6;
+    platform::Node* buttonDrawCard = nullptr;
+    platform::Node* bg = nullptr;
+    CardItem* cardItemA = nullptr;
+    CardItem* cardItemB = nullptr;
+    std::vector<std::vector<std::string>> dealContract;
+    bool isAutoConvertCard = false;
+    BlinkEffect* hintEffect = nullptr;
+    std::vector<platform::Vec2> centerPointPortrait;
+    std::vector<platform::Vec2> centerPointLandspace;
+    bool firstDeal = true;
+    bool ableToAttachBack = true;
+    std::vector<platform::NodeRef> blinkCards;
+    bool clickMoveCard = true;
+    StageView* stageView = nullptr;
+    // The order the current deal was stacked in, first dealt first: a restart deals exactly this again.
+    std::vector<int> dealtOrder;
+    SolitaireEngine::Utility::Utils utils; // the random choices of the winning deal
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // --- building and dealing ---
+    void Init(int null_card, int deck_stack_holder, const std::array<int, 4>& foundation_stack_holder,
+              const std::array<int, 28>& tableau_stack_holder,
+              const std::vector<SolitaireEngine::Model::Card>& startingCards, const ManagerUtils::DealContract& deal_contract);
+    void Reset(const std::vector<int>& originCards, std::function<void()> callback);
+    void DealCard(std::function<void()> callback);
+    void DealOneCard(CardItem* card, CardItem* cardTo, bool isFaceUp);
+    // Winning-deal construction over the cards in reverse starting order; returns the new order B.
+    std::vector<CardItem*> BuildWinningDeal(std::vector<CardItem*> cards);
+    void AddCardWinningMode(std::vector<CardItem*>& low, std::vector<CardItem*>& high, std::vector<CardItem*>& list,
+                            int pick);
+    void AddRemainCardWinningMode(std::vector<CardItem*> first, std::vector<CardItem*> second, std::vector<CardItem*>& list);
+    static void SortCardRank(std::vector<CardItem*>& list);
+    template <typename T> void Shuffle(std::vector<T>& list);
+
+    // --- registry ---
+    bool hasCardById(int id) const { return cardsOnStage.count(id) > 0; }
+    CardItem* getCardById(int id) override;
+    CardItem* FindCardItem(int id);
+    void Register(CardItem* card) { cardsOnStage[card->Id()] = card; }
+
+    // --- moves ---
+    void MoveCard(CardItem* cardFrom, CardItem* cardTo, bool animation, bool offSetZero, std::function<void()> callback);
+    void attachCard(CardItem* cardFrom, CardItem* cardTo);
+    platform::Vec2 GetOffset(const CardItem* cardTo) const;
+    void updateOffset(CardItem* card, bool animated);
+    void MoveToHeap();
+    void MoveToDeck(const std::vector<int>& ids);
+
+    // --- queries ---
+    std::vector<CardItem*> CardsCanClickItems();
+    bool CheckStockCounts() const;
+    std::vector<CardItem*> CardsChildStockFrom() const;
+    std::vector<CardItem*> CardsChildStockTo() const;
+    std::vector<CardItem*> CardsChildRemoved() const;
+    CardItem* GetLastStockCardFrom() override;
+    CardItem* GetLastStockCardTo() override;
+    CardItem* GetLastCardContainer();
+    bool Complete() override;
+    int GetSolitaireType() const;
+    int GetIndexClearRow() const { return indexClearRow; }
+    CardStockRuns* GetCardStockRuns() const { return stockRunCard; }
+    CardItem* GetCardItemCotainer() const { return cardItemCotainer; }
+    const std::vector<CardItem*>& GetTableuStacks() const { return tableuStacks; }
+
+    // --- view ---
+    void ResetView() override;
+    void RemoveCards() override;
+    void SetActiveCards(bool active);
+    void UpdateViewSettings();
+    void ChangeCardFace();
+    void ShakeCard(CardItem* card);
+    void HighlightCard(CardItem* card) { blinkStack(card, true); }
+    void blinkStack(CardItem* card, bool on);
+    void UnblinkAll();
+    void ShowMoveHint(CardItem* cardFrom, CardItem* cardTo);
+    void enableHintEffect(bool on);
+    void ButtonDrawCard();
+    // Lays the board out for the current orientation (slot, pile and effect positions, card sizes).
+    void ApplyLayout();
+
+    // --- play ---
+    void pressByCard(CardItem* targetCard) override;
+    void clickByCard(CardItem* clicked) override;
+    void startDragCard(CardItem*) override {}
+    void dragCard(platform::Vec2) override {}
+    void endDragCard(CardItem*) override {}
+    void pressByVoid() { touchAnywhere(); }
+    void pressByDeck() { touchAnywhere(); }
+    void touchAnywhere();
+    void OnPressMoveCard();
+    int CheckClearRow();
+    int RowBonusOf(int row) const;
+    void UpIndexClearRow() override { ++indexClearRow; }
+    void UndoCard() override;
+    void SetStockRunsValueMove(int delta) override;
+
+    // --- the rules' view of the board ---
+    std::vector<SolitaireEngine::IBoardCardItem*> CardItems() override;
+    std::vector<SolitaireEngine::IBoardCardItem*> SlotRoots() override;
+    std::vector<SolitaireEngine::IBoardCardItem*> CardsCanClick() override;
+    std::vector<SolitaireEngine::IDebugCardInfo> GetAllCards() override;
+
+    // --- the stage manager's view of the board ---
+    ManagerUtils::IViewBaseCommands* View() override;
+    SolitaireEngine::IDebugGame* DebugView() override { return this; }
+    bool IsMoving() const override { return movementManager && movementManager->isMoving(); }
+    void ClearAllMoves() override;
+    void SetMovingSpeed(session::Speed speed) override;
+    void SetDeckImage(bool refresh) override;
+    int StockPartnerState() override;
+    bool IsBusy() const override;
+    // True when the cards of a deal are on the table and nothing animates or waits.
+    bool IsDealt() const { return cardsOnStage.size() > 52 && !IsBusy(); }
+
+    void Update(float dt) override;
+
+private:
+    platform::Routine DealRoutine(std::function<void()> callback);
+    platform::Routine DealCards(std::vector<std::vector<std::string>> mask, double waitTime, std::function<void()> callback);
+    platform::Routine PairingRoutine(CardItem* card);
+    platform::Routine AutoPairingRoutine(CardItem* first, CardItem* partner);
+    platform::Routine RevealRoutine(CardItem* card, double waitTime);
+    platform::Routine DrawHintCheck(CardItem* drawn);
+    platform::Routine UndoCardRoutine();
+    platform::Routine DrawButtonRoutine();
+    void RevealNext(const std::vector<CardItem*>& snapshot, double waitTime);
+    void InitRoot(CardItem* root, int id);
+    std::vector<CardItem*> PileList(CardItem* root) const;
+    platform::Vec2 CenterPoint(int row) const;
+    bool portraitLayout_ = false;
+    bool layoutApplied_ = false;
+};
+
+template <typename T> void SolitaireStageViewHelperClass::Shuffle(std::vector<T>& list) {
+    // Every card leaves its place: j is drawn from the positions below i only.
+    for (int i = static_cast<int>(list.size()) - 1; i >= 1; --i) {
+        int j = utils.random.Next(0, i);
+        std::swap(list[i], list[j]);
+    }
+}
+
+} // namespace board

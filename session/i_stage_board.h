@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/debug_card_info.h"
+#include "session/i_view_base_commands.h"
+#include "session/movement_speed.h"
+
+#include <functional>
+
+namespace session {
+
+// The board operations the stage manager needs beyond the command target: clearing the table, the view
+// reset, the card movement it paces, and the hint queries. The board sets `instance` while it exists.
+class IStageBoard {
+public:
+    static inline IStageBoard* instance = nullptr;
+
+    virtual ~IStageBoard() = default;
+    // The board's command target (its StageView).
+    virtual ManagerUtils::IViewBaseCommands* View() = 0;
+    virtual SolitaireEngine::IDebugGame* DebugView() = 0;
+    virtual void RemoveCards() = 0;
+    virtual void ResetView() = 0;
+    virtual bool IsMoving() const = 0;
+    virtual void ClearAllMoves() = 0;
+    virtual void SetMovingSpeed(Speed speed) = 0;
+    // The deck object's picture: refresh (true) or lock (false).
+    virtual void SetDeckImage(bool refresh) = 0;
+    // The hint fallback: a rank-13 partner of a free pyramid card in the stock or the waste. 0: none;
+    // 1: found on top of its pile or recycling is still possible; 2: found only buried with no recycle left.
+    virtual int StockPartnerState() = 0;
+    // True while the board animates or waits on its own (deal, pairing, flights, turns, effects).
+    virtual bool IsBusy() const = 0;
+};
+
+} // namespace session

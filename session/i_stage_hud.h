@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace session {
+
+// The HUD calls the stage and the board make. The scene's HUD sets `instance` while it exists; with none,
+// the calls are skipped.
+class IStageHud {
+public:
+    static inline IStageHud* instance = nullptr;
+
+    virtual ~IStageHud() = default;
+    virtual void ResetStatusBars() = 0;
+    virtual void SetScore(int score) = 0;
+    virtual void SetMove(int moves) = 0;
+    virtual void SetTime(int seconds) = 0;
+    // Which status bars show: moves and time, and the score.
+    virtual void ShowStatusBars(bool moveTime, bool score) = 0;
+    // The game-mode label ("WINNING", "DAILY" or "RANDOM").
+    virtual void RefreshGameModeLabel() = 0;
+    virtual void VisibleLayout(bool visible) = 0;
+    // The full-screen input blocker, shown while the cards are dealt.
+    virtual void ShowInputBlocker() = 0;
+    // Hides the full-screen and the partial blocker.
+    virtual void HideInputBlockers() = 0;
+    // The end of a won game: the win notice, then `onClose` when the player closes it.
+    virtual void ShowWin(std::function<void()> onClose) = 0;
+    // The result of a won game, with the "New Game" action.
+    virtual void ShowResult(const std::string& lines, std::function<void()> onNewGame) = 0;
+};
+
+} // namespace session

@@ -1,0 +1,411 @@
+#include "session/stage_manager.h"
+
+#include "engine/deal_text.h"
+#include "engine/solution_asset.h"
+#include "platform/error.h"
+#include "platform/log.h"
+#include "session/debug_game.h"
+#include "session/game_flow_dispatcher.h"
+#include "session/view_commands.h"
+#include "storage/game_settings.h"
+#include "storage/player_pref_api.h"
+#include "storage/stats_settings.h"
+
+namespace session {
+namespace {
+
+using SolitaireEngine::Model::Card;
+using SolitaireEngine::Model::ContractCommand;
+
+storage::GameSettings& Settings() { return storage::GameSettings::Instance(); }
+
+// The face-up pattern handed to the board: row r holds r + 1 marks.
+ManagerUtils::DealContract MakeDealContract() {
+    static const char* const kRows[7] = {"...1...", "..1.1..", "..111..", ".11.11.", ".11111.", "111.111", "1111111"};
+    ManagerUtils::DealContract contract;
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 7; ++c) contract[r][c] = kRows[r][c] == '1' ? "1" : "";
+    return contract;
+}
+
+} // namespace
+
+StageManager::StageManager() : dealContract(MakeDealContract()) { instance = this; }
+
+StageManager::~StageManager() {
+    if (instance == this) instance = nullptr;
+}
+
+void StageManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void StageManager::Start() {
+    Settings().isGameStarted = false;
+    manager = this;
+    if (IStageBoard* board = Board()) viewer = board->View();
+    commandUpdater = ManagerUtils::CommandListUpdater::instanse;
+    if (commandUpdater)
+        commandUpdater->isCardMoving = [] { return IStageBoard::instance && IStageBoard::instance->IsMoving(); };
+    Settings().isMenu = true;
+    managerLogic = std::make_unique<ManagerLogic>();
+}
+
+void StageManager::Update(float dt) {
+    if (!managerLogic || !solitaire) return;
+    if (!Settings().isGameStarted || managerLogic->isGameWin) return;
+    managerLogic->IncreaseTimers(dt, [this] {
+        if (!Settings().isAutoHintSet || !HasHint()) return false;
+        if (viewer) viewer->BlinkCard(0);
+        return true;
+    });
+    CheckFinihUpdate();
+}
+
+// --- start-up, new game, restart ---
+
+void StageManager::OnNewGame() {
+    platform::Log::Info(stage_messages::kOnNewGame);
+    if (viewer) viewer->UnblinkAll();
+    if (IStageBoard* board = Board()) board->RemoveCards();
+    // A second request before the first deal is set up replaces it: only one deal may reach the board.
+    if (dealRoutine) platform::StopRoutine(dealRoutine);
+    dealRoutine = platform::StartRoutine(this, InitGenegal());
+}
+
+bool StageManager::IsDealPending() const { return dealRoutine && platform::IsRoutineRunning(dealRoutine); }
+
+platform::Routine StageManager::InitGenegal() {
+    co_await platform::EndOfFrame();
+    InitSolitaire();
+    InitHUD();
+    managerLogic->InitScoring();
+    // Commands of the previous deal name its cards; none of them may be undone on this one.
+    executor.Reset();
+    InitViewer();
+    commandBuilder = std::make_unique<ManagerUtils::CommandBuilder>(solitaire.get(), manager, viewer);
+    if (DebugGame* debug = DebugGame::instance) {
+        debug->StopTesting();
+        if (IStageBoard* board = Board()) debug->StartTesting(board->DebugView(), solitaire.get());
+    }
+}
+
+void StageManager::InitSolitaire() {
+    storage::GameSettings& settings = Settings();
+    SolitaireEngine::ParsedDeal parsed;
+    if (nextDealText) {
+        parsed.deck = SolitaireEngine::CalendarParser::DeckParse(*nextDealText);
+        nextDealText.reset();
+    } else if (settings.isCalendarGame && !settings.calendarData[0].empty()) {
+        parsed = SolitaireEngine::ParseOrShuffle(
+            {.deal = settings.calendarData[0], .solution = settings.calendarData[1], .listName = "calendar"});
+    } else {
+        try {
+            SolitaireEngine::SolutionAsset asset(settings.isOneCardSet);
+            parsed = SolitaireEngine::DrawDealOrShuffle(asset);
+        } catch (const platform::GameError& error) {
+            // A missing deal list must not stop the game: deal a shuffle and say why.
+            platform::Log::Error(std::string(stage_messages::kNoDealList) + " (" + error.what() + ")");
+            parsed.isRandomShuffle = true;
+        }
+    }
+    if (parsed.deck.empty()) solitaire = std::make_unique<SolitaireEngine::Solitaire>();
+    else solitaire = std::make_unique<SolitaireEngine::Solitaire>(parsed.deck, parsed.solution);
+    storage::PlayerPrefAPI::Set();
+}
+
+void StageManager::InitHUD() {
+    hud = IStageHud::instance;
+    if (hud) hud->ResetStatusBars();
+    if (managerLogic) managerLogic->hud = hud;
+}
+
+void StageManager::InitViewer() {
+    if (!viewer) return;
+    SolitaireEngine::Model::ConstantContainer holders = solitaire->GetStackHolderId();
+    viewer->Init(holders.NULL_CARD(), holders.DECK_STACK_HOLDER(), holders.FOUNDATION_STACK_HOLDER(),
+                 holders.TABLEAU_STACK_HOLDER(), solitaire->GetStartingCards(), dealContract);
+}
+
+void StageManager::OnRestartGame() {
+    if (!solitaire) return;
+    managerLogic->InitScoring();
+    InitHUD();
+    solitaire->Restart();
+    if (IStageBoard* board = Board()) board->ResetView();
+    if (viewer) viewer->Restart(solitaire->GetStartingCardsId(), [] { platform::Log::Info(stage_messages::kCardsAreDealt); });
+    if (DebugGame* debug = DebugGame::instance) {
+        debug->StopTesting();
+        if (IStageBoard* board = Board()) debug->StartTesting(board->DebugView(), solitaire.get());
+    }
+}
+
+// --- model-side command target ---
+
+void StageManager::Move(int idFrom, int idTo) { solitaire->Move(idFrom, idTo); }
+void StageManager::TurnCard(int id) { solitaire->TurnCard(id); }
+void StageManager::ShiftDeck() { solitaire->ShiftDeck(); }
+
+void StageManager::UndoShiftDeck() {
+    platform::Log::Info(stage_messages::kUndo);
+    solitaire->UndoShiftDeck();
+}
+
+void StageManager::ReverseDeck(bool isOpenCard) {
+    if (!isOpenCard) managerLogic->countDeckTurn += 1;
+    else managerLogic->countDeckTurn -= 1;
+    if (IStageBoard* board = Board())
+        board->SetDeckImage(Settings().isStandardSet || managerLogic->countDeckTurn < ManagerLogic::DECK_TURN_LIMIT);
+    solitaire->ReverseDeck(isOpenCard);
+}
+
+void StageManager::Score(int score) { managerLogic->AddScore(score); }
+void StageManager::SetThronCardMove(int id, bool isMoved) { solitaire->SetThronCardMove(id, isMoved); }
+void StageManager::SetCommunityCardMove(int id, bool isMoved) { solitaire->SetCommunityCardMove(id, isMoved); }
+
+// --- card actions ---
+
+void StageManager::OnClickCard(int id, int parent_id, int best_place_id) {
+    if (!commandBuilder) return;
+    managerLogic->StartCountGame();
+    if (IStageBoard* board = Board()) board->SetMovingSpeed(Speed::Move);
+    executor.Execute(commandBuilder->CreateMoveCardAndTryOpenParentCommand(id, best_place_id, parent_id, true), true);
+}
+
+void StageManager::OnClickDeck() {
+    if (!commandBuilder || solitaire->IsDeckEmpty()) return;
+    managerLogic->StartCountGame();
+    if (IStageBoard* board = Board()) board->SetMovingSpeed(Speed::Deck);
+    if (Settings().isOneCardSet) {
+        executor.Execute(commandBuilder->CreateShiftDeckCommand(), true);
+    } else {
+        int n = std::min(solitaire->DeckRestCardsCount(), 3);
+        executor.Execute(commandBuilder->CreateShiftDeckCommand(n), true);
+    }
+}
+
+void StageManager::OnTurnDeck() {
+    if (!commandBuilder || solitaire->IsDeckEmpty()) return;
+    managerLogic->StartCountGame();
+    if (!Settings().isStandardSet && managerLogic->countDeckTurn >= ManagerLogic::DECK_TURN_LIMIT) return;
+    executor.Execute(commandBuilder->CreateTurnDeckCommand(), true);
+}
+
+void StageManager::OnClickAnywhere() {
+    if (viewer) viewer->UnblinkAll();
+    if (managerLogic) managerLogic->StartCountGame();
+}
+
+// --- HUD actions ---
+
+void StageManager::OnBackToMenuPressed() {
+    if (Settings().isCalendarGame) OnBreakGameReturnToCalendarClose();
+    else GeneralBackToMenu();
+}
+
+void StageManager::OnOptionsPressed() { GeneralBackToSettings(); }
+
+// Solution playback has no control in this game.
+void StageManager::OnSolutionPressed() {}
+
+void StageManager::OnNewGamePressed(bool random) {
+    Settings().randomDeal = random;
+    GeneralNewGame();
+}
+
+void StageManager::OnRestartPressed() { GeneralRestartGame(); }
+
+void StageManager::OnDailyChallengePressed() { OnBreakGameReturnToCalendarClose(); }
+
+// The statistics window is not part of this scene yet.
+void StageManager::OnStatisticPressed() {}
+
+void StageManager::OnHintsPressed() {
+    if (!commandBuilder) return;
+    managerLogic->StartCountGame();
+    IStageBoard* board = Board();
+    if (board) board->ClearAllMoves();
+    if (!commandUpdater) return;
+    commandUpdater->Reset();
+    std::vector<ManagerUtils::CommandPtr> list;
+    for (const ContractCommand& hint : GetHints())
+        list.push_back(std::make_unique<ManagerUtils::MoveHintCommand>(viewer, hint.idFrom, hint.idTo));
+    if (board) board->SetMovingSpeed(Speed::Hint);
+    commandUpdater->ExecuteList(std::move(list), nullptr, nullptr);
+}
+
+void StageManager::OnUndoPressed() {
+    IStageBoard* board = Board();
+    if (board && board->IsMoving()) board->ClearAllMoves();
+    if (!executor.HasCommands()) return;
+    if (board) board->SetMovingSpeed(Speed::Undo);
+    executor.Unexecute();
+    AddMove();
+}
+
+void StageManager::OnNoUsefulHintsPressed() {
+    managerLogic->isGameWin = false;
+    managerLogic->SetStopStatsAndSetting();
+}
+
+void StageManager::OnExitSolution() {
+    if (commandUpdater) commandUpdater->Pause();
+}
+
+// --- wrappers ---
+
+void StageManager::ResetActivity() {
+    executor.Reset();
+    if (commandUpdater) commandUpdater->Reset();
+    if (viewer) viewer->UnblinkAll();
+    if (IStageBoard* board = Board()) board->ResetView();
+}
+
+void StageManager::GeneralNewGame() {
+    ResetActivity();
+    if (GameFlowDispatcher* dispatcher = GameFlowDispatcher::instance; dispatcher && dispatcher->stageManager)
+        dispatcher->stageManager->OnNewGame();
+    else OnNewGame();
+}
+
+void StageManager::GeneralRestartGame() {
+    ResetActivity();
+    if (GameFlowDispatcher* dispatcher = GameFlowDispatcher::instance; dispatcher && dispatcher->stageManager)
+        dispatcher->stageManager->OnRestartGame();
+    else OnRestartGame();
+}
+
+void StageManager::GeneralBackToMenu() {
+    ResetActivity();
+    Settings().isMenu = true;
+}
+
+void StageManager::GeneralBackToCalendar() {
+    ResetActivity();
+    Settings().isGameStarted = false;
+    if (GameFlowDispatcher* dispatcher = GameFlowDispatcher::instance) dispatcher->FromManagerToCalendar();
+}
+
+void StageManager::GeneralBackToSettings() {
+    if (GameFlowDispatcher* dispatcher = GameFlowDispatcher::instance) dispatcher->FromManagerToSettings();
+}
+
+void StageManager::OnBreakGameReturnToCalendarClose() {
+    Settings().isCalendarGame = false;
+    managerLogic->SetStopStatsAndSetting();
+    GeneralBackToCalendar();
+}
+
+void StageManager::OnWinningNewGame() {
+    storage::GameSettings& settings = Settings();
+    settings.randomDeal = false;
+    settings.isClearAllMode = settings.isPrevClearAllMode;
+    managerLogic->SetStopStatsAndSetting();
+    if (hud) hud->VisibleLayout(true);
+    GeneralNewGame();
+}
+
+void StageManager::OnRandomNewGame() {
+    storage::GameSettings& settings = Settings();
+    settings.randomDeal = true;
+    settings.isClearAllMode = settings.isPrevClearAllMode;
+    managerLogic->SetStopStatsAndSetting();
+    GeneralNewGame();
+}
+
+void StageManager::OnReturnCalendarClose() {
+    managerLogic->SetStopStatsAndSetting();
+    GeneralBackToCalendar();
+}
+
+void StageManager::OnReturnMenuClose() {
+    managerLogic->SetStopStatsAndSetting();
+    GeneralNewGame();
+}
+
+void StageManager::OnReturnRetry() { GeneralRestartGame(); }
+void StageManager::OnReturnReplay() { GeneralRestartGame(); }
+void StageManager::ReplayGame() { GeneralRestartGame(); }
+
+std::string StageManager::CreatePostText() const {
+    return std::string(stage_messages::kShareText) + "\n" + Settings().url;
+}
+
+void StageManager::AddMove() {
+    if (managerLogic) managerLogic->AddMoves();
+}
+
+// --- hints ---
+
+std::vector<ContractCommand> StageManager::GetHints() {
+    if (!solitaire) return {};
+    if (!solitaire->GetHints().empty()) return solitaire->GetHints();
+    IStageBoard* board = Board();
+    if (!board) return {};
+    // No pair on the board: point at the stock when a partner waits there and can still be reached.
+    if (board->StockPartnerState() == 1) return {ContractCommand(ContractCommand::State::Nothing, -1, -1)};
+    return {};
+}
+
+// --- completion ---
+
+void StageManager::CheckFinihUpdate() {
+    if (!managerLogic->isAllowFinish || !solitaire->IsComplete()) return;
+    managerLogic->isAllowFinish = false;
+    platform::StartRoutine(this, CompleteAfterDelay());
+}
+
+platform::Routine StageManager::CompleteAfterDelay() {
+    co_await platform::Wait(1.5);
+    OnGameCompleted();
+}
+
+void StageManager::OnGameCompleted() {
+    managerLogic->isGameWin = true;
+    managerLogic->AddScoreTimeBonus();
+    managerLogic->SetStopStatsAndSetting();
+    int seconds = managerLogic->WholeSeconds();
+    int m = ManagerLogic::GetGameTypeIndex();
+    int recorded = storage::StatsSettings::Exists() ? storage::StatsSettings::Instance().shortestTime[m] : 0;
+    managerLogic->SetStatsScoreAndTime(managerLogic->score, seconds, managerLogic->moves);
+    isBestTime = recorded == 0 || seconds < recorded;
+    if (hud) {
+        hud->VisibleLayout(false);
+        hud->ShowWin([this] { OnCardDance(); });
+    } else {
+        OnCardDance();
+    }
+}
+
+// The card dance is not part of this scene yet, so the result follows the win notice directly.
+void StageManager::OnCardDance() { OnGameCompletedAction(); }
+
+void StageManager::OnGameCompletedAction() {
+    if (Settings().isCalendarGame) PopUpReturnToCalendar();
+    else platform::StartRoutine(this, PopUpReturnToMenu());
+}
+
+platform::Routine StageManager::PopUpReturnToMenu() {
+    co_await platform::Wait(0.1);
+    if (!managerLogic->isGameWin) co_return;
+    int m = ManagerLogic::GetGameTypeIndex();
+    using ConvertSolitaire::StringsConvert;
+    std::string lines = std::to_string(managerLogic->score);
+    std::string timeLine = StringsConvert::ConvertToMinutesSeconds(managerLogic->WholeSeconds());
+    std::string movesLine = std::to_string(managerLogic->moves);
+    if (storage::StatsSettings::Exists()) {
+        storage::StatsSettings& stats = storage::StatsSettings::Instance();
+        lines += "  /  " + std::to_string(stats.highScore[m]);
+        timeLine += "  /  " + StringsConvert::ConvertToMinutesSeconds(stats.shortestTime[m]);
+        movesLine += "  /  " + std::to_string(stats.moves[m]);
+    }
+    if (hud) hud->ShowResult(lines + "\n" + timeLine + "\n" + movesLine, [this] { OnWinningNewGame(); });
+}
+
+void StageManager::PopUpReturnToCalendar() {
+    if (!managerLogic->isGameWin || !hud) return;
+    hud->ShowResult("Total Score " + ConvertSolitaire::StringsConvert::ConvertToComaFormat(managerLogic->score),
+                    [this] { OnReturnCalendarClose(); });
+}
+
+} // namespace session

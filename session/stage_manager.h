@@ -1,0 +1,150 @@
+#pragma once
+
+#include "engine/contract_command.h"
+#include "engine/solitaire.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
+#include "session/command_builder.h"
+#include "session/command_executor.h"
+#include "session/command_list_updater.h"
+#include "session/i_card_actions.h"
+#include "session/i_hud_actions.h"
+#include "session/i_manager_base_commands.h"
+#include "session/i_stage_board.h"
+#include "session/i_stage_hud.h"
+#include "session/i_view_base_commands.h"
+#include "session/manager_logic.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace session {
+
+// Log texts of the stage that tests compare against.
+namespace stage_messages {
+inline constexpr const char* kOnNewGame = "OnNewGame ";
+inline constexpr const char* kCardsAreDealt = "cards are dealt";
+inline constexpr const char* kUndo = "Undo";
+inline constexpr const char* kShareText = "Try to beat my score points!";
+inline constexpr const char* kNoDealList = "No deal list for this variant; dealing a random shuffle";
+} // namespace stage_messages
+
+// The controller of the game scene: deals games into the engine and onto the board, runs the player's
+// actions as commands, keeps the clock and the score, and leads a completed game to its result.
+class StageManager : public platform::Behaviour,
+                     public ManagerUtils::IManagerBaseCommands,
+                     public ICardActions,
+                     public IHUDActions {
+public:
+    static inline StageManager* instance = nullptr;
+
+    StageManager();
+    ~StageManager() override;
+    StageManager(const StageManager&) = delete;
+    StageManager& operator=(const StageManager&) = delete;
+
+    IStageHud* hud = nullptr;
+    ManagerUtils::IManagerBaseCommands* manager = nullptr;
+    ManagerUtils::IViewBaseCommands* viewer = nullptr;
+    std::unique_ptr<SolitaireEngine::Solitaire> solitaire;
+    ManagerUtils::CommandExecutor executor;
+    ManagerUtils::CommandListUpdater* commandUpdater = nullptr;
+    std::unique_ptr<ManagerUtils::CommandBuilder> commandBuilder;
+    std::unique_ptr<ManagerLogic> managerLogic;
+    ManagerUtils::DealContract dealContract;
+    bool isBestTime = false;
+
+    SolitaireEngine::Solitaire* GetSolitaire() { return solitaire.get(); }
+    ManagerUtils::CommandBuilder* GetCommandBuilder() { return commandBuilder.get(); }
+    ManagerUtils::CommandExecutor& GetExecutor() { return executor; }
+    bool GetBestTime() const { return isBestTime; }
+    int GetRandomHint() const { return 0; }
+
+    void Start() override;
+    void Update(float dt) override;
+    void OnDestroy() override;
+
+    // --- start-up, new game, restart ---
+    void OnNewGame();
+    void OnRestartGame();
+    // The next game dealt uses this deal text instead of the deal list (developer and script use).
+    void SetNextDealText(std::string dealText) { nextDealText = std::move(dealText); }
+    // True while a new deal is waiting for the end of the frame to be set up.
+    bool IsDealPending() const;
+
+    // --- model-side command target ---
+    void Move(int idFrom, int idTo) override;
+    void TurnCard(int id) override;
+    void ShiftDeck() override;
+    void UndoShiftDeck() override;
+    void ReverseDeck(bool isOpenCard) override;
+    void Score(int score) override;
+    void SetThronCardMove(int id, bool isMoved) override;
+    void SetCommunityCardMove(int id, bool isMoved) override;
+
+    // --- card actions ---
+    void OnClickCard(int id, int parent_id, int best_place_id) override;
+    void OnClickDeck() override;
+    void OnTurnDeck() override;
+    void OnClickAnywhere() override;
+
+    // --- HUD actions ---
+    void OnBackToMenuPressed() override;
+    void OnOptionsPressed() override;
+    void OnSolutionPressed() override;
+    void OnNewGamePressed(bool random) override;
+    void OnRestartPressed() override;
+    void OnDailyChallengePressed() override;
+    void OnStatisticPressed() override;
+    void OnHintsPressed() override;
+    void OnUndoPressed() override;
+    void OnNoUsefulHintsPressed() override;
+    void OnExitSolution() override;
+
+    // --- wrappers used by buttons and screens ---
+    void ResetActivity();
+    void GeneralNewGame();
+    void GeneralRestartGame();
+    void GeneralBackToMenu();
+    void GeneralBackToCalendar();
+    void GeneralBackToSettings();
+    void OnBreakGameReturnToCalendarClose();
+    void OnWinningNewGame();
+    void OnRandomNewGame();
+    void OnReturnCalendarClose();
+    void OnReturnMenuClose();
+    void OnReturnRetry();
+    void OnReturnReplay();
+    void ReplayGame();
+    std::string CreatePostText() const;
+
+    // A move of the player (draw, recycle, removal, undo).
+    void AddMove();
+
+    // --- hints ---
+    std::vector<SolitaireEngine::Model::ContractCommand> GetHints();
+    bool HasHint() { return !GetHints().empty(); }
+
+    // --- completion ---
+    void CheckFinihUpdate();
+    void OnGameCompleted();
+    void OnCardDance();
+    void OnGameCompletedAction();
+
+private:
+    platform::Routine InitGenegal();
+    platform::Routine CompleteAfterDelay();
+    platform::Routine PopUpReturnToMenu();
+    void PopUpReturnToCalendar();
+    void InitSolitaire();
+    void InitHUD();
+    void InitViewer();
+    IStageBoard* Board() const { return IStageBoard::instance; }
+
+    std::optional<std::string> nextDealText;
+    platform::RoutineId dealRoutine = 0;
+};
+
+} // namespace session
