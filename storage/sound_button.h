@@ -8,8 +8,9 @@ namespace storage {
 
 enum class ButtonSoundType : int32_t { None = 0, Click = 1, Hint = 2, Undo = 3 };
 
-// Plays a button's effect as the finger goes down, before the button's own action runs on release. Attach it
-// to the node that takes the press; the button's handler below or on the node is left to handle the click.
+// Plays a button's effect as the finger goes down, before the button's own action runs on release. On its
+// own it takes the press itself; beside a button's handler, add it after that handler (the first handler
+// on a node takes the press) and have the handler call OnPress.
 class SoundButton : public platform::Component, public platform::PointerHandler {
 public:
     ButtonSoundType buttonSoundType = ButtonSoundType::Click;

@@ -1,0 +1,440 @@
+#include "ui/hud_controller.h"
+
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/routine.h"
+#include "platform/templates.h"
+#include "platform/world.h"
+#include "session/i_stage_board.h"
+#include "session/stage_manager.h"
+#include "storage/game_settings.h"
+#include "storage/sound.h"
+#include "storage/sound_button.h"
+#include "ui/pop_up_manager.h"
+#include "ui/result_button.h"
+#include "ui/result_window_screen.h"
+#include "ui/ui_kit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace ui {
+
+using platform::Node;
+using platform::Vec2;
+
+namespace {
+
+storage::GameSettings& Settings() { return storage::GameSettings::Instance(); }
+bool Upright() { return platform::Screen::Orientation() == platform::ScreenOrientation::Portrait; }
+
+} // namespace
+
+// --- texts ---
+
+std::string MovesText(int moves) { return "Moves:" + std::to_string(moves); }
+
+std::string TimeText(int seconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d", seconds / 60, seconds % 60);
+    return std::string("Time:") + buffer;
+}
+
+std::string ScoreText(int score) { return "Score:" + std::to_string(score); }
+
+// --- StatusBar ---
+
+void StatusBar::SetMove(int moves) {
+    _move = moves;
+    if (moveText) moveText->text = MovesText(moves);
+}
+
+void StatusBar::SetTime(int seconds) {
+    _time = seconds;
+    if (timeText) timeText->text = TimeText(seconds);
+}
+
+void StatusBar::SetScore(int score) {
+    _score = score;
+    if (scoreText) scoreText->text = ScoreText(score);
+}
+
+void StatusBar::SetVisibility(bool move, bool time, bool score) {
+    if (moveTextContainer) moveTextContainer->SetActive(move);
+    if (timeTextContainer) timeTextContainer->SetActive(time);
+    if (scoreTextContainer) scoreTextContainer->SetActive(score);
+}
+
+// --- HideBottomPanelAnim ---
+
+void HideBottomPanelAnim::ShowPanel(bool open) {
+    is_open = open;
+    if (node().ActiveInHierarchy()) anim = true;
+}
+
+void HideBottomPanelAnim::Update(float dt) {
+    if (!anim || !targetPanel) return;
+    float step = dt * 2.0f * static_cast<float>(platform::Screen::height);
+    float& y = targetPanel->rect.anchoredPosition.y;
+    if (is_open) {
+        y = std::min(y + step, openedAnchor.y);
+        if (y >= openedAnchor.y) anim = false;
+    } else {
+        y = std::max(y - step, closedAnchor.y);
+        if (y <= closedAnchor.y) anim = false;
+    }
+}
+
+// --- PopUpWindow ---
+
+void PopUpWindow::show(const std::vector<ButtonModel>& models) {
+    node().SetActive(false);
+    for (PopUpButton* button : popUpButtons) button->node().SetActive(false);
+    for (size_t i = 0; i < models.size() && i < popUpButtons.size(); ++i) {
+        PopUpButton* button = popUpButtons[i];
+        if (auto* title = button->node().GetInChildren<platform::Text>(true)) title->text = models[i].title;
+        auto* image = button->node().Get<platform::Image2D>();
+        if (models[i].action) {
+            button->action = models[i].action;
+            if (image) image->color = button->colorSelected;
+        } else {
+            if (image) image->color = {0.5f, 0.5f, 0.5f, 1.0f};
+            button->action = [this] { hide(); };
+        }
+        button->node().SetActive(true);
+    }
+    node().SetActive(true);
+}
+
+void PopUpWindow::hide() { node().SetActive(false); }
+
+bool PopUpWindow::IsShown() const { return node().activeSelf(); }
+
+void PopUpWindow::Update(float) {
+    if (!height) return;
+    if (!baseKnown_) {
+        baseY_ = height->rect.anchoredPosition.y;
+        baseKnown_ = true;
+    }
+    height->rect.anchoredPosition.y = baseY_ + static_cast<float>(Upright() ? portraitYoffset : lanscapeYoffset);
+}
+
+// --- Timer ---
+
+bool Timer::Tick(float delta) {
+    float t = currentTime + delta;
+    currentTime = t <= alarmTime ? t : 0.0f;
+    return t > alarmTime;
+}
+
+// --- HUDController ---
+
+HUDController* HUDController::Create(Node& parent) {
+    if (instance_) return instance_;
+    Node* root = platform::Templates::Instantiate(kTemplate, parent);
+    return root ? root->GetInChildren<HUDController>(true) : nullptr;
+}
+
+void HUDController::ShowAdsHook() {
+    if (instance_) instance_->ShowAds();
+}
+
+HUDController::HUDController() {
+    instance_ = this;
+    IStageHud::instance = this;
+}
+
+HUDController::~HUDController() {
+    if (instance_ == this) instance_ = nullptr;
+    if (IStageHud::instance == this) IStageHud::instance = nullptr;
+}
+
+void HUDController::OnDestroy() {
+    if (instance_ == this) instance_ = nullptr;
+    if (IStageHud::instance == this) IStageHud::instance = nullptr;
+}
+
+void HUDController::Start() {
+    if (session::StageManager* stage = session::StageManager::instance) {
+        if (!managerHUD) managerHUD = stage;
+        if (!managerCardActions) managerCardActions = stage;
+    }
+    if (!hasHint)
+        hasHint = [] { return session::StageManager::instance && session::StageManager::instance->HasHint(); };
+    if (node().parent()) node().SetAsFirstSibling();
+    ApplyOrientation();
+    UpdateGameMode();
+}
+
+void HUDController::ApplyOrientation() {
+    bool upright = Upright();
+    if (portraitLayout) portraitLayout->SetActive(upright && !WinGame);
+    if (landSpaceLayout) landSpaceLayout->SetActive(!upright && !WinGame);
+}
+
+void HUDController::Update(float) {
+    ApplyOrientation();
+    // The developer keys, only while no window is up.
+    PopUpManager* windows = PopUpManager::Instance();
+    if (windows && !windows->OpenWindowNames().empty()) return;
+    using platform::Input;
+    if (Input::GetKeyDown("U")) OnUndoButton();
+    if (Input::GetKeyDown("H")) OnHintButton();
+    if (Input::GetKeyDown("N")) OnWinningDealEntry();
+    if (Input::GetKeyDown("R")) OnRandomShuffleEntry();
+    if ((Input::GetKeyDown("Space") || Input::GetKeyDown("D")) && managerCardActions) managerCardActions->OnClickDeck();
+    if (Input::GetKeyDown("Backspace") && managerHUD) managerHUD->OnRestartPressed();
+}
+
+void HUDController::SetMove(int moves) {
+    for (StatusBar* bar : statusBars) bar->SetMove(moves);
+}
+void HUDController::SetTime(int seconds) {
+    for (StatusBar* bar : statusBars) bar->SetTime(seconds);
+}
+void HUDController::SetScore(int score) {
+    for (StatusBar* bar : statusBars) bar->SetScore(score);
+}
+void HUDController::ResetStatusBars() {
+    SetMove(0);
+    SetTime(0);
+    SetScore(0);
+}
+void HUDController::SetBarsVisibility(bool move, bool time, bool score) {
+    for (StatusBar* bar : statusBars) bar->SetVisibility(move, time, score);
+}
+
+std::string HUDController::GameModeText() const {
+    const storage::GameSettings& s = Settings();
+    return s.isCalendarGame ? hud_texts::kDaily : s.randomDeal ? hud_texts::kRandom : hud_texts::kWinning;
+}
+
+void HUDController::UpdateGameMode() {
+    std::string text = GameModeText();
+    for (platform::Text* label : playModes) label->text = text;
+}
+
+void HUDController::VisibleLayout(bool visible) {
+    WinGame = !visible;
+    Node* layout = CurrentLayout();
+    if (layout) layout->SetActive(visible);
+}
+
+Node* HUDController::CurrentLayout() const { return Upright() ? portraitLayout : landSpaceLayout; }
+
+void HUDController::setTrigger(bool full, std::function<void()> action) {
+    actionForTrigger = std::move(action);
+    if (full && triggerFull) triggerFull->SetActive(true);
+    if (!full && triggerLess) triggerLess->SetActive(true);
+}
+
+void HUDController::triggerClick() {
+    if (actionForTrigger) {
+        std::function<void()> action = actionForTrigger;
+        action();
+    }
+}
+
+void HUDController::HideTriggers() {
+    if (triggerFull) triggerFull->SetActive(false);
+    if (triggerLess) triggerLess->SetActive(false);
+    actionForTrigger = nullptr;
+}
+
+void HUDController::ShowWin(std::function<void()> onClose) {
+    if (Settings().isSoundSet) storage::Sound::Instance().Win();
+    if (PopUpManager* manager = PopUpManager::Instance()) manager->ShowWin(std::move(onClose));
+    else if (onClose) onClose();
+}
+
+void HUDController::ShowResult(const std::string& lines, std::function<void()> onNewGame) {
+    PopUpManager* manager = PopUpManager::Instance();
+    if (!manager) return;
+    // The stage hands over "this game  /  record" lines: score, time, moves.
+    std::vector<ResultTextLineData> list;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        size_t split = line.find("  /  ");
+        std::string current = split == std::string::npos ? line : line.substr(0, split);
+        std::string best = split == std::string::npos ? "" : line.substr(split + 5);
+        list.emplace_back(current, platform::Color{1, 1, 1, 1}, false, best, platform::Color{1, 1, 1, 1});
+    }
+    auto close = [onNewGame] {
+        if (PopUpManager* m = PopUpManager::Instance()) m->Close();
+        if (onNewGame) onNewGame();
+    };
+    if (Settings().isCalendarGame) manager->ShowScroll(nullptr, &list, false, {{hud_texts::kContinue, 1, close}});
+    else manager->ShowResult(nullptr, &list, false, {{hud_texts::kNewGame, 2, close}});
+}
+
+void HUDController::ToggleBottomPanel() {
+    if (popUpWindow) popUpWindow->hide();
+    playClicked = false;
+    isBottomPanelShown = !isBottomPanelShown;
+    if (bottomPanel) bottomPanel->ShowPanel(isBottomPanelShown);
+    if (bottomPanelLandscape) bottomPanelLandscape->ShowPanel(isBottomPanelShown);
+}
+
+void HUDController::Interstitial() { AdvertisementManager::ShowInterstitial(0, nullptr, InterstitialKind::Any); }
+
+void HUDController::ShowAds() {
+    if (Upright() && !IsIpadBanner()) AdvertisementManager::ShowBanner();
+    else if (!Upright()) AdvertisementManager::HideBanner();
+    if (platform::Device::Manufacturer() != "amazon") {
+        if (AdvertisementManager::IsInterstitialReady()) {
+            platform::Time::timeScale = 0.0f;
+            AdvertisementManager::ShowInterstitial(0, UnPausegame, InterstitialKind::Any);
+        }
+    } else if (AdvertisementManager::IsRewardedVideoReady()) {
+        platform::Time::timeScale = 0.0f;
+        AdvertisementManager::ShowRewardedVideo([](AdResult result, std::string, double) { UnPausegame2(result); });
+    }
+    countAdsNewGame = 0;
+}
+
+void HUDController::ShowAdsCalendarStart() { Interstitial(); }
+
+namespace {
+bool Resumes(AdResult result) {
+    return result == AdResult::Failed || result == AdResult::NotReady || result == AdResult::Closed ||
+           result == AdResult::Rewarded;
+}
+} // namespace
+
+void HUDController::UnPausegame(AdResult result) {
+    if (Resumes(result)) platform::Time::timeScale = 1.0f;
+}
+void HUDController::UnPausegame2(AdResult result) {
+    if (Resumes(result)) platform::Time::timeScale = 1.0f;
+}
+
+bool HUDController::IsIpadBanner() { return platform::Device::Model().rfind("iPad", 0) == 0; }
+
+// --- controls ---
+
+void HUDController::OnMenuButton() {
+    if (managerCardActions) managerCardActions->OnClickAnywhere();
+    if (managerHUD) managerHUD->OnBackToMenuPressed();
+}
+
+void HUDController::OnOptionsButton() {
+    if (managerCardActions) managerCardActions->OnClickAnywhere();
+    if (managerHUD) managerHUD->OnOptionsPressed();
+    AdvertisementManager::HideBanner();
+}
+
+void HUDController::OnDailyButton() {
+    playClicked = false;
+    if (managerHUD) managerHUD->OnDailyChallengePressed();
+    if (popUpWindow) popUpWindow->hide();
+    Settings().isPrevClearAllMode = Settings().isClearAllMode;
+}
+
+void HUDController::OnNewGameButton() {
+    if (playClicked) {
+        if (popUpWindow) popUpWindow->hide();
+        playClicked = false;
+        return;
+    }
+    if (managerCardActions) managerCardActions->OnClickAnywhere();
+    playClicked = true;
+    if (!popUpWindow) return;
+    popUpWindow->show({{hud_texts::kStats, [this] { OnStatsEntry(); }},
+                       {hud_texts::kRandomShuffle, [this] { OnRandomShuffleEntry(); }},
+                       {hud_texts::kWinningDeal, [this] { OnWinningDealEntry(); }},
+                       {hud_texts::kRestart, [this] { OnRestartEntry(); }}});
+}
+
+void HUDController::ShowNoHints() {
+    for (Node* indicator : noHintsDetected) indicator->SetActive(true);
+    if (noHintsRoutine_) platform::StopRoutine(noHintsRoutine_);
+    struct Hide {
+        static platform::Routine After(std::vector<platform::NodeRef> nodes) {
+            co_await platform::Wait(2.0); // seconds the notice stays up
+            for (auto& ref : nodes)
+                if (auto n = ref.lock()) n->SetActive(false);
+        }
+    };
+    std::vector<platform::NodeRef> refs;
+    for (Node* indicator : noHintsDetected) refs.push_back(indicator->Ref());
+    noHintsRoutine_ = platform::StartRoutine(this, Hide::After(std::move(refs)));
+}
+
+void HUDController::OnHintButton() {
+    if (++countAdsHitHint > 1) {
+        countAdsHitHint = 0;
+        Interstitial();
+    }
+    if (managerCardActions) managerCardActions->OnClickAnywhere();
+    if (hasHint && !hasHint()) {
+        ShowNoHints();
+        return;
+    }
+    if (managerHUD) managerHUD->OnHintsPressed();
+}
+
+void HUDController::OnUndoButton() {
+    if (++countAdsHitUndo > 3) {
+        countAdsHitUndo = 0;
+        Interstitial();
+    }
+    if (managerCardActions) managerCardActions->OnClickAnywhere();
+    if (managerHUD) managerHUD->OnUndoPressed();
+    if (session::IStageBoard* board = session::IStageBoard::instance) board->SetDeckImage(true);
+}
+
+void HUDController::OnStatsButton() {
+    if (managerHUD) managerHUD->OnStatisticPressed();
+    if (PopUpManager* manager = PopUpManager::Instance()) manager->ShowStats();
+}
+
+namespace {
+void CloseMenu(HUDController& hud) {
+    if (hud.popUpWindow) hud.popUpWindow->hide();
+    hud.playClicked = false;
+}
+} // namespace
+
+void HUDController::OnStatsEntry() {
+    CloseMenu(*this);
+    if (PopUpManager* manager = PopUpManager::Instance()) manager->ShowStats();
+}
+
+void HUDController::OnRandomShuffleEntry() {
+    CloseMenu(*this);
+    Interstitial();
+    if (managerHUD) managerHUD->OnNewGamePressed(true);
+    storage::GameSettings& s = Settings();
+    s.isClearAllMode = s.isPrevClearAllMode;
+    s.randomDeal = true;
+    s.isCalendarGame = false;
+    UpdateGameMode();
+}
+
+void HUDController::OnWinningDealEntry() {
+    CloseMenu(*this);
+    Interstitial();
+    storage::GameSettings& s = Settings();
+    s.isClearAllMode = s.isPrevClearAllMode;
+    s.randomDeal = false;
+    s.isCalendarGame = false;
+    if (managerHUD) managerHUD->OnNewGamePressed(false);
+    UpdateGameMode();
+}
+
+void HUDController::OnRestartEntry() {
+    CloseMenu(*this);
+    Interstitial();
+    if (managerHUD) managerHUD->OnRestartPressed();
+}
+
+Node* HUDController::FindControl(const std::string& name) const {
+    if (popUpWindow && popUpWindow->IsShown())
+        if (Node* entry = popUpWindow->node().FindDescendant(name)) return entry;
+    Node* layout = CurrentLayout();
+    return layout ? layout->FindDescendant(name) : nullptr;
+}
+
+} // namespace ui

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "platform/routine.h"
+#include "platform/scene.h"
+#include "session/i_card_actions.h"
+#include "session/i_hud_actions.h"
+#include "session/i_stage_hud.h"
+#include "ui/ads_facade.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// The three counters of one layout's status bar.
+class StatusBar : public platform::Component {
+public:
+    platform::Node *moveTextContainer = nullptr, *timeTextContainer = nullptr, *scoreTextContainer = nullptr;
+    platform::Text *moveText = nullptr, *timeText = nullptr, *scoreText = nullptr;
+    int32_t _move = 0, _time = 0, _score = 0;
+
+    void SetMove(int moves);
+    void SetTime(int seconds);
+    void SetScore(int score);
+    void SetVisibility(bool move, bool time, bool score);
+};
+
+// "Moves:3", "Time:01:05" (minutes not capped: 6000 s is "100:00"), "Score:-52".
+std::string MovesText(int moves);
+std::string TimeText(int seconds);
+std::string ScoreText(int score);
+
+// Slides a panel between its open and closed places.
+class HideBottomPanelAnim : public platform::Behaviour {
+public:
+    platform::Node* targetPanel = nullptr;
+    platform::Vec2 openedAnchor, closedAnchor;
+    bool anim = false; // sliding
+    bool is_open = true;
+
+    void ShowPanel(bool open);
+    void Update(float dt) override;
+};
+
+struct ButtonModel {
+    std::string title;
+    std::function<void()> action; // may be absent
+};
+
+class PopUpButton : public platform::Component {
+public:
+    platform::Color colorSelected{1, 1, 1, 1};
+    std::function<void()> action;
+};
+
+// The new-game pop-up menu of the HUD.
+class PopUpWindow : public platform::Behaviour {
+public:
+    int32_t portraitYoffset = 0, lanscapeYoffset = 0;
+    platform::Node *hidePanelButton = nullptr, *hidePanelButton2 = nullptr, *height = nullptr;
+    std::vector<PopUpButton*> popUpButtons;
+
+    void show(const std::vector<ButtonModel>& models);
+    void hide();
+    bool IsShown() const;
+    void Update(float dt) override;
+
+private:
+    float baseY_ = 0.0f;
+    bool baseKnown_ = false;
+};
+
+// Game time clocks of the stage: fires when `alarmTime` is passed.
+struct Timer {
+    float alarmTime = 0.0f;   // seconds
+    float currentTime = 0.0f; // seconds
+    bool Tick(float delta);
+    void Clear() { currentTime = 0.0f; }
+};
+
+// The in-game controls over the pyramid. Every command goes to the stage manager through IHUDActions.
+class HUDController : public platform::Behaviour, public session::IStageHud {
+public:
+    static constexpr const char* kTemplate = "HUD";
+    static inline HUDController* instance_ = nullptr;
+
+    // The scene's HUD, made from the "HUD" template under `parent` on first use.
+    static HUDController* Create(platform::Node& parent);
+    static HUDController* Instance() { return instance_; }
+    // The result window buttons' advertisement hook; nothing without a HUD.
+    static void ShowAdsHook();
+
+    HUDController();
+    ~HUDController() override;
+    void Start() override;
+    void Update(float dt) override;
+    void OnDestroy() override;
+
+    session::IHUDActions* managerHUD = nullptr;
+    session::ICardActions* managerCardActions = nullptr;
+    // Asks the stage whether a hint exists (the stage manager's HasHint by default).
+    std::function<bool()> hasHint;
+    platform::Node* topPanelPortrait = nullptr;
+    std::vector<platform::Node*> hintsShow, noHintsDetected;
+    std::vector<platform::Text*> textsHint;
+    std::vector<StatusBar*> statusBars;
+    PopUpWindow* popUpWindow = nullptr;
+    HideBottomPanelAnim *bottomPanel = nullptr, *bottomPanelLandscape = nullptr;
+    platform::Node *portraitLayout = nullptr, *landSpaceLayout = nullptr;
+    bool playClicked = false;
+    std::vector<platform::Text*> playModes;
+    int32_t countAdsNewGame = 0, countAdsHitHint = 0, countAdsHitUndo = 0, countAdsSolution = 0;
+    platform::Node *triggerLess = nullptr, *triggerFull = nullptr;
+    bool WinGame = false;
+    std::function<void()> actionForTrigger;
+    bool isBottomPanelShown = true;
+
+    // --- what the stage and the board call ---
+    void SetMove(int moves) override;
+    void SetTime(int seconds) override;
+    void SetScore(int score) override;
+    void ResetStatusBars() override;
+    void SetBarsVisibility(bool move, bool time, bool score);
+    void ShowStatusBars(bool moveTime, bool score) override { SetBarsVisibility(moveTime, moveTime, score); }
+    void UpdateGameMode();
+    void RefreshGameModeLabel() override { UpdateGameMode(); }
+    void VisibleLayout(bool visible) override;
+    void setTrigger(bool full, std::function<void()> action);
+    void triggerClick();
+    void HideTriggers();
+    void ShowInputBlocker() override { setTrigger(true, nullptr); }
+    void HideInputBlockers() override { HideTriggers(); }
+    void ShowWin(std::function<void()> onClose) override;
+    void ShowResult(const std::string& lines, std::function<void()> onNewGame) override;
+    void ToggleBottomPanel();
+    void ShowAds();
+    void ShowAdsCalendarStart();
+    static void UnPausegame(AdResult result);
+    static void UnPausegame2(AdResult result);
+    static bool IsIpadBanner();
+
+    // --- the controls ---
+    void OnMenuButton();
+    void OnOptionsButton();
+    void OnDailyButton();
+    void OnNewGameButton();
+    void OnHintButton();
+    void OnUndoButton();
+    void OnStatsButton();
+    void OnStatsEntry();
+    void OnRandomShuffleEntry();
+    void OnWinningDealEntry();
+    void OnRestartEntry();
+
+    // The layout of the current orientation.
+    platform::Node* CurrentLayout() const;
+    // A control of the current layout (or of the new-game menu) by its stable name: "menu", "options",
+    // "daily", "newgame", "hint", "undo", "stats", "panel", "random-shuffle", "winning-deal", "restart-game".
+    platform::Node* FindControl(const std::string& name) const;
+    std::string GameModeText() const;
+
+private:
+    void Interstitial();
+    void ShowNoHints();
+    void ApplyOrientation();
+    platform::RoutineId noHintsRoutine_ = 0;
+};
+
+// Registers the "HUD" template.
+void RegisterHudTemplate();
+
+namespace hud_texts {
+inline constexpr const char* kDaily = "DAILY";
+inline constexpr const char* kRandom = "RANDOM";
+inline constexpr const char* kWinning = "WINNING";
+inline constexpr const char* kStats = "Stats";
+inline constexpr const char* kRandomShuffle = "Random Shuffle";
+inline constexpr const char* kWinningDeal = "Winning Deal";
+inline constexpr const char* kRestart = "Restart This Game";
+inline constexpr const char* kNewGame = "New Game";
+inline constexpr const char* kContinue = "Continue";
+inline constexpr const char* kNoHints = "No more moves";
+} // namespace hud_texts
+
+} // namespace ui

@@ -1,0 +1,91 @@
+#include "ui/ui_setup.h"
+
+#include "platform/input.h"
+#include "platform/script.h"
+#include "platform/templates.h"
+#include "storage/sound.h"
+#include "ui/hud_controller.h"
+#include "ui/pop_up_manager.h"
+#include "ui/result_button.h"
+#include "ui/ui_kit.h"
+#include "ui/window_templates.h"
+
+namespace ui {
+namespace {
+
+using platform::Node;
+using platform::Vec2;
+
+Node& MakeCanvasRoot(platform::World& world, const std::string& name, int order) {
+    Node& root = world.CreateRoot(name);
+    auto& canvas = root.Add<platform::Canvas>();
+    canvas.sortingOrder = order;
+    canvas.Refresh();
+    return root;
+}
+
+// The centre of a node's rectangle in window pixels.
+Vec2 ScreenCentre(const Node& node) {
+    platform::Rect local = node.LocalRect();
+    Vec2 centre = node.WorldMatrix().Apply({local.x + local.width * 0.5f, local.y + local.height * 0.5f});
+    return node.SceneToScreen(centre);
+}
+
+Node* FindWindowButton(Node& window, const std::string& caption) {
+    for (ResultButtonIniter* button : window.GetAllInChildren<ResultButtonIniter>())
+        if (button->data.name == caption && button->node().ActiveInHierarchy()) return &button->node();
+    return nullptr;
+}
+
+// press CONTROL: a HUD control or new-game menu entry by its stable name, or a button of the top window by
+// its caption. Taps go through the real input path at the control's centre, once any window slide is over.
+void Press(platform::ScriptContext& ctx, const std::vector<std::string>& args) {
+    if (args.size() != 1) throw platform::ScriptError("press takes one control name");
+    const std::string& name = args[0];
+    PopUpManager* windows = PopUpManager::Instance();
+    if (windows) ctx.RunUntil([windows] { return !windows->animator.isAnimating; }, 2.0);
+    Node* target = nullptr;
+    if (windows)
+        if (Node* top = windows->TopWindow()) target = FindWindowButton(*top, name);
+    if (!target)
+        if (HUDController* hud = HUDController::Instance()) target = hud->FindControl(name);
+    if (!target || !target->ActiveInHierarchy()) throw platform::ScriptError("no control named " + name + " on screen");
+    Vec2 at = ScreenCentre(*target);
+    ctx.Tap(at.x, at.y);
+}
+
+} // namespace
+
+void RegisterUi() {
+    RegisterWindowTemplates();
+    RegisterHudTemplate();
+    platform::ScriptCommands::Register("press", Press);
+}
+
+void BuildStageUi(platform::World& world) {
+    Node& hudCanvas = MakeCanvasRoot(world, "HUDCanvas", kHudSortingOrder);
+    HUDController::Create(hudCanvas);
+    Node& windowCanvas = MakeCanvasRoot(world, "WindowCanvas", kWindowSortingOrder);
+    Node& holder = windowCanvas.AddChild("Windows");
+    kit::Stretch(holder);
+    auto& manager = windowCanvas.Add<PopUpManager>();
+    manager.holder = &holder;
+    windowCanvas.Add<BackScreen>();
+}
+
+platform::Json UiState() {
+    platform::Json state = platform::Json::object();
+    PopUpManager* windows = PopUpManager::Instance();
+    state["windows"] = windows ? windows->OpenWindowNames() : std::vector<std::string>{};
+    HUDController* hud = HUDController::Instance();
+    StatusBar* bar = hud && !hud->statusBars.empty() ? hud->statusBars.front() : nullptr;
+    state["status"] = {{"moves", bar && bar->moveText ? bar->moveText->text : ""},
+                       {"time", bar && bar->timeText ? bar->timeText->text : ""},
+                       {"score", bar && bar->scoreText ? bar->scoreText->text : ""}};
+    state["mode"] = hud && !hud->playModes.empty() ? hud->playModes.front()->text : "";
+    state["newGameMenu"] = hud ? hud->playClicked : false;
+    state["sounds"] = storage::Sound::TakePlayedEffects();
+    return state;
+}
+
+} // namespace ui

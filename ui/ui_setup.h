@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/json.h"
+#include "platform/world.h"
+
+namespace ui {
+
+// Registers the HUD and window templates and the script driver's `press` command. Call once at start-up,
+// before the game scene is loaded.
+void RegisterUi();
+
+// Builds the HUD canvas (over the board) and the window canvas (over everything) with the pop-up manager and
+// the back key. Call from the game scene's builder, after the stage manager exists.
+void BuildStageUi(platform::World& world);
+
+// The members the `state` line gains: "windows", "status", "mode", "newGameMenu" and "sounds" (the effects
+// played since the last call).
+platform::Json UiState();
+
+// Canvas sorting orders: the board draws below the HUD, the windows above both.
+inline constexpr int kHudSortingOrder = 10;
+inline constexpr int kWindowSortingOrder = 20;
+
+} // namespace ui
