@@ -38,6 +38,16 @@ uint32_t Mix32(uint32_t h) {
 
 float Smooth(float t) { return t * t * (3 - 2 * t); }
 
+// Coverage of a pixel by periodic lines across coordinate t (in texture units): lines `period` units apart,
+// `width` units wide, anti-aliased at `unit` pixels per texture unit and faded out where they would be too
+// dense to draw cleanly.
+float Lines(float t, float period, float width, float unit) {
+    float phase = t / period;
+    float d = std::fabs(phase - std::floor(phase + 0.5f)) * period * unit;
+    float cover = std::clamp(width * unit * 0.5f + 0.5f - d, 0.0f, 1.0f);
+    return cover * std::clamp((period * unit - 3.0f) / 3.0f, 0.0f, 1.0f);
+}
+
 } // namespace
 
 float Hash01(int x, int y, uint32_t seed) {
@@ -94,6 +104,17 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h) {
                 float fibre = Noise(ux / 3.0f, uy / 3.0f, look.seed + 1) - 0.5f;
                 float cloud = Noise(ux / 140.0f, uy / 140.0f, look.seed + 2) - 0.5f;
                 shade *= 1.0f + look.grain * (grain * 0.6f + fibre) + look.cloud * cloud;
+                // A faint woven motif tells the cloths apart beyond their colour.
+                if (theme == "blue") {
+                    shade *= 1.0f + 0.05f * Lines(ux + uy, 16.0f, 1.4f, unit) + 0.03f * Lines(ux - uy, 16.0f, 0.8f, unit);
+                } else if (theme == "burgundy") {
+                    float cx = ux / 64.0f - std::floor(ux / 64.0f) - 0.5f, cy = uy / 64.0f - std::floor(uy / 64.0f) - 0.5f;
+                    float diamond = (std::fabs(cx) + std::fabs(cy)) * 64.0f;
+                    shade *= 1.0f + 0.09f * Lines(diamond - 22.0f, 1e6f, 1.6f, unit) +
+                             0.06f * Lines(diamond - 27.0f, 1e6f, 0.8f, unit) + 0.08f * std::clamp((4.0f - diamond) * unit, 0.0f, 1.0f);
+                } else if (theme == "slate") {
+                    shade *= 1.0f + 0.04f * Lines(ux, 7.0f, 1.0f, unit) + 0.04f * Lines(uy, 7.0f, 1.0f, unit);
+                }
             }
             uint8_t* d = image.At(x, y);
             d[0] = static_cast<uint8_t>(std::clamp(c.r * shade, 0.0f, 1.0f) * 255 + 0.5f);
