@@ -1,0 +1,405 @@
+#include "tests/ui/ui_fixture.h"
+
+#include "platform/clock.h"
+#include "storage/stats_settings.h"
+#include "ui/dialog_window_screen.h"
+#include "ui/result_window_screen.h"
+#include "ui/stats_screen.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace ui::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using HudTest = UiTest;
+
+TEST_F(HudTest, StatusBarTexts) {
+    struct Case {
+        int value;
+        std::string moves, time, score;
+    };
+    const Case cases[] = {
+        {0, "Moves:0", "Time:00:00", "Score:0"},
+        {59, "Moves:59", "Time:00:59", "Score:59"},
+        {3600, "Moves:3600", "Time:60:00", "Score:3600"},
+        {6000, "Moves:6000", "Time:100:00", "Score:6000"},
+        {-52, "Moves:-52", "", "Score:-52"},
+    };
+    for (const Case& c : cases) {
+        hud->SetMove(c.value);
+        hud->SetScore(c.value);
+        for (StatusBar* bar : hud->statusBars) {
+            EXPECT_EQ(bar->moveText->text, c.moves);
+            EXPECT_EQ(bar->scoreText->text, c.score);
+        }
+        if (c.value >= 0) {
+            hud->SetTime(c.value);
+            for (StatusBar* bar : hud->statusBars) EXPECT_EQ(bar->timeText->text, c.time);
+        }
+    }
+    EXPECT_EQ(hud->statusBars.size(), 2u);
+    hud->ResetStatusBars();
+    EXPECT_EQ(UiState()["status"], (platform::Json{{"moves", "Moves:0"}, {"time", "Time:00:00"}, {"score", "Score:0"}}));
+}
+
+TEST_F(HudTest, BarsVisibilityFollowsTheSwitches) {
+    hud->ShowStatusBars(false, true);
+    for (StatusBar* bar : hud->statusBars) {
+        EXPECT_FALSE(bar->moveTextContainer->activeSelf());
+        EXPECT_FALSE(bar->timeTextContainer->activeSelf());
+        EXPECT_TRUE(bar->scoreTextContainer->activeSelf());
+    }
+}
+
+TEST_F(HudTest, GameModeLabel) {
+    storage::GameSettings& s = storage::GameSettings::Instance();
+    struct Case {
+        bool calendar, random;
+        const char* text;
+    };
+    for (Case c : {Case{true, true, "DAILY"}, Case{false, true, "RANDOM"}, Case{false, false, "WINNING"}}) {
+        s.isCalendarGame = c.calendar;
+        s.randomDeal = c.random;
+        hud->UpdateGameMode();
+        for (platform::Text* label : hud->playModes) EXPECT_EQ(label->text, c.text);
+        EXPECT_EQ(UiState()["mode"], c.text);
+    }
+}
+
+TEST_F(HudTest, HintPressesAskForAnInterstitialEverySecondTime) {
+    std::vector<int> requests;
+    for (int i = 0; i < 4; ++i) {
+        Press("hint");
+        requests.push_back(AdvertisementManager::RequestCounts().interstitialRequests);
+    }
+    EXPECT_THAT(requests, ElementsAre(0, 1, 1, 2));
+    EXPECT_THAT(stage.calls, ElementsAre("ClickAnywhere", "Hints", "ClickAnywhere", "Hints", "ClickAnywhere", "Hints",
+                                         "ClickAnywhere", "Hints"));
+    EXPECT_THAT(storage::Sound::TakePlayedEffects(), ElementsAre("hintCard", "hintCard", "hintCard", "hintCard"));
+}
+
+TEST_F(HudTest, UndoPressesAskForAnInterstitialEveryFourthTime) {
+    std::vector<int> requests;
+    for (int i = 0; i < 8; ++i) {
+        Press("undo");
+        requests.push_back(AdvertisementManager::RequestCounts().interstitialRequests);
+    }
+    EXPECT_THAT(requests, ElementsAre(0, 0, 0, 1, 1, 1, 1, 2));
+    EXPECT_EQ(std::count(stage.calls.begin(), stage.calls.end(), "Undo"), 8);
+}
+
+TEST_F(HudTest, AHintWithNoneToGiveShowsTheIndicatorsInstead) {
+    stage.hint = false;
+    Press("hint");
+    EXPECT_THAT(stage.calls, ElementsAre("ClickAnywhere"));
+    for (platform::Node* indicator : hud->noHintsDetected) EXPECT_TRUE(indicator->activeSelf());
+    Frames(125);
+    for (platform::Node* indicator : hud->noHintsDetected) EXPECT_FALSE(indicator->activeSelf());
+}
+
+TEST_F(HudTest, NewGameTwiceOpensAndClosesTheMenuAndNothingElse) {
+    Press("newgame");
+    EXPECT_TRUE(hud->playClicked);
+    EXPECT_TRUE(hud->popUpWindow->IsShown());
+    EXPECT_EQ(UiState()["newGameMenu"], true);
+    std::vector<std::string> titles;
+    for (PopUpButton* b : hud->popUpWindow->popUpButtons)
+        titles.push_back(b->node().GetInChildren<platform::Text>()->text);
+    EXPECT_THAT(titles, ElementsAre("Stats", "Random Shuffle", "Winning Deal", "Restart This Game"));
+    Press("newgame");
+    EXPECT_FALSE(hud->playClicked);
+    EXPECT_FALSE(hud->popUpWindow->IsShown());
+    EXPECT_THAT(stage.calls, ElementsAre("ClickAnywhere"));
+    EXPECT_EQ(AdvertisementManager::RequestCounts().interstitialRequests, 0);
+}
+
+TEST_F(HudTest, RandomShuffleStartsTheGameBeforeLeavingTheDailyAndWinningDealAfter) {
+    storage::GameSettings& s = storage::GameSettings::Instance();
+    s.isCalendarGame = true;
+    s.isPrevClearAllMode = true;
+    Press("newgame");
+    Press("random-shuffle");
+    EXPECT_THAT(stage.calls, ElementsAre("ClickAnywhere", "NewGame(random) daily"));
+    EXPECT_FALSE(s.isCalendarGame);
+    EXPECT_TRUE(s.randomDeal);
+    EXPECT_TRUE(s.isClearAllMode);
+    EXPECT_FALSE(hud->playClicked);
+    EXPECT_FALSE(hud->popUpWindow->IsShown());
+    EXPECT_EQ(AdvertisementManager::RequestCounts().interstitialRequests, 1);
+
+    stage.calls.clear();
+    s.isCalendarGame = true;
+    Press("newgame");
+    Press("winning-deal");
+    EXPECT_THAT(stage.calls, ElementsAre("ClickAnywhere", "NewGame(winning)"));
+    EXPECT_FALSE(s.randomDeal);
+
+    stage.calls.clear();
+    Press("newgame");
+    Press("restart-game");
+    EXPECT_THAT(stage.calls, ElementsAre("ClickAnywhere", "Restart"));
+    EXPECT_EQ(AdvertisementManager::RequestCounts().interstitialRequests, 3);
+}
+
+TEST_F(HudTest, StatsEntryOpensTheStatisticsWindow) {
+    Press("newgame");
+    Press("stats");
+    EXPECT_THAT(Windows(), ElementsAre("StatsPref"));
+    EXPECT_FALSE(hud->playClicked);
+}
+
+TEST_F(HudTest, MenuOptionsAndDaily) {
+    storage::GameSettings::Instance().isClearAllMode = true;
+    Press("menu");
+    Press("options");
+    Press("daily");
+    EXPECT_THAT(stage.calls, ElementsAre("ClickAnywhere", "BackToMenu", "ClickAnywhere", "Options", "Daily"));
+    EXPECT_EQ(AdvertisementManager::RequestCounts().bannerHides, 1);
+    EXPECT_TRUE(storage::GameSettings::Instance().isPrevClearAllMode);
+}
+
+TEST_F(HudTest, KeysDriveTheStageWhileNoWindowIsUp) {
+    for (const char* key : {"U", "H", "N", "R", "Space", "D", "Backspace"}) Key(key);
+    EXPECT_THAT(stage.calls, ElementsAre("ClickAnywhere", "Undo", "ClickAnywhere", "Hints", "NewGame(winning)",
+                                         "NewGame(random)", "ClickDeck", "ClickDeck", "Restart"));
+    stage.calls.clear();
+    manager->ShowStats();
+    Key("U");
+    EXPECT_THAT(stage.calls, IsEmpty());
+}
+
+TEST_F(HudTest, LayoutFollowsOrientationAndHidesDuringTheWin) {
+    EXPECT_TRUE(hud->portraitLayout->activeSelf());
+    EXPECT_FALSE(hud->landSpaceLayout->activeSelf());
+    hud->VisibleLayout(false);
+    Frames(1);
+    EXPECT_TRUE(hud->WinGame);
+    EXPECT_FALSE(hud->portraitLayout->activeSelf());
+    hud->VisibleLayout(true);
+    platform::Screen::Resize(1280, 720);
+    Frames(1);
+    EXPECT_FALSE(hud->portraitLayout->activeSelf());
+    EXPECT_TRUE(hud->landSpaceLayout->activeSelf());
+}
+
+TEST_F(HudTest, TriggersRunTheirActionUntilHidden) {
+    int taps = 0;
+    hud->setTrigger(true, [&] { ++taps; });
+    EXPECT_TRUE(hud->triggerFull->activeSelf());
+    Tap(*hud->triggerFull);
+    EXPECT_EQ(taps, 1);
+    hud->HideInputBlockers();
+    EXPECT_FALSE(hud->triggerFull->activeSelf());
+    // The partial overlay lies under the controls, which stay reachable.
+    hud->setTrigger(false, [&] { ++taps; });
+    Press("undo");
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(std::count(stage.calls.begin(), stage.calls.end(), "Undo"), 1);
+}
+
+TEST_F(HudTest, BottomPanelSlidesAwayAndBack) {
+    Press("newgame");
+    platform::Node* panel = hud->bottomPanel->targetPanel;
+    Press("panel");
+    EXPECT_FALSE(hud->playClicked);
+    EXPECT_FALSE(hud->isBottomPanelShown);
+    Frames(30);
+    EXPECT_EQ(panel->rect.anchoredPosition.y, hud->bottomPanel->closedAnchor.y);
+    hud->ToggleBottomPanel();
+    Frames(30);
+    EXPECT_EQ(panel->rect.anchoredPosition.y, 0.0f);
+}
+
+struct AdCase {
+    AdResult result;
+    bool resumes;
+};
+
+TEST_F(HudTest, ResultButtonsShowAnInterstitialWhenOneIsReadyAndPauseUntilItEnds) {
+    const AdCase cases[] = {{AdResult::Closed, true},   {AdResult::Failed, true},  {AdResult::NotReady, true},
+                            {AdResult::Rewarded, true}, {AdResult::Skipped, false}, {AdResult::Shown, false}};
+    for (const AdCase& c : cases) {
+        InterstitialCallback pending;
+        AdvertisementManager::Attach({.isInterstitialReady = [] { return true; },
+                                      .showInterstitial = [&](int, InterstitialCallback cb, InterstitialKind) {
+                                          pending = std::move(cb);
+                                          return true;
+                                      }});
+        platform::Time::timeScale = 1.0f;
+        hud->countAdsNewGame = 3;
+        HUDController::ShowAdsHook();
+        EXPECT_EQ(platform::Time::timeScale, 0.0f);
+        EXPECT_EQ(hud->countAdsNewGame, 0);
+        ASSERT_TRUE(pending);
+        pending(c.result);
+        EXPECT_EQ(platform::Time::timeScale, c.resumes ? 1.0f : 0.0f);
+    }
+    // Nothing ready: nothing shown and the game goes on.
+    AdvertisementManager::Detach();
+    platform::Time::timeScale = 1.0f;
+    HUDController::ShowAdsHook();
+    EXPECT_EQ(platform::Time::timeScale, 1.0f);
+}
+
+// --- the win sequence ---
+
+TEST_F(HudTest, WinSplashClosesAfterFourSecondsAndThenTheResultOpens) {
+    storage::GameSettings::Instance().isGameWon = true;
+    double openedAt = platform::Time::time;
+    double closedAt = -1;
+    hud->VisibleLayout(false);
+    hud->ShowWin([&] { closedAt = platform::Time::time; });
+    EXPECT_THAT(Windows(), ElementsAre("WinPref"));
+    EXPECT_THAT(storage::Sound::TakePlayedEffects(), ElementsAre("win"));
+    Frames(238);
+    EXPECT_LT(closedAt, 0);
+    Frames(4);
+    EXPECT_NEAR(closedAt - openedAt, 4.0, 2.0 / 60);
+    EXPECT_THAT(Windows(), IsEmpty());
+
+    int newGames = 0;
+    hud->ShowResult("120  /  120\n01:05  /  01:05\n30  /  30", [&] { ++newGames; });
+    EXPECT_THAT(Windows(), ElementsAre("ResultPref"));
+    auto* screen = manager->TopWindow()->Get<ResultWindowScreen>();
+    ASSERT_NE(screen, nullptr);
+    Frames(1);
+    // A first win shows the same numbers in both columns.
+    EXPECT_EQ(screen->currentScoreText->text, "120");
+    EXPECT_EQ(screen->bestScoreText->text, "120");
+    EXPECT_EQ(screen->currentTimeText->text, "01:05");
+    EXPECT_EQ(screen->bestTimeText->text, "01:05");
+    EXPECT_EQ(screen->currentMovesText->text, "30");
+    EXPECT_EQ(screen->bestMovesText->text, "30");
+    int banners = AdvertisementManager::RequestCounts().bannerShows;
+    PressWindowButton("New Game");
+    EXPECT_EQ(newGames, 1);
+    EXPECT_EQ(AdvertisementManager::RequestCounts().bannerShows, banners + 1);
+    Frames(30);
+    EXPECT_THAT(Windows(), IsEmpty());
+}
+
+TEST_F(HudTest, ResultWindowScalesWithTheOrientation) {
+    hud->ShowResult("1  /  1\n00:01  /  00:01\n1  /  1", {});
+    platform::Node* window = manager->TopWindow();
+    Frames(1);
+    EXPECT_EQ(window->rect.scale.x, 1.0f);
+    platform::Screen::Resize(1280, 720);
+    Frames(1);
+    EXPECT_FLOAT_EQ(window->rect.scale.x, 0.7f);
+    platform::Screen::Resize(720, 1280);
+    Frames(1);
+    EXPECT_EQ(window->rect.scale.x, 1.0f);
+}
+
+TEST_F(HudTest, DailyResultShowsTheDateAndRecordsTheWonDay) {
+    storage::GameSettings& s = storage::GameSettings::Instance();
+    struct Case {
+        int month, day;
+        const char* text;
+    };
+    for (Case c : {Case{3, 5, "MARCH 5"}, Case{2, 10, "FABRUARY 10"}, Case{12, 31, "DECEMBER 31"}})
+        EXPECT_EQ(DailyDateText(c.month, c.day), c.text);
+    s.isCalendarGame = true;
+    s.isGameWon = true;
+    s.calendarGameDay = 5;
+    s.calendarGameMonth = 3;
+    s.calendarGameYear = 2026;
+    int continued = 0;
+    hud->ShowResult("Total Score 1,250", [&] { ++continued; });
+    EXPECT_THAT(Windows(), ElementsAre("ScrollPref"));
+    auto* screen = manager->TopWindow()->Get<ScrollWindowScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->dateText->text, "MARCH 5");
+    EXPECT_TRUE(screen->winLogoObj->activeSelf());
+    EXPECT_EQ(platform::Prefs::GetInt("04032026"), 1);
+    PressWindowButton("Continue");
+    EXPECT_EQ(continued, 1);
+}
+
+// --- statistics ---
+
+class StatsScreenTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        stats = &platform::World::Get().CreateRoot("Stats").Add<storage::StatsSettings>();
+        Frames(1);
+    }
+    StatsScreen* Screen() { return manager->TopWindow()->Get<StatsScreen>(); }
+    storage::StatsSettings* stats = nullptr;
+};
+
+TEST_F(StatsScreenTest, ShowsBothColumnsAndResetsAfterConfirmation) {
+    stats->CountGamePlayed();
+    stats->CountGamePlayed();
+    stats->CountWin(500, 75, 40);
+    storage::GameSettings::Instance().isClearAllMode = true;
+    stats->CountGamePlayed();
+    manager->ShowStats();
+    Frames(1);
+    StatsGroup& off = Screen()->statsGroups[0];
+    StatsGroup& on = Screen()->statsGroups[1];
+    EXPECT_EQ(off.GamesPlayed->text, "2");
+    EXPECT_EQ(off.GamesWon->text, "1");
+    EXPECT_EQ(off.Moves->text, "40");
+    EXPECT_EQ(off.WinRate->text, "50%");
+    EXPECT_EQ(off.HighScores->text, "500");
+    EXPECT_EQ(off.ShortestTime->text, "01:15");
+    EXPECT_EQ(on.GamesPlayed->text, "1");
+    EXPECT_EQ(on.Moves->text, "0"); // 9999: no win yet
+    EXPECT_EQ(on.WinRate->text, "0%");
+
+
+    // Cancel changes nothing.
+    PressWindowButton("Reset");
+    EXPECT_THAT(Windows(), ElementsAre("StatsPref", "DialogPref"));
+    auto* dialog = manager->TopWindow()->Get<DialogWindowScreen>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->headText->text, "RESET STATS");
+    EXPECT_EQ(dialog->infoText->text, "Delete all stats data.\nAre you sure?");
+    ASSERT_EQ(dialog->buttons.size(), 2u);
+    EXPECT_EQ(dialog->buttons[0]->data.name, "Ok");
+    EXPECT_EQ(dialog->buttons[0]->data.color, 2);
+    EXPECT_EQ(dialog->buttons[1]->data.color, 0);
+    PressWindowButton("Cancel");
+    Frames(30);
+    EXPECT_THAT(Windows(), ElementsAre("StatsPref"));
+    EXPECT_EQ(stats->gamesPlayed[0], 2);
+
+    // Ok erases everything and the open window shows it at once.
+    PressWindowButton("Reset");
+    PressWindowButton("Ok");
+    Frames(30);
+    EXPECT_THAT(Windows(), ElementsAre("StatsPref"));
+    for (StatsGroup* group : {&off, &on}) {
+        EXPECT_EQ(group->GamesPlayed->text, "0");
+        EXPECT_EQ(group->GamesWon->text, "0");
+        EXPECT_EQ(group->Moves->text, "0");
+        EXPECT_EQ(group->WinRate->text, "0%");
+        EXPECT_EQ(group->ShortestTime->text, "00:00");
+        EXPECT_EQ(group->AVGGame->text, "00:00");
+    }
+    EXPECT_EQ(stats->gamesPlayed[0], 0);
+}
+
+TEST_F(StatsScreenTest, CalendarTotalsComeFromTheMonthRecordsAndSurviveAReset) {
+    storage::GameSettings::Instance().startYear = platform::Clock::Today().year;
+    platform::Date today = platform::Clock::Today();
+    for (int day = 1; day <= 10; ++day) RecordWonDay(day, today.month, today.year);
+    manager->ShowStats();
+    Frames(1);
+    EXPECT_EQ(Screen()->textCrowns->text, "10");
+    EXPECT_EQ(Screen()->textTropy->text, "1");
+    PressWindowButton("Reset");
+    PressWindowButton("Ok");
+    Frames(30);
+    EXPECT_EQ(Screen()->textCrowns->text, "10");
+    EXPECT_EQ(Screen()->textTropy->text, "1");
+}
+
+} // namespace
+} // namespace ui::testing
