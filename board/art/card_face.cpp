@@ -129,12 +129,13 @@ Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int 
     if (!group || suit < 0 || w <= 0 || h <= 0) return {};
     auto state = DescribeFace(*group, suit, rank - 1);
     if (!state) return {};
-    Image image(w, h);
+    // The blank face is the bottom layer at the full size: painted straight into the picture.
+    Image image = state->blankCard && state->blankCard->paint ? state->blankCard->paint(w, h) : Image(w, h);
+    if (image.width != w || image.height != h) image = Image(w, h);
     Canvas canvas(image);
     float sx = w / kFaceWidth, sy = h / kFaceHeight;
     auto toPixels = [&](Box b) { return Box{b.x * sx, b.y * sy, b.w * sx, b.h * sy}; };
     const FaceLayout& layout = group->layout;
-    Place(canvas, state->blankCard, {0, 0, float(w), float(h)});
     if (state->courtIndex >= 0) {
         SpritePtr court = At(group->courtArt, state->courtIndex);
         Place(canvas, court, toPixels(layout.court), state->tintCourt ? state->courtColor : Color{1, 1, 1, 1});

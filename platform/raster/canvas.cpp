@@ -173,13 +173,29 @@ void Canvas::BlendPixel(int x, int y, Color c, float coverage) {
     float sa = c.a * coverage;
     if (sa <= 0.0f) return;
     uint8_t* d = image_.At(x, y);
-    float da = d[3] / 255.0f;
+    constexpr float kByte = 1.0f / 255.0f;
+    // The common cases need no division: an opaque source, an empty or an opaque destination.
+    if (sa >= 1.0f || d[3] == 0) {
+        d[0] = ToByte(c.r);
+        d[1] = ToByte(c.g);
+        d[2] = ToByte(c.b);
+        d[3] = ToByte(sa);
+        return;
+    }
+    if (d[3] == 255) {
+        float keep = 1.0f - sa;
+        d[0] = ToByte(c.r * sa + d[0] * kByte * keep);
+        d[1] = ToByte(c.g * sa + d[1] * kByte * keep);
+        d[2] = ToByte(c.b * sa + d[2] * kByte * keep);
+        return;
+    }
+    float da = d[3] * kByte;
     float keep = da * (1.0f - sa);
     float oa = sa + keep;
     float inv = 1.0f / oa;
-    d[0] = ToByte((c.r * sa + d[0] / 255.0f * keep) * inv);
-    d[1] = ToByte((c.g * sa + d[1] / 255.0f * keep) * inv);
-    d[2] = ToByte((c.b * sa + d[2] / 255.0f * keep) * inv);
+    d[0] = ToByte((c.r * sa + d[0] * kByte * keep) * inv);
+    d[1] = ToByte((c.g * sa + d[1] * kByte * keep) * inv);
+    d[2] = ToByte((c.b * sa + d[2] * kByte * keep) * inv);
     d[3] = ToByte(oa);
 }
 
