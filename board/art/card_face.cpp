@@ -150,8 +150,9 @@ Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int 
     if (state->showRankPicture) {
         Place(canvas, state->rankPicture, toPixels(layout.rank));
     } else if (state->showRankText) {
+        // A "10" is narrowed a little rather than drawn smaller than the other ranks.
         DrawTextInBox(canvas, state->rankText, toPixels(layout.rank), Paint::Solid(state->rankColor),
-                      {.face = FaceOf(group->font)});
+                      {.face = FaceOf(group->font), .minCondense = 0.8f});
     }
     return image;
 }

@@ -14,7 +14,7 @@ namespace board::art {
 // Where the parts of a face lie, in the units of the card template's face (200 x 280, from its top-left
 // corner, y down).
 struct FaceLayout {
-    platform::raster::Box rank{2, 10, 62, 42};      // rank text or rank picture
+    platform::raster::Box rank{4, 10, 58, 42};      // rank text or rank picture
     platform::raster::Box suit{15, 58, 36, 36};     // small suit picture under the rank
     platform::raster::Box center{40, 92, 140, 160}; // area of the big suit picture (before its insets)
     platform::raster::Box court{60, 12, 132, 256};  // court art of this face set
