@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace board::art {
 namespace {
 
@@ -84,6 +86,23 @@ TEST_F(ShippedArt, AContactSheetRendersForEverySet) {
         }
     }
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+}
+
+TEST_F(ShippedArt, BacksAndTablesAreAllDifferentPictures) {
+    const ImageSettings& s = ImageSettings::Instance();
+    std::vector<std::vector<uint8_t>> seen;
+    auto distinct = [&](const platform::SpritePtr& sprite, int w, int h) {
+        auto pixels = sprite->paint(w, h).rgba;
+        bool fresh = std::find(seen.begin(), seen.end(), pixels) == seen.end();
+        seen.push_back(std::move(pixels));
+        return fresh;
+    };
+    for (const auto& back : s.cardbackHiResolurion) EXPECT_TRUE(distinct(back, 40, 56)) << back->name;
+    // Same size for both versions, so a portrait that merely repeats the landscape one is caught.
+    for (size_t i = 0; i < s.background.size(); ++i) {
+        EXPECT_TRUE(distinct(s.background[i], 48, 48)) << s.background[i]->name;
+        EXPECT_TRUE(distinct(s.backgroundPortrait[i], 48, 48)) << s.backgroundPortrait[i]->name;
+    }
 }
 
 TEST_F(ShippedArt, AMissingRecordStopsWithTheAssetError) {
