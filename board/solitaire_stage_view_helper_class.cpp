@@ -397,13 +397,18 @@ void SolitaireStageViewHelperClass::RemoveCards() {
     // Nothing of the old deal may run on after its cards are gone.
     platform::StopAllRoutines(this);
     movementManager->DropAllMoves();
+    // Cards lie inside one another; each is taken out of its pile first so destroying one never takes the
+    // cards lying on it along while they are still listed.
+    std::vector<platform::NodePtr> doomed;
     for (auto& [id, card] : cardsOnStage) {
         if (card->isRoot()) continue;
         platform::StopAllRoutines(card);
         platform::Tweens::CancelAll(card->node());
-        platform::Destroy(card->node());
+        doomed.push_back(card->node().Shared());
     }
     for (auto& [id, card] : cardsOnStage) card->setChildCard(nullptr);
+    for (const platform::NodePtr& n : doomed) n->SetParent(bg ? bg : &node(), false);
+    for (const platform::NodePtr& n : doomed) platform::Destroy(n);
     cardsOnStage.clear();
     cardItemA = nullptr;
     cardItemB = nullptr;

@@ -1,0 +1,436 @@
+#include "platform/json.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+using platform::Json;
+namespace fs = std::filesystem;
+
+constexpr int D = 0, H = 1, C = 2, S = 3; // suits: Diamonds, Hearts, Clubs, Spades
+constexpr int Id(int suit, int rank) { return suit * 13 + rank; }
+constexpr int RankOf(int id) { return (id - 1) % 13 + 1; }
+constexpr int SuitOf(int id) { return (id - 1) / 13; }
+
+struct StageRun {
+    int code = -1;
+    std::vector<Json> states;
+    std::string err;
+    fs::path dataDir;
+};
+
+// Runs the game scene on a script; every state line is parsed.
+StageRun RunStage(const std::string& script, int seed = 1) {
+    static int counter = 0;
+    fs::path dir = fs::temp_directory_path() /
+                   ("cardelia-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "script.txt") << script;
+    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + STAGE_DRIVER + " --headless --seed " +
+                          std::to_string(seed) + " --data-dir " + (dir / "data").string() + " --script " +
+                          (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
+    StageRun run;
+    run.dataDir = dir / "data";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::string line;
+    char buffer[65536];
+    while (fgets(buffer, sizeof buffer, pipe)) {
+        line += buffer;
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            if (auto json = platform::ParseJson(line)) run.states.push_back(*json);
+            line.clear();
+        }
+    }
+    int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream errFile(dir / "err.txt");
+    std::stringstream text;
+    text << errFile.rdbuf();
+    run.err = text.str();
+    return run;
+}
+
+// A deal text whose random deal puts `slots` on the slots (base row first, apex last) and `stock` in the
+// stock (bottom to top); cards not named fill the rest of the stock below, in id order.
+std::string DealFor(const std::vector<int>& slots, std::vector<int> stock = {}) {
+    std::set<int> used(slots.begin(), slots.end());
+    used.insert(stock.begin(), stock.end());
+    std::vector<int> rest;
+    for (int id = 1; id <= 52; ++id)
+        if (!used.count(id)) rest.push_back(id);
+    std::vector<int> pyramid = slots;
+    while (pyramid.size() < 28) {
+        pyramid.push_back(rest.back());
+        rest.pop_back();
+    }
+    stock.insert(stock.begin(), rest.begin(), rest.end());
+    std::vector<int> order(52);
+    for (int k = 0; k < 24; ++k) order[k] = stock[k];
+    for (int i = 0; i < 28; ++i) order[51 - i] = pyramid[i];
+    std::string text;
+    for (int k = 0; k < 52; ++k) {
+        int id = order[k];
+        text += (k ? "*" : "") + std::to_string(id) + ":" + std::to_string(RankOf(id)) + ":" + std::to_string(SuitOf(id)) + ":1";
+    }
+    return "deal \"" + text + "\"\nnewgame random\nidle\n";
+}
+
+std::vector<int> SlotIds(const Json& state) {
+    std::vector<int> ids;
+    for (const Json& slot : state["slots"]) ids.push_back(slot["id"].is_null() ? 0 : slot["id"].get<int>());
+    return ids;
+}
+
+std::vector<int> Ints(const Json& list) { return list.get<std::vector<int>>(); }
+
+// Rows from the base: A♠ Q♠ 2♠ J♠ 3♠ 10♠ K♠, then A♦ Q♦ 2♦ J♦ K♥ K♦ (K♦ lies under K♠ only).
+const std::vector<int> kRowsDeal = {Id(S, 1), Id(S, 12), Id(S, 2), Id(S, 11), Id(S, 3), Id(S, 10), Id(S, 13),
+                                    Id(D, 1), Id(D, 12), Id(D, 2), Id(D, 11), Id(H, 13), Id(D, 13)};
+
+std::string Tap(int id) { return "tap " + std::to_string(id) + "\nidle\n"; }
+
+TEST(StageEndToEnd, RandomDealLaysTheCardsInTheReverseOfTheStartingList) {
+    std::string text;
+    for (int id = 1; id <= 52; ++id) text += (id > 1 ? "*" : "") + std::to_string(id) + ":" + std::to_string(RankOf(id)) + ":" + std::to_string(SuitOf(id)) + ":0";
+    StageRun run = RunStage("set stockRuns 3\ndeal \"" + text + "\"\nnewgame random\nidle\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 1u);
+    const Json& s = run.states[0];
+    for (int i = 0; i < 28; ++i) {
+        EXPECT_EQ(s["slots"][i]["id"], 52 - i) << "slot " << i;
+        EXPECT_TRUE(s["slots"][i]["open"].get<bool>());
+        EXPECT_EQ(s["slots"][i]["free"].get<bool>(), i < 7) << "slot " << i;
+    }
+    std::vector<int> stock;
+    for (int id = 1; id <= 24; ++id) stock.push_back(id);
+    EXPECT_EQ(Ints(s["stock"]), stock);
+    EXPECT_EQ(s["slots"][0]["row"], 6);
+    EXPECT_EQ(s["slots"][27]["row"], 0);
+    EXPECT_EQ(s["stockRunsLeft"], 2);
+    EXPECT_EQ(s["indexClearRow"], 6);
+    EXPECT_EQ(s["moves"], 0);
+    EXPECT_EQ(s["undo"], 0);
+}
+
+bool Balanced(const std::vector<int>& ids) {
+    std::array<int, 14> count{};
+    for (int id : ids) ++count[RankOf(id)];
+    for (int r = 1; r <= 12; ++r)
+        if (count[r] != count[13 - r]) return false;
+    return true;
+}
+
+TEST(StageEndToEnd, WinningDealSplitsTheSuitHalvesAndLeavesOneKingInTheStock) {
+    for (int seed : {1, 2, 3, 4}) {
+        StageRun run = RunStage("newgame winning\nidle\nstate\n", seed);
+        ASSERT_EQ(run.code, 0) << run.err;
+        std::vector<int> slots = SlotIds(run.states.at(0));
+        std::vector<int> pyramid(slots.begin(), slots.begin() + 27);
+        int kings = 0;
+        std::array<std::set<bool>, 4> lowHalf; // per suit: whether its pyramid cards are Ace to Six
+        for (int id : pyramid) {
+            if (RankOf(id) == 13) ++kings;
+            else lowHalf[SuitOf(id)].insert(RankOf(id) <= 6);
+        }
+        EXPECT_EQ(kings, 3) << "seed " << seed;
+        for (int suit = 0; suit < 4; ++suit) EXPECT_EQ(lowHalf[suit].size(), 1u) << "seed " << seed << " suit " << suit;
+        EXPECT_EQ(lowHalf[D], lowHalf[C]);
+        EXPECT_EQ(lowHalf[H], lowHalf[S]);
+        EXPECT_NE(lowHalf[D], lowHalf[H]);
+        EXPECT_TRUE(Balanced(pyramid)) << "seed " << seed;
+        std::vector<int> stockPart = Ints(run.states[0]["stock"]);
+        stockPart.push_back(slots[27]);
+        int stockKings = 0;
+        for (int id : stockPart) stockKings += RankOf(id) == 13;
+        EXPECT_EQ(stockKings, 1);
+        EXPECT_TRUE(Balanced(stockPart));
+    }
+}
+
+TEST(StageEndToEnd, ClearAllWinningDealRunsTheStockInPairsEndingWithTheKing) {
+    StageRun run = RunStage("set isClearAllMode true\nnewgame winning\nidle\nstate\n", 7);
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<int> stock = Ints(run.states.at(0)["stock"]); // bottom to top
+    ASSERT_EQ(stock.size(), 24u);
+    EXPECT_EQ(RankOf(stock[0]), 13);
+    EXPECT_EQ(RankOf(SlotIds(run.states[0])[27]) + RankOf(stock[23]), 13);
+    for (int k = 22; k >= 2; k -= 2) EXPECT_EQ(RankOf(stock[k]) + RankOf(stock[k - 1]), 13) << "stock " << k;
+}
+
+TEST(StageEndToEnd, KingRemovalScoresFiftyAndItsUndoKeepsThePoints) {
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal) + Tap(Id(S, 13)) + "state\nundo\nidle\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 2u);
+    const Json& removed = run.states[0];
+    EXPECT_TRUE(removed["slots"][6]["id"].is_null());
+    EXPECT_EQ(Ints(removed["removed"]), std::vector<int>{Id(S, 13)});
+    EXPECT_EQ(removed["score"], 50);
+    EXPECT_EQ(removed["moves"], 1);
+    EXPECT_EQ(removed["undo"], 1);
+    EXPECT_FALSE(removed["slots"][12]["free"].get<bool>()) << "K♦ is still covered by 10♠";
+    const Json& undone = run.states[1];
+    EXPECT_EQ(undone["slots"][6]["id"], Id(S, 13));
+    EXPECT_TRUE(undone["removed"].empty());
+    EXPECT_EQ(undone["score"], 50);
+    EXPECT_EQ(undone["moves"], 2);
+    EXPECT_EQ(undone["undo"], 0);
+}
+
+TEST(StageEndToEnd, PairsByTwoTapsScoreNothingAndAutomaticPairsScoreFifty) {
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal) + Tap(Id(S, 1)) + Tap(Id(S, 12)) +
+                       "state\nset isAutoTapMoveSet true\n" + Tap(Id(S, 2)) + "state\nundo\nidle\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 3u);
+    EXPECT_EQ(Ints(run.states[0]["removed"]), (std::vector<int>{Id(S, 1), Id(S, 12)}));
+    EXPECT_EQ(run.states[0]["score"], 0);
+    EXPECT_EQ(run.states[0]["moves"], 1);
+    EXPECT_EQ(Ints(run.states[1]["removed"]), (std::vector<int>{Id(S, 1), Id(S, 12), Id(S, 2), Id(S, 11)}));
+    EXPECT_EQ(run.states[1]["score"], 50);
+    EXPECT_EQ(run.states[1]["moves"], 2);
+    EXPECT_EQ(Ints(run.states[2]["removed"]), (std::vector<int>{Id(S, 1), Id(S, 12)}));
+    EXPECT_EQ(run.states[2]["slots"][2]["id"], Id(S, 2));
+    EXPECT_EQ(run.states[2]["slots"][3]["id"], Id(S, 11));
+    EXPECT_EQ(run.states[2]["score"], 50);
+    EXPECT_EQ(run.states[2]["moves"], 3);
+}
+
+TEST(StageEndToEnd, AMissOrACoveredCardRemovesNothing) {
+    // A base row without a pair, a covered Queen above it, and a stock top that pairs with none of them.
+    std::vector<int> slots = {Id(S, 1), Id(S, 2), Id(S, 3), Id(S, 4), Id(S, 5), Id(S, 6), Id(H, 1), Id(H, 12)};
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(slots, {Id(H, 2)}) + Tap(Id(S, 1)) + Tap(Id(S, 2)) +
+                       Tap(Id(H, 12)) + "state\nset isAutoTapMoveSet true\n" + Tap(Id(S, 3)) + "state\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 2u);
+    for (const Json& s : run.states) {
+        EXPECT_TRUE(s["removed"].empty());
+        EXPECT_EQ(s["moves"], 0);
+        EXPECT_EQ(s["score"], 0);
+        EXPECT_EQ(SlotIds(s)[7], Id(H, 12));
+    }
+}
+
+std::string Draws(int n) {
+    std::string script;
+    for (int i = 0; i < n; ++i) script += "draw\nidle\n";
+    return script;
+}
+
+struct StockRunsCase {
+    int stockRuns;
+    int passes; // passes through the stock the player gets
+};
+
+class DrawAndRecycle : public ::testing::TestWithParam<StockRunsCase> {};
+
+TEST_P(DrawAndRecycle, TheStockGoesRoundAsOftenAsTheSettingAllows) {
+    const StockRunsCase c = GetParam();
+    std::string script = "set stockRuns " + std::to_string(c.stockRuns) + "\n" + DealFor(kRowsDeal) + "state\n";
+    for (int pass = 0; pass < c.passes; ++pass) script += Draws(24) + "state\n" + Draws(1) + "state\n";
+    StageRun run = RunStage(script);
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 1u + 2 * c.passes);
+    std::vector<int> stock = Ints(run.states[0]["stock"]);
+    std::vector<int> drawnOrder(stock.rbegin(), stock.rend());
+    EXPECT_EQ(run.states[0]["stockRunsLeft"], c.stockRuns - 1);
+    int moves = 0;
+    for (int pass = 0; pass < c.passes; ++pass) {
+        const Json& drawn = run.states[1 + 2 * pass];
+        moves += 24;
+        EXPECT_TRUE(drawn["stock"].empty()) << "pass " << pass;
+        EXPECT_EQ(Ints(drawn["waste"]), drawnOrder) << "pass " << pass;
+        EXPECT_EQ(drawn["moves"], moves);
+        const Json& after = run.states[2 + 2 * pass];
+        bool recycleLeft = pass < c.stockRuns - 1;
+        if (recycleLeft) {
+            ++moves;
+            EXPECT_EQ(Ints(after["stock"]), stock) << "the first card drawn is again the first to draw";
+            EXPECT_TRUE(after["waste"].empty());
+            EXPECT_EQ(after["stockRunsLeft"], c.stockRuns - 2 - pass);
+        } else {
+            EXPECT_TRUE(after["stock"].empty()) << "no recycle left: the press does nothing";
+            EXPECT_EQ(Ints(after["waste"]), drawnOrder);
+            EXPECT_EQ(after["stockRunsLeft"], 0);
+        }
+        EXPECT_EQ(after["moves"], moves);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StockRuns, DrawAndRecycle,
+                         ::testing::Values(StockRunsCase{1, 1}, StockRunsCase{3, 3}, StockRunsCase{5, 2}));
+
+TEST(StageEndToEnd, UndoOfADrawAndOfARecycleGivesEverythingBack) {
+    StageRun run = RunStage("set stockRuns 3\n" + DealFor(kRowsDeal) + "state\n" + Draws(1) + "state\nundo\nidle\nstate\n" +
+                       Draws(24) + "state\n" + Draws(1) + "state\nundo\nidle\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 6u);
+    const Json& dealt = run.states[0];
+    const Json& drawn = run.states[1];
+    std::vector<int> stock = Ints(dealt["stock"]);
+    EXPECT_EQ(Ints(drawn["waste"]), std::vector<int>{stock.back()});
+    EXPECT_EQ(drawn["undo"], 1);
+    const Json& undrawn = run.states[2];
+    EXPECT_EQ(Ints(undrawn["stock"]), stock);
+    EXPECT_TRUE(undrawn["waste"].empty());
+    EXPECT_EQ(undrawn["moves"], 2);
+    EXPECT_EQ(undrawn["undo"], 0);
+    const Json& beforeRecycle = run.states[3];
+    const Json& recycled = run.states[4];
+    EXPECT_EQ(recycled["stockRunsLeft"], 1);
+    EXPECT_EQ(Ints(recycled["stock"]), stock);
+    const Json& unrecycled = run.states[5];
+    EXPECT_EQ(unrecycled["stockRunsLeft"], 2);
+    EXPECT_EQ(Ints(unrecycled["waste"]), Ints(beforeRecycle["waste"]));
+    EXPECT_TRUE(unrecycled["stock"].empty());
+    EXPECT_EQ(unrecycled["moves"], beforeRecycle["moves"].get<int>() + 2) << "the recycle and its undo";
+}
+
+TEST(StageEndToEnd, RowBonusesAreAwardedOnceEvenForTwoRowsClearedInQuickSuccession) {
+    // Clear the base row but its King and the next row but its King (which lies under the first), then
+    // take both Kings without waiting: each row's bonus is awarded once.
+    std::string play = Tap(Id(S, 1)) + Tap(Id(S, 12)) + Tap(Id(S, 2)) + Tap(Id(S, 11)) + Tap(Id(S, 3)) + Tap(Id(S, 10)) +
+                       Tap(Id(D, 1)) + Tap(Id(D, 12)) + Tap(Id(D, 2)) + Tap(Id(D, 11)) + Tap(Id(H, 13));
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal) + play + "state\ntap " +
+                       std::to_string(Id(S, 13)) + "\ntap " + std::to_string(Id(D, 13)) + "\nidle\nstate\nundo\nidle\nstate\n" +
+                       Tap(Id(D, 13)) + "state\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 4u);
+    EXPECT_EQ(run.states[0]["score"], 50);
+    EXPECT_EQ(run.states[0]["indexClearRow"], 6);
+    EXPECT_EQ(run.states[1]["score"], 50 + 50 + 25 + 50 + 50);
+    EXPECT_EQ(run.states[1]["indexClearRow"], 4);
+    EXPECT_EQ(run.states[2]["indexClearRow"], 5) << "undo gives the row back";
+    EXPECT_EQ(run.states[2]["score"], 225);
+    EXPECT_EQ(run.states[2]["slots"][12]["id"], Id(D, 13));
+    EXPECT_EQ(run.states[3]["score"], 225 + 50 + 50) << "clearing the row again earns its bonus again";
+    EXPECT_EQ(run.states[3]["indexClearRow"], 4);
+}
+
+// Every row pairs up within itself, with a King on each odd row: a game won in 16 taps.
+const std::vector<int> kWinDeal = {
+    Id(S, 13), Id(S, 1), Id(S, 12), Id(S, 2), Id(S, 11), Id(S, 3), Id(S, 10), // base
+    Id(H, 1),  Id(H, 12), Id(H, 2), Id(H, 11), Id(H, 3), Id(H, 10),           // row 5
+    Id(H, 13), Id(S, 4), Id(S, 9), Id(S, 5), Id(S, 8),                        // row 4
+    Id(H, 4),  Id(H, 9), Id(H, 5), Id(H, 8),                                  // row 3
+    Id(D, 13), Id(S, 6), Id(S, 7),                                            // row 2
+    Id(H, 6),  Id(H, 7),                                                      // row 1
+    Id(C, 13)};                                                               // apex
+const std::vector<int> kWinTaps = {Id(S, 13), Id(S, 1), Id(S, 2), Id(S, 3), Id(H, 1), Id(H, 2), Id(H, 3), Id(H, 13),
+                                   Id(S, 4),  Id(S, 5), Id(H, 4), Id(H, 5), Id(D, 13), Id(S, 6), Id(H, 6), Id(C, 13)};
+
+std::array<int, 2> StoredStat(const fs::path& dataDir, const std::string& member) {
+    std::ifstream file(dataDir / "prefs.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    auto prefs = platform::ParseJson(text.str());
+    if (!prefs) return {-1, -1};
+    // The store keeps each value with its type; find the "StatsGame" text wherever the file keeps it.
+    std::string record;
+    std::function<void(const Json&)> find = [&](const Json& j) {
+        if (!record.empty()) return;
+        if (j.is_object()) {
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (it.key() == "StatsGame" && it.value().is_string()) record = it.value().get<std::string>();
+                else if (it.key() == "StatsGame" && it.value().is_object() && it.value().contains("string"))
+                    record = it.value()["string"].get<std::string>();
+                else find(it.value());
+            }
+        } else if (j.is_array()) {
+            for (const Json& e : j) find(e);
+        }
+    };
+    find(*prefs);
+    auto stats = platform::ParseJson(record);
+    if (!stats || !stats->contains(member)) return {-1, -1};
+    auto inner = platform::ParseJson((*stats)[member].get<std::string>());
+    if (!inner) return {-1, -1};
+    auto values = (*inner)["private_ad"].get<std::vector<int>>();
+    return {values.at(0), values.at(1)};
+}
+
+TEST(StageEndToEnd, AWinIsDetectedOnceWithItsTimeBonusAndStatistics) {
+    std::string play;
+    for (int id : kWinTaps) play += Tap(id);
+    StageRun run = RunStage(DealFor(kWinDeal) + play + "state\nwait 5\nidle\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 2u);
+    const Json& won = run.states[0];
+    EXPECT_TRUE(won["complete"].get<bool>());
+    EXPECT_TRUE(won["won"].get<bool>());
+    EXPECT_EQ(won["indexClearRow"], -1);
+    EXPECT_EQ(won["moves"], 16);
+    int seconds = won["time"].get<int>();
+    ASSERT_GT(seconds, 0);
+    int bonus = won["score"].get<int>() - (16 * 50 + 500 + 250 + 150 + 100 + 75 + 50 + 25);
+    EXPECT_LE(bonus, 10000 / seconds);
+    EXPECT_GE(bonus, 10000 / (seconds + 1));
+    EXPECT_EQ(run.states[1]["score"], won["score"]) << "the completion check fired once";
+    EXPECT_EQ(run.states[1]["time"], seconds) << "the clock stops at the win";
+    EXPECT_EQ(StoredStat(run.dataDir, "gamesWonData"), (std::array<int, 2>{1, 0}));
+    EXPECT_EQ(StoredStat(run.dataDir, "gamesPlayedData"), (std::array<int, 2>{1, 0}));
+    EXPECT_EQ(StoredStat(run.dataDir, "shortestTimeData"), (std::array<int, 2>{seconds, 0}));
+    EXPECT_EQ(StoredStat(run.dataDir, "movesData")[0], 16);
+    EXPECT_EQ(StoredStat(run.dataDir, "totalClearRowsData"), (std::array<int, 2>{7, 0}));
+    EXPECT_EQ(StoredStat(run.dataDir, "highScoreData")[0], won["score"].get<int>());
+}
+
+TEST(StageEndToEnd, RestartDealsTheSameLayoutAgain) {
+    for (const std::string& deal : {std::string("newgame winning\nidle\n"), DealFor(kRowsDeal)}) {
+        StageRun run = RunStage(deal + "state\n" + Draws(3) + Tap(Id(S, 13)) + "restart\nidle\nstate\n", 3);
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.states.size(), 2u);
+        const Json& first = run.states[0];
+        const Json& again = run.states[1];
+        EXPECT_EQ(SlotIds(again), SlotIds(first));
+        EXPECT_EQ(again["stock"], first["stock"]);
+        EXPECT_TRUE(again["waste"].empty());
+        EXPECT_TRUE(again["removed"].empty());
+        EXPECT_EQ(again["score"], 0);
+        EXPECT_EQ(again["moves"], 0);
+        EXPECT_EQ(again["undo"], 0);
+        EXPECT_EQ(again["stockRunsLeft"], first["stockRunsLeft"]);
+        EXPECT_EQ(again["indexClearRow"], 6);
+    }
+}
+
+struct ErrorCase {
+    std::string script;
+    std::string message;
+};
+
+class ScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScriptErrors, AreReportedWithTheirLineAndExitTwo) {
+    StageRun run = RunStage(GetParam().script);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ScriptErrors,
+    ::testing::Values(ErrorCase{"state\nfly away\n", "script line 2: unknown command: fly"},
+                      ErrorCase{"tap 99\n", "script line 1: no card 99 on the board"},
+                      ErrorCase{"tap -300\n", "script line 1: no card -300 on the board"},
+                      ErrorCase{"tap x\n", "script line 1: bad card id: x"},
+                      ErrorCase{DealFor(kRowsDeal) + "tap 3\n", "script line 4: card 3 has no visible point"},
+                      ErrorCase{"set isNothing true\n", "script line 1: unknown setting: isNothing"},
+                      ErrorCase{"set stockRuns many\n", "script line 1: bad value for stockRuns: many"},
+                      ErrorCase{"set randomDeal maybe\n", "script line 1: bad value for randomDeal: maybe"},
+                      ErrorCase{"newgame sometimes\n", "script line 1: newgame takes random or winning: sometimes"},
+                      ErrorCase{"deal \"1:1:0:0\"\n", "script line 1: Deal text needs 52 card records, found 1"},
+                      ErrorCase{"undo now\n", "script line 1: undo takes 0 arguments"}));
+
+} // namespace
