@@ -1,0 +1,401 @@
+#include "engine/solver/exact_solver.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "platform/error.h"
+
+namespace SolitaireEngine::Pyramid {
+
+namespace {
+
+constexpr std::uint32_t kAllSlots = (1u << kSlotCount) - 1;
+// Recycles left are kept in 7 bits of the position key; more than that many passes never matter.
+constexpr int kMaxRecycles = 127;
+
+struct SlotGeometry {
+    std::array<std::uint32_t, kSlotCount> cover{};
+    // The slots a slot covers, directly or through others, and the slots that cover it: a card can never
+    // pair with a card in one of these, as one of the two is always under the other.
+    std::array<std::uint32_t, kSlotCount> related{};
+    std::array<int, kSlotCount> row{};
+
+    SlotGeometry() {
+        for (int r = 0; r < kRowCount; ++r) {
+            for (int p = 0; p <= r; ++p) {
+                const int slot = r * (r + 1) / 2 + p;
+                row[slot] = r;
+                if (r + 1 < kRowCount) {
+                    const int below = (r + 1) * (r + 2) / 2 + p;
+                    cover[slot] = (1u << below) | (1u << (below + 1));
+                }
+            }
+        }
+        // Everything below a slot, through the cover relation; rows are filled from the bottom up.
+        std::array<std::uint32_t, kSlotCount> under{};
+        for (int slot = kSlotCount - 1; slot >= 0; --slot) {
+            under[slot] = cover[slot];
+            for (int b = 0; b < kSlotCount; ++b) {
+                if (cover[slot] & (1u << b)) under[slot] |= under[b];
+            }
+        }
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            related[slot] |= under[slot];
+            for (int b = 0; b < kSlotCount; ++b) {
+                if (under[slot] & (1u << b)) related[b] |= 1u << slot;
+            }
+        }
+    }
+};
+
+const SlotGeometry& Geometry() {
+    static const SlotGeometry geometry;
+    return geometry;
+}
+
+std::uint64_t Mix(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+} // namespace
+
+int SlotIndex(int row, int position) { return row * (row + 1) / 2 + position; }
+
+int SlotRow(int slot) { return Geometry().row.at(static_cast<std::size_t>(slot)); }
+
+std::uint32_t SlotCoverMask(int slot) { return Geometry().cover.at(static_cast<std::size_t>(slot)); }
+
+const char* VerdictName(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Winnable: return "winnable";
+    case Verdict::Unwinnable: return "unwinnable";
+    case Verdict::Unknown: return "unknown";
+    }
+    return "unknown";
+}
+
+// Open-addressing set of position keys. Clearing only bumps a generation stamp, so a solver reused for
+// thousands of deals keeps its memory and pays nothing per search to forget the last one.
+class ExactSolver::PositionTable {
+public:
+    PositionTable() { Allocate(1u << 16); }
+
+    void Clear() {
+        ++generation_;
+        count_ = 0;
+        if (generation_ == 0) {
+            std::fill(stamps_.begin(), stamps_.end(), 0u);
+            generation_ = 1;
+        }
+    }
+
+    // True when the key was not yet present.
+    bool Insert(std::uint64_t key) {
+        if ((count_ + 1) * 2 > keys_.size()) Grow();
+        std::size_t at = Mix(key) & mask_;
+        while (stamps_[at] == generation_) {
+            if (keys_[at] == key) return false;
+            at = (at + 1) & mask_;
+        }
+        stamps_[at] = generation_;
+        keys_[at] = key;
+        ++count_;
+        return true;
+    }
+
+private:
+    void Allocate(std::size_t capacity) {
+        keys_.assign(capacity, 0);
+        stamps_.assign(capacity, 0);
+        mask_ = capacity - 1;
+    }
+
+    void Grow() {
+        std::vector<std::uint64_t> oldKeys;
+        std::vector<std::uint32_t> oldStamps;
+        oldKeys.swap(keys_);
+        oldStamps.swap(stamps_);
+        const std::uint32_t live = generation_;
+        Allocate(oldKeys.size() * 2);
+        generation_ = 1;
+        count_ = 0;
+        for (std::size_t i = 0; i < oldKeys.size(); ++i) {
+            if (oldStamps[i] == live) Insert(oldKeys[i]);
+        }
+    }
+
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint32_t> stamps_;
+    std::uint32_t generation_ = 1;
+    std::size_t count_ = 0;
+    std::size_t mask_ = 0;
+};
+
+// One search. The stock and the waste are one sequence of deck cards in drawing order with a pointer: the
+// cards before it that are still there form the waste (its top is the last of them), the cards from it on
+// form the stock (its top is the first of them). A recycle only moves the pointer back to the start, which
+// is exactly what the board does: the first card drawn in one pass is the first drawn in the next.
+// The pointer is kept just past the waste's top card, so positions that differ only in where it sits among
+// removed cards are one position.
+class ExactSolver::Search {
+public:
+    Search(const Layout& layout, const SolveOptions& options, PositionTable& table)
+        : table_(table), completion_(options.completion), nodeLimit_(options.nodeLimit) {
+        startEmpty_ = layout.emptySlots & kAllSlots;
+        for (int s = 0; s < kSlotCount; ++s) {
+            pyramidRank_[s] = layout.pyramid[s].rank;
+            pyramidId_[s] = layout.pyramid[s].id;
+            if ((startEmpty_ & (1u << s)) == 0 && pyramidRank_[s] >= 1 && pyramidRank_[s] <= kKingRank)
+                pyramidByRank_[pyramidRank_[s]] |= 1u << s;
+        }
+        for (const LaidCard& card : layout.waste) AddDeckCard(card);
+        for (const LaidCard& card : layout.stock) AddDeckCard(card);
+        allDeck_ = (1u << deckCount_) - 1;
+        startPointer_ = static_cast<int>(layout.waste.size());
+        startRecycles_ = std::clamp(options.stockRuns - 1, 0, kMaxRecycles);
+    }
+
+    SolveResult Run() {
+        SolveResult result;
+        const bool won = Visit(startEmpty_, 0, Canonical(0, startPointer_), startRecycles_);
+        result.nodes = nodes_;
+        if (won) {
+            result.verdict = Verdict::Winnable;
+            std::reverse(line_.begin(), line_.end());
+            result.line = std::move(line_);
+        } else {
+            result.verdict = aborted_ ? Verdict::Unknown : Verdict::Unwinnable;
+        }
+        return result;
+    }
+
+private:
+    void AddDeckCard(const LaidCard& card) {
+        deckRank_[deckCount_] = card.rank;
+        deckId_[deckCount_] = card.id;
+        if (card.rank >= 1 && card.rank <= kKingRank) deckByRank_[card.rank] |= 1u << deckCount_;
+        ++deckCount_;
+    }
+
+    // The pointer placed just past the last deck card before it that is still there.
+    static int Canonical(std::uint32_t removedDeck, int pointer) {
+        const std::uint32_t below = ~removedDeck & ((1u << pointer) - 1);
+        return below == 0 ? 0 : std::bit_width(below);
+    }
+
+    bool Won(std::uint32_t removed, std::uint32_t removedDeck) const {
+        if (removed != kAllSlots) return false;
+        return completion_ == Completion::Rows || removedDeck == allDeck_;
+    }
+
+    // Plays one step and searches on from there; on a win the step joins the line (which is built backwards).
+    bool Play(const Step& step, std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
+        if (!Visit(removed, removedDeck, Canonical(removedDeck, pointer), recycles)) return false;
+        line_.push_back(step);
+        return true;
+    }
+
+    bool Visit(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
+        if (Won(removed, removedDeck)) return true;
+        const std::uint64_t key = std::uint64_t{removed} | (std::uint64_t{removedDeck} << 28) |
+                                  (std::uint64_t(pointer) << 52) | (std::uint64_t(recycles) << 57);
+        if (!table_.Insert(key)) return false;
+        if (++nodes_ > nodeLimit_) {
+            aborted_ = true;
+            return false;
+        }
+        if (!Matchable(removed, removedDeck, pointer, recycles)) return false;
+
+        const auto& cover = Geometry().cover;
+        // Free pyramid slots, bottom row first: removing low cards opens the most.
+        std::array<int, kSlotCount> free{};
+        int freeCount = 0;
+        for (int s = kSlotCount - 1; s >= 0; --s) {
+            const std::uint32_t bit = 1u << s;
+            if ((removed & bit) == 0 && (removed & cover[s]) == cover[s]) free[freeCount++] = s;
+        }
+        const std::uint32_t stockCards = ~removedDeck & allDeck_ & ~((1u << pointer) - 1);
+        const int stockTop = stockCards == 0 ? -1 : std::countr_zero(stockCards);
+        const int wasteTop = pointer - 1; // -1: empty waste
+
+        // A free King is always worth removing at once: it pairs with nothing and only blocks what lies
+        // under it, so no other choice needs to be tried beside it.
+        for (int i = 0; i < freeCount; ++i) {
+            const int s = free[i];
+            if (pyramidRank_[s] != kKingRank) continue;
+            return Play({StepKind::King, pyramidId_[s], pyramidId_[s]}, removed | (1u << s), removedDeck, pointer,
+                        recycles);
+        }
+        for (const int d : {stockTop, wasteTop}) {
+            if (d < 0 || deckRank_[d] != kKingRank) continue;
+            return Play({StepKind::King, deckId_[d], deckId_[d]}, removed, removedDeck | (1u << d), pointer,
+                        recycles);
+        }
+
+        for (int i = 0; i < freeCount; ++i) {
+            const int a = free[i];
+            for (int j = i + 1; j < freeCount; ++j) {
+                const int b = free[j];
+                if (pyramidRank_[a] + pyramidRank_[b] != kPairSum) continue;
+                if (Play({StepKind::Pair, pyramidId_[a], pyramidId_[b]}, removed | (1u << a) | (1u << b),
+                         removedDeck, pointer, recycles))
+                    return true;
+                if (aborted_) return false;
+            }
+        }
+        for (int i = 0; i < freeCount; ++i) {
+            const int a = free[i];
+            for (const int d : {stockTop, wasteTop}) {
+                if (d < 0 || pyramidRank_[a] + deckRank_[d] != kPairSum) continue;
+                if (Play({StepKind::Pair, pyramidId_[a], deckId_[d]}, removed | (1u << a), removedDeck | (1u << d),
+                         pointer, recycles))
+                    return true;
+                if (aborted_) return false;
+            }
+        }
+        if (stockTop >= 0 && wasteTop >= 0 && deckRank_[stockTop] + deckRank_[wasteTop] == kPairSum) {
+            if (Play({StepKind::Pair, deckId_[stockTop], deckId_[wasteTop]}, removed,
+                     removedDeck | (1u << stockTop) | (1u << wasteTop), pointer, recycles))
+                return true;
+            if (aborted_) return false;
+        }
+        if (stockTop >= 0) {
+            if (Play({StepKind::Draw}, removed, removedDeck, stockTop + 1, recycles)) return true;
+            if (aborted_) return false;
+        } else if (wasteTop >= 0 && recycles > 0) {
+            if (Play({StepKind::Recycle}, removed, removedDeck, 0, recycles - 1)) return true;
+        }
+        return false;
+    }
+
+    // One card of a rank class in the partner check: a pyramid slot or a deck index.
+    struct Item {
+        bool pyramid = false;
+        int index = 0;
+    };
+
+    struct RankClass {
+        std::array<Item, 8> left{};
+        std::array<Item, 8> right{};
+        int leftCount = 0;
+        int rightCount = 0;
+    };
+
+    // Whether every card that must still go can get a partner of its own. Ranks r and 13 - r form one class;
+    // two of its cards can pair unless one always lies under the other: two pyramid cards where one covers
+    // the other, or, in the last pass, two cards of the waste. The cards that must go (the pyramid's, and
+    // in clear-all mode the deck's too) need a matching in that relation. When there is none the position
+    // is lost whatever is played, which cuts off most of the search of a deal that cannot be won.
+    bool Matchable(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) const {
+        const std::uint32_t pyramidLeft = ~removed & kAllSlots;
+        std::uint32_t deckLeft = ~removedDeck & allDeck_;
+        const std::uint32_t waste = recycles == 0 ? deckLeft & ((1u << pointer) - 1) : 0;
+        const bool deckMustGo = completion_ == Completion::ClearAll;
+        if (waste != 0) {
+            // In the last pass a waste card can only leave with a pyramid or stock card (or alone, a King),
+            // and only once everything above it has gone. The highest one with no such partner left stays
+            // for good, and so does all the waste under it.
+            const std::uint32_t stock = deckLeft & ~waste;
+            for (int w = pointer - 1; w >= 0; --w) {
+                if ((waste & (1u << w)) == 0) continue;
+                const int rank = deckRank_[w];
+                if (rank == kKingRank) continue;
+                const int partner = kPairSum - rank;
+                if (partner < 1 || partner > kKingRank) continue;
+                if ((pyramidByRank_[partner] & pyramidLeft) != 0 || (deckByRank_[partner] & stock) != 0) continue;
+                if (deckMustGo) return false;
+                deckLeft &= ~((2u << w) - 1);
+                break;
+            }
+        }
+        for (int low = 1; low <= 6; ++low) {
+            const int high = kPairSum - low;
+            const std::uint32_t pyramidLow = pyramidByRank_[low] & pyramidLeft;
+            const std::uint32_t pyramidHigh = pyramidByRank_[high] & pyramidLeft;
+            const std::uint32_t deckLow = deckByRank_[low] & deckLeft;
+            const std::uint32_t deckHigh = deckByRank_[high] & deckLeft;
+            if (!deckMustGo && pyramidLow == 0 && pyramidHigh == 0) continue;
+            if (pyramidLow == 0 && pyramidHigh == 0 && deckLow == 0 && deckHigh == 0) continue;
+            RankClass rankClass;
+            Collect(pyramidLow, true, rankClass.left, rankClass.leftCount);
+            Collect(deckLow, false, rankClass.left, rankClass.leftCount);
+            Collect(pyramidHigh, true, rankClass.right, rankClass.rightCount);
+            Collect(deckHigh, false, rankClass.right, rankClass.rightCount);
+            if (!Match(rankClass, waste, 0, 0)) return false;
+        }
+        return true;
+    }
+
+    static void Collect(std::uint32_t mask, bool pyramid, std::array<Item, 8>& items, int& count) {
+        while (mask != 0 && count < 8) {
+            items[count++] = {pyramid, std::countr_zero(mask)};
+            mask &= mask - 1;
+        }
+    }
+
+    bool MustGo(const Item& item) const { return item.pyramid || completion_ == Completion::ClearAll; }
+
+    bool CanPair(const Item& a, const Item& b, std::uint32_t waste) const {
+        if (a.pyramid && b.pyramid) return (Geometry().related[a.index] & (1u << b.index)) == 0;
+        if (!a.pyramid && !b.pyramid) return !((waste & (1u << a.index)) && (waste & (1u << b.index)));
+        return true;
+    }
+
+    // Tries the left cards in turn: each takes a free partner on the right or, if it need not go, none.
+    bool Match(const RankClass& rankClass, std::uint32_t waste, int at, std::uint32_t usedRight) const {
+        if (at == rankClass.leftCount) {
+            for (int j = 0; j < rankClass.rightCount; ++j) {
+                if ((usedRight & (1u << j)) == 0 && MustGo(rankClass.right[j])) return false;
+            }
+            return true;
+        }
+        const Item& item = rankClass.left[at];
+        for (int j = 0; j < rankClass.rightCount; ++j) {
+            if ((usedRight & (1u << j)) != 0 || !CanPair(item, rankClass.right[j], waste)) continue;
+            if (Match(rankClass, waste, at + 1, usedRight | (1u << j))) return true;
+        }
+        return !MustGo(item) && Match(rankClass, waste, at + 1, usedRight);
+    }
+
+    PositionTable& table_;
+    Completion completion_;
+    std::uint64_t nodeLimit_;
+    std::array<int, kSlotCount> pyramidRank_{};
+    std::array<int, kSlotCount> pyramidId_{};
+    std::array<int, kMaxDeckCards> deckRank_{};
+    std::array<int, kMaxDeckCards> deckId_{};
+    std::array<std::uint32_t, kKingRank + 1> pyramidByRank_{};
+    std::array<std::uint32_t, kKingRank + 1> deckByRank_{};
+    int deckCount_ = 0;
+    std::uint32_t allDeck_ = 0;
+    std::uint32_t startEmpty_ = 0;
+    int startPointer_ = 0;
+    int startRecycles_ = 0;
+    std::uint64_t nodes_ = 0;
+    bool aborted_ = false;
+    std::vector<Step> line_;
+};
+
+ExactSolver::ExactSolver() : table_(std::make_unique<PositionTable>()) {}
+
+ExactSolver::~ExactSolver() = default;
+
+SolveResult ExactSolver::Solve(const Layout& layout, const SolveOptions& options) {
+    if (layout.stock.size() + layout.waste.size() > static_cast<std::size_t>(kMaxDeckCards))
+        platform::Raise(kTooManyDeckCards);
+    table_->Clear();
+    Search search(layout, options, *table_);
+    return search.Run();
+}
+
+SolveResult Solve(const Layout& layout, const SolveOptions& options) {
+    ExactSolver solver;
+    return solver.Solve(layout, options);
+}
+
+} // namespace SolitaireEngine::Pyramid

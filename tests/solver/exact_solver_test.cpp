@@ -1,0 +1,223 @@
+#include "engine/solver/exact_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "engine/solver/board_layout.h"
+#include "engine/solver/deal_maker.h"
+#include "platform/error.h"
+#include "tests/solver/replay.h"
+
+namespace {
+
+using namespace SolitaireEngine::Pyramid;
+using cardelia_test::NaiveWinnable;
+using cardelia_test::ReplayProblem;
+using cardelia_test::Table;
+
+constexpr std::uint32_t kAllSlots = (1u << kSlotCount) - 1;
+
+// Cards of a hand-made position: the id only has to be unique, so it is made from rank and a copy number.
+LaidCard C(int rank, int copy = 0) { return {copy * 13 + rank, rank, copy % 4}; }
+
+// A pyramid with only the given slots holding cards.
+Layout Pyramid(std::initializer_list<std::pair<int, LaidCard>> cards) {
+    Layout layout;
+    layout.emptySlots = kAllSlots;
+    for (const auto& [slot, card] : cards) {
+        layout.pyramid[slot] = card;
+        layout.emptySlots &= ~(1u << slot);
+    }
+    return layout;
+}
+
+int Count(const std::vector<Step>& line, StepKind kind) {
+    return static_cast<int>(std::count_if(line.begin(), line.end(), [&](const Step& s) { return s.kind == kind; }));
+}
+
+TEST(SlotGeometry, RowsRunFromTheApexAndEachSlotIsCoveredByTheTwoBelow) {
+    EXPECT_EQ(SlotIndex(0, 0), 0);
+    EXPECT_EQ(SlotIndex(6, 6), 27);
+    EXPECT_EQ(SlotRow(27), 6);
+    EXPECT_EQ(SlotCoverMask(0), (1u << 1) | (1u << 2));
+    EXPECT_EQ(SlotCoverMask(SlotIndex(5, 2)), (1u << SlotIndex(6, 2)) | (1u << SlotIndex(6, 3)));
+    EXPECT_EQ(SlotCoverMask(SlotIndex(6, 0)), 0u);
+}
+
+TEST(ExactSolver, EmptyTableIsWonAtOnceWithAnEmptyLine) {
+    for (const Completion completion : {Completion::Rows, Completion::ClearAll}) {
+        const SolveResult result = Solve(Pyramid({}), {.completion = completion});
+        EXPECT_EQ(result.verdict, Verdict::Winnable);
+        EXPECT_TRUE(result.line.empty());
+    }
+}
+
+TEST(ExactSolver, ClearAllNeedsTheStockTopAndTheWasteTopTogether) {
+    // An Ace on the apex and a stock of 5, 8, Queen. The 8 comes up while the 5 lies on the waste, and only
+    // pairing those two empties the stock and the waste under one run.
+    Layout layout = Pyramid({{0, C(1)}});
+    layout.stock = {C(5), C(8), C(12)};
+    const SolveOptions options{.stockRuns = 1, .completion = Completion::ClearAll};
+    const SolveResult result = Solve(layout, options);
+    ASSERT_EQ(result.verdict, Verdict::Winnable);
+    EXPECT_EQ(ReplayProblem(layout, options, result.line), "");
+    const std::vector<Step> expected = {
+        {StepKind::Draw}, {StepKind::Pair, C(8).id, C(5).id}, {StepKind::Pair, C(1).id, C(12).id}};
+    EXPECT_EQ(result.line, expected);
+
+    // Without the 5 and 8 pairing across stock and waste, the same cards in another order cannot be cleared.
+    Layout stuck = Pyramid({{0, C(1)}});
+    stuck.stock = {C(5), C(12), C(3)};
+    EXPECT_EQ(Solve(stuck, options).verdict, Verdict::Unwinnable);
+    EXPECT_EQ(Solve(stuck, {.stockRuns = 1, .completion = Completion::Rows}).verdict, Verdict::Winnable);
+}
+
+TEST(ExactSolver, CardCoveringEveryPartnerIsUnwinnable) {
+    // The only Seven sits on the apex; both Sixes lie in the row below it, so neither can ever pair.
+    Layout layout = Pyramid({{0, C(7)}, {1, C(6, 0)}, {2, C(6, 1)}});
+    layout.stock = {C(2), C(11), C(13)};
+    for (const int runs : {1, 3, 5}) {
+        const SolveResult result = Solve(layout, {.stockRuns = runs, .completion = Completion::Rows});
+        EXPECT_EQ(result.verdict, Verdict::Unwinnable) << runs;
+        EXPECT_TRUE(result.line.empty());
+    }
+}
+
+TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
+    // The Queen for the apex Ace is drawn before the Ace is free and ends under a Three on the waste.
+    Layout layout = Pyramid({{0, C(1)}, {1, C(4)}, {2, C(2)}});
+    layout.stock = {C(12), C(3), C(9), C(11)};
+    EXPECT_EQ(Solve(layout, {.stockRuns = 1}).verdict, Verdict::Unwinnable);
+    const SolveOptions twoRuns{.stockRuns = 2};
+    const SolveResult result = Solve(layout, twoRuns);
+    ASSERT_EQ(result.verdict, Verdict::Winnable);
+    EXPECT_EQ(Count(result.line, StepKind::Recycle), 1);
+    EXPECT_EQ(ReplayProblem(layout, twoRuns, result.line), "");
+}
+
+TEST(ExactSolver, FreeKingsLeaveAtOnceFromPyramidStockAndWaste) {
+    Layout layout = Pyramid({{0, C(13, 0)}});
+    layout.waste = {C(13, 1)};
+    layout.stock = {C(13, 2)};
+    const SolveOptions options{.completion = Completion::ClearAll};
+    const SolveResult result = Solve(layout, options);
+    ASSERT_EQ(result.verdict, Verdict::Winnable);
+    EXPECT_EQ(Count(result.line, StepKind::King), 3);
+    EXPECT_EQ(Count(result.line, StepKind::Draw), 0);
+    EXPECT_EQ(ReplayProblem(layout, options, result.line), "");
+}
+
+TEST(ExactSolver, GivesUpAtTheNodeLimit) {
+    const Layout layout = LayoutFromStartingCards(ShuffledDeck(7));
+    const SolveResult result = Solve(layout, {.stockRuns = 3, .nodeLimit = 1});
+    EXPECT_EQ(result.verdict, Verdict::Unknown);
+    EXPECT_TRUE(result.line.empty());
+}
+
+TEST(ExactSolver, RefusesMoreDeckCardsThanItHolds) {
+    Layout layout = Pyramid({});
+    layout.stock.assign(20, C(5));
+    layout.waste.assign(5, C(8));
+    try {
+        Solve(layout, {});
+        FAIL() << "no error";
+    } catch (const platform::GameError& error) {
+        EXPECT_STREQ(error.what(), "Solver can't hold more than 24 stock and waste cards");
+    }
+}
+
+// Small random positions (the two or three bottom rows, a short stock and waste), each checked against a
+// plain search of every legal step. This is what catches a shortcut of the solver that loses a win. The
+// cards are drawn in pairs that add up to 13 (and lone Kings), cut short at the end, so that both answers
+// come up often.
+TEST(ExactSolver, AgreesWithExhaustiveSearchOnSmallPositions) {
+    std::mt19937 random(12345);
+    int wins = 0;
+    int losses = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int firstRow = 4 + static_cast<int>(random() % 2);
+        const int stockSize = static_cast<int>(random() % 8);
+        const int wasteSize = static_cast<int>(random() % 3);
+        const int total = kSlotCount - SlotIndex(firstRow, 0) + stockSize + wasteSize;
+        std::vector<LaidCard> cards;
+        while (static_cast<int>(cards.size()) < total) {
+            const int rank = 1 + static_cast<int>(random() % 13);
+            const int copy = static_cast<int>(cards.size());
+            cards.push_back({100 + copy, rank, 0});
+            if (rank != kKingRank) cards.push_back({101 + copy, kPairSum - rank, 0});
+        }
+        cards.resize(static_cast<std::size_t>(total));
+        std::shuffle(cards.begin(), cards.end(), random);
+
+        Layout layout;
+        layout.emptySlots = kAllSlots;
+        int next = 0;
+        for (int slot = SlotIndex(firstRow, 0); slot < kSlotCount; ++slot) {
+            layout.pyramid[slot] = cards[next++];
+            layout.emptySlots &= ~(1u << slot);
+        }
+        for (int i = 0; i < stockSize; ++i) layout.stock.push_back(cards[next++]);
+        for (int i = 0; i < wasteSize; ++i) layout.waste.push_back(cards[next++]);
+        const SolveOptions options{.stockRuns = 1 + static_cast<int>(random() % 3),
+                                   .completion = random() % 2 ? Completion::Rows : Completion::ClearAll};
+        const SolveResult result = Solve(layout, options);
+        ASSERT_NE(result.verdict, Verdict::Unknown);
+        const bool naive = NaiveWinnable(Table::From(layout, options.stockRuns), options.completion);
+        ASSERT_EQ(result.verdict == Verdict::Winnable, naive) << "round " << round;
+        if (naive) {
+            ++wins;
+            EXPECT_EQ(ReplayProblem(layout, options, result.line), "") << "round " << round;
+        } else {
+            ++losses;
+        }
+    }
+    // Both answers must be well represented, or the comparison says little.
+    EXPECT_GT(wins, 40);
+    EXPECT_GT(losses, 40);
+}
+
+// Full deals as the board lays them out: every winning line replays as legal play and wins.
+TEST(ExactSolver, WinningLinesOfFullDealsReplay) {
+    ExactSolver solver;
+    for (const Completion completion : {Completion::Rows, Completion::ClearAll}) {
+        for (const int runs : {1, 2}) {
+            int wins = 0;
+            for (std::uint64_t seed = 0; seed < 40; ++seed) {
+                const Layout layout = LayoutFromStartingCards(ShuffledDeck(seed));
+                const SolveOptions options{.stockRuns = runs, .completion = completion};
+                const SolveResult result = solver.Solve(layout, options);
+                ASSERT_NE(result.verdict, Verdict::Unknown) << seed;
+                if (result.verdict != Verdict::Winnable) continue;
+                ++wins;
+                ASSERT_EQ(ReplayProblem(layout, options, result.line), "") << seed;
+            }
+            EXPECT_GT(wins, 0);
+        }
+    }
+}
+
+TEST(BoardLayout, RandomModeStacksTheStartingCardsInReverse) {
+    std::vector<LaidCard> starting = ShuffledDeck(3);
+    const Layout layout = LayoutFromStartingCards(starting);
+    EXPECT_EQ(layout.pyramid[0].id, starting[51].id); // the last starting card lands on slot 0
+    EXPECT_EQ(layout.pyramid[27].id, starting[24].id);
+    ASSERT_EQ(layout.stock.size(), 24u);
+    EXPECT_EQ(layout.stock.front().id, starting[23].id); // the stock's top, the first card drawn
+    EXPECT_EQ(layout.stock.back().id, starting[0].id);
+    EXPECT_TRUE(layout.waste.empty());
+    EXPECT_EQ(layout.emptySlots, 0u);
+}
+
+TEST(BoardLayout, RefusesAnythingButFiftyTwoCards) {
+    const std::vector<LaidCard> short_(51);
+    EXPECT_THROW(LayoutFromStartingCards(short_), platform::GameError);
+    try {
+        LayoutFromBoardOrder(short_);
+    } catch (const platform::GameError& error) {
+        EXPECT_STREQ(error.what(), "Layout needs 52 cards");
+    }
+}
+
+} // namespace
