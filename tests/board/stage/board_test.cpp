@@ -1,0 +1,214 @@
+#include "board/solitaire_stage_view_helper_class.h"
+
+#include "board/card_stock_runs.h"
+#include "board/clear_row.h"
+#include "board/stage_scene.h"
+#include "board/stage_view.h"
+#include "platform/error.h"
+#include "platform/log.h"
+#include "platform/world.h"
+#include "session/debug_game.h"
+#include "session/stage_manager.h"
+#include "storage/game_settings.h"
+#include "tests/platform/core/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace board {
+namespace {
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const platform::GameError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// The whole game scene, dealt and at rest.
+class BoardTest : public platform::testing::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        platform::Screen::Resize(1280, 800);
+        storage::GameSettings::Reset();
+        RegisterStageScene();
+        platform::World::Get().LoadScene("Stage");
+        for (int i = 0; i < 600 && !Dealt(); ++i) Frames(1);
+        ASSERT_TRUE(Dealt());
+        board = SolitaireStageViewHelperClass::instance;
+    }
+    void TearDown() override {
+        WorldTest::TearDown();
+        storage::GameSettings::Reset();
+    }
+    static bool Dealt() {
+        auto* b = SolitaireStageViewHelperClass::instance;
+        auto* s = session::StageManager::instance;
+        return b && s && !s->IsDealPending() && b->IsDealt();
+    }
+    SolitaireStageViewHelperClass* board = nullptr;
+};
+
+TEST_F(BoardTest, ADealPutsTwentyEightFaceUpCardsOnTheSlotsAndTurnsTheStockTop) {
+    for (CardItem* slot : board->tableuStacks) {
+        ASSERT_NE(slot->childCard(), nullptr);
+        EXPECT_TRUE(slot->childCard()->isOppened);
+        EXPECT_EQ(slot->childCard()->node().rect.anchoredPosition, (platform::Vec2{0, 0}));
+    }
+    std::vector<CardItem*> stock = board->CardsChildStockFrom();
+    ASSERT_EQ(stock.size(), 25u);
+    EXPECT_TRUE(stock.back()->isOppened);
+    for (size_t i = 1; i + 1 < stock.size(); ++i) EXPECT_FALSE(stock[i]->isOppened);
+    std::vector<CardItem*> free = board->CardsCanClickItems();
+    ASSERT_EQ(free.size(), 7u);
+    for (size_t i = 0; i < free.size(); ++i) EXPECT_EQ(free[i], board->tableuStacks[i]->childCard());
+}
+
+TEST_F(BoardTest, AViewMoveOfAnUnknownCardLightsTheDrawButtonUnlessNothingCanBeDrawn) {
+    platform::Node& glow = board->hintEffect->node();
+    StageView::instance->MoveCard(999, kWasteId, true, false);
+    EXPECT_TRUE(glow.activeSelf());
+    board->enableHintEffect(false);
+    EXPECT_FALSE(glow.activeSelf());
+    while (board->stockFromCard->hasChildCard()) {
+        CardItem* top = board->GetLastStockCardFrom();
+        board->MoveCard(top, board->GetLastStockCardTo(), false, false, nullptr);
+    }
+    board->stockRunCard->valueMove = 0;
+    StageView::instance->MoveCard(999, kWasteId, true, false);
+    EXPECT_FALSE(glow.activeSelf());
+}
+
+TEST_F(BoardTest, AttachingOntoAnOccupiedCardRaisesButOntoItsOwnParentPasses) {
+    CardItem* slot = board->tableuStacks[0];
+    CardItem* onSlot = slot->childCard();
+    CardItem* top = board->GetLastStockCardFrom();
+    EXPECT_EQ(ErrorOf([&] { board->MoveCard(top, slot, false, false, nullptr); }),
+              "Can't attach card id " + std::to_string(top->Id()) + " to card id " + std::to_string(slot->Id()) +
+                  ". It already contains a card!");
+    EXPECT_EQ(ErrorOf([&] { board->MoveCard(onSlot, slot, false, false, nullptr); }), "");
+    EXPECT_EQ(slot->childCard(), onSlot);
+}
+
+TEST_F(BoardTest, AMoveWithoutAnimationNeverCallsItsCallback) {
+    int called = 0;
+    CardItem* top = board->GetLastStockCardFrom();
+    board->MoveCard(top, board->GetLastStockCardTo(), false, false, [&] { ++called; });
+    Frames(10);
+    EXPECT_EQ(called, 0);
+    board->MoveCard(top, board->GetLastStockCardFrom(), true, false, [&] { ++called; });
+    Frames(60);
+    EXPECT_EQ(called, 1);
+}
+
+TEST_F(BoardTest, ClearAllModeIsNotCompleteWhileTheStockHoldsACard) {
+    board->indexClearRow = -1;
+    storage::GameSettings::Instance().isClearAllMode = false;
+    EXPECT_TRUE(board->Complete());
+    storage::GameSettings::Instance().isClearAllMode = true;
+    EXPECT_FALSE(board->Complete());
+    while (board->stockFromCard->childCard()->childCard()) {
+        CardItem* top = board->GetLastStockCardFrom();
+        board->MoveCard(top, board->GetLastCardContainer(), false, false, nullptr);
+    }
+    EXPECT_FALSE(board->Complete()) << "one card left in the stock";
+    board->MoveCard(board->GetLastStockCardFrom(), board->GetLastCardContainer(), false, false, nullptr);
+    EXPECT_TRUE(board->Complete());
+}
+
+TEST_F(BoardTest, TheBadgeShowsTheLockedPictureWhenNoRecycleIsLeft) {
+    CardStockRuns* runs = board->stockRunCard;
+    runs->SetValueMove(-runs->valueMove);
+    Frames(20);
+    EXPECT_NE(runs->bkg->sprite, runs->locked) << "the badge changes half a second later";
+    Frames(15);
+    EXPECT_EQ(runs->bkg->sprite, runs->locked);
+    EXPECT_FLOAT_EQ(runs->numberStockRun->color.a, 0.0f);
+    runs->SetValueMove(+1);
+    Frames(35);
+    EXPECT_EQ(runs->bkg->sprite, runs->move);
+    EXPECT_EQ(runs->numberStockRun->text, "1");
+    EXPECT_FLOAT_EQ(runs->numberStockRun->color.a, 1.0f);
+}
+
+TEST_F(BoardTest, TheRowCheckReportsTheExpectedRowOnlyOnceItIsEmpty) {
+    EXPECT_EQ(board->CheckClearRow(), -1);
+    for (CardItem* slot : board->cardRowClearInfos[6].tableus) slot->childCard()->Drop = true;
+    EXPECT_EQ(board->CheckClearRow(), 6);
+    --board->indexClearRow;
+    EXPECT_EQ(board->CheckClearRow(), -1) << "the next row up still holds cards";
+    EXPECT_EQ(board->indexClearRow, 5);
+}
+
+TEST_F(BoardTest, ShuffleNeverLeavesACardWhereItWas) {
+    for (int size : {2, 3, 5, 13, 27}) {
+        for (int trial = 0; trial < 50; ++trial) {
+            std::vector<int> list(size);
+            for (int i = 0; i < size; ++i) list[i] = i;
+            board->Shuffle(list);
+            for (int i = 0; i < size; ++i) EXPECT_NE(list[i], i) << "size " << size;
+            EXPECT_EQ(std::set<int>(list.begin(), list.end()).size(), static_cast<size_t>(size));
+        }
+    }
+    std::vector<int> one{7};
+    board->Shuffle(one);
+    EXPECT_EQ(one, std::vector<int>{7});
+}
+
+TEST_F(BoardTest, UnblinkingAfterACardWasDestroyedLogsAndClears) {
+    platform::LogCapture log;
+    board->blinkStack(board->tableuStacks[0]->childCard(), true);
+    board->blinkCards.push_back(platform::NodeRef{});
+    board->UnblinkAll();
+    EXPECT_TRUE(board->blinkCards.empty());
+    EXPECT_TRUE(log.Contains("Detected null reference in blink cards. List forced cleared!"));
+    EXPECT_EQ(ErrorOf([&] { board->blinkStack(nullptr, true); }), "Can't blink card is null!");
+}
+
+TEST_F(BoardTest, TheCrossCheckReportsACountMismatch) {
+    class Fake : public SolitaireEngine::IDebugGame {
+    public:
+        std::vector<SolitaireEngine::IDebugCardInfo> GetAllCards() override { return {}; }
+    } model;
+    session::DebugGame check;
+    check.game1 = board;
+    check.game2 = &model;
+    EXPECT_EQ(ErrorOf([&] { check.Check(); }), "Error count cards View cards: 52 Logic: 0");
+}
+
+TEST(ClearRowEffect, IsLargerInLandscape) {
+    EXPECT_FLOAT_EQ(ClearRow::EffectScale(true, 1080, 1920), 0.8f);
+    EXPECT_NEAR(ClearRow::EffectScale(false, 1920, 1080), 0.889f, 0.001f);
+    EXPECT_FLOAT_EQ(ClearRow::EffectScale(false, 1280, 800), 0.8f);
+}
+
+class ScoreDigitsTest : public platform::testing::WorldTest {};
+
+TEST_F(ScoreDigitsTest, AScoreUsesOnePictureSlotPerCharacter) {
+    platform::Node& canvas = MakeCanvas();
+    platform::Node& display = canvas.AddChild("Score");
+    ScoreClearRow& digits = display.Add<ScoreClearRow>();
+    for (int i = 0; i < 11; ++i) digits.numbers.push_back(platform::Sprite::Make("digit" + std::to_string(i), nullptr));
+    for (int i = 0; i < 5; ++i) {
+        platform::Node& slot = display.AddChild("Digit");
+        slot.Add<platform::Image2D>();
+        digits.images.push_back(&slot);
+    }
+    digits.ShowScore("+120");
+    int shown = 0;
+    for (platform::Node* slot : digits.images) shown += slot->activeSelf();
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(digits.images[0]->image()->sprite, digits.numbers[10]);
+    EXPECT_EQ(digits.images[1]->image()->sprite, digits.numbers[1]);
+    EXPECT_EQ(digits.images[3]->image()->sprite, digits.numbers[0]);
+    Frames(125);
+    for (platform::Node* slot : digits.images) EXPECT_FALSE(slot->activeSelf()) << "hidden after 2 s";
+}
+
+} // namespace
+} // namespace board
