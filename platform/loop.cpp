@@ -169,6 +169,13 @@ int Loop::Run() {
             dt = std::clamp(dt, 0.0f, 0.1f);
         }
         Frame(dt);
+        if (!options_.headless) {
+            // Keep to about 60 frames a second where presenting does not wait for the display (software
+            // renderers, virtual displays); with a real vsync the frame has already used its time.
+            auto spent = clock::now() - last;
+            auto budget = std::chrono::duration<double>(kFrameSeconds);
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
     }
     if (!options_.screenshot.empty() && !SaveScreenshot(options_.screenshot)) {
         Log::Error("cannot write screenshot " + options_.screenshot);

@@ -369,6 +369,12 @@ void Renderer::Resize(int width, int height) {
     std::swap(impl_, fresh->impl_);
 }
 
+bool Renderer::VSync() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(impl_->renderer, &info) != 0) return false;
+    return !impl_->surface && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+}
+
 int Renderer::Width() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(impl_->renderer, &w, &h);

@@ -26,6 +26,8 @@ public:
     void Present();
     // The pixels of the last rendered frame.
     Image ReadPixels();
+    // True when presenting waits for the display's refresh.
+    bool VSync() const;
     int Width() const;
     int Height() const;
 
