@@ -2,6 +2,7 @@
 #include "app/test_scene.h"
 
 #include "board/art/contact_sheet.h"
+#include "board/stage_scene.h"
 #include "board/art/image_settings.h"
 #include "engine/utils.h"
 #include "framework/services/dispatcher.h"
@@ -61,6 +62,7 @@ int Main(const app::Options& options) {
 
     app::RegisterTestScene();
     storage::RegisterScriptCommands();
+    board::RegisterStageScene({.crossCheck = options.crossCheck});
     // The one main-thread queue of the run: work handed over from other threads runs here each frame.
     framework::Dispatcher dispatcher;
     World::Get().AddFrameHook([&dispatcher] { dispatcher.Update(); });
