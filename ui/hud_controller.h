@@ -161,10 +161,12 @@ public:
     platform::Node* FindControl(const std::string& name) const;
     std::string GameModeText() const;
 
+    // Shows the layout of the current orientation (none while the win sequence hides it).
+    void ApplyOrientation();
+
 private:
     void Interstitial();
     void ShowNoHints();
-    void ApplyOrientation();
     platform::RoutineId noHintsRoutine_ = 0;
 };
 

@@ -114,7 +114,7 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
         {"hint", "Hint", 1, ButtonSoundType::Hint, &HUDController::OnHintButton},
         {"undo", "Undo", 0, ButtonSoundType::Undo, &HUDController::OnUndoButton},
     };
-    Vec2 size = portrait ? Vec2{200, 112} : Vec2{250, 96};
+    Vec2 size = portrait ? Vec2{192, 108} : Vec2{250, 96};
     for (int i = 0; i < 5; ++i) {
         const Control& c = controls[i];
         auto action = c.action;
@@ -180,6 +180,8 @@ void RegisterHudTemplate() {
         BuildNewGameMenu(root, hud);
         hud.triggerFull = &Trigger(root, "TriggerFull", hud);
         hud.ResetStatusBars();
+        hud.ApplyOrientation();
+        hud.UpdateGameMode();
     });
 }
 

@@ -178,26 +178,26 @@ void ScrollWindow(Node& root) {
 void StatsWindow(Node& root) {
     Node& panel = Frame(root, {980, 1320}, "STATISTICS");
     auto& screen = root.Add<StatsScreen>();
-    Label(panel, "Column0", "Classic", {0.5f, 1.0f}, {150, -150}, {240, 60}, 40, kGold, true);
-    Label(panel, "Column1", "Clear All", {0.5f, 1.0f}, {370, -150}, {240, 60}, 40, kGold, true);
+    Label(panel, "Column0", "Classic", {0.5f, 1.0f}, {110, -150}, {220, 60}, 40, kGold, true);
+    Label(panel, "Column1", "Clear All", {0.5f, 1.0f}, {330, -150}, {220, 60}, 40, kGold, true);
     const char* captions[] = {"Games played", "Games won", "Fewest moves", "Win rate", "High score",
                               "Shortest time", "Average time", "Rows cleared", "Rows per game"};
     for (int i = 0; i < 9; ++i) {
-        float y = -230.0f - 82.0f * static_cast<float>(i);
-        Label(panel, "Caption" + std::to_string(i), captions[i], {0.5f, 1.0f}, {-200, y}, {440, 70}, 40, kSoft);
+        float y = -220.0f - 78.0f * static_cast<float>(i);
+        Label(panel, "Caption" + std::to_string(i), captions[i], {0.5f, 1.0f}, {-230, y}, {420, 70}, 40, kSoft);
         for (int c = 0; c < 2; ++c) {
             Text* label = Label(panel, "Value" + std::to_string(c) + "_" + std::to_string(i), "", {0.5f, 1.0f},
-                                {150.0f + 220.0f * static_cast<float>(c), y}, {220, 70}, 42);
+                                {110.0f + 220.0f * static_cast<float>(c), y}, {210, 70}, 42);
             StatsGroup& g = screen.statsGroups[c];
             Text** slots[] = {&g.GamesPlayed, &g.GamesWon,   &g.Moves,           &g.WinRate,      &g.HighScores,
                               &g.ShortestTime, &g.AVGGame, &g.TotalsRowClears, &g.AVGRowPerGame};
             *slots[i] = label;
         }
     }
-    Label(panel, "CrownsCaption", "Days won", {0.5f, 0.0f}, {-200, 300}, {360, 70}, 40, kSoft);
-    screen.textCrowns = Label(panel, "Crowns", "0", {0.5f, 0.0f}, {-200, 240}, {360, 70}, 50, kGold, true);
-    Label(panel, "TropyCaption", "Trophies", {0.5f, 0.0f}, {200, 300}, {360, 70}, 40, kSoft);
-    screen.textTropy = Label(panel, "Tropy", "0", {0.5f, 0.0f}, {200, 240}, {360, 70}, 50, kGold, true);
+    Label(panel, "CrownsCaption", "Days won", {0.5f, 0.0f}, {-200, 270}, {360, 60}, 40, kSoft);
+    screen.textCrowns = Label(panel, "Crowns", "0", {0.5f, 0.0f}, {-200, 210}, {360, 70}, 50, kGold, true);
+    Label(panel, "TropyCaption", "Trophies", {0.5f, 0.0f}, {200, 270}, {360, 60}, 40, kSoft);
+    screen.textTropy = Label(panel, "Tropy", "0", {0.5f, 0.0f}, {200, 210}, {360, 70}, 50, kGold, true);
     platform::NodeRef self = root.Ref();
     auto onScreen = [self](void (StatsScreen::*action)()) {
         return [self, action] {
