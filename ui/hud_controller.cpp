@@ -245,8 +245,17 @@ void HUDController::HideTriggers() {
 
 void HUDController::ShowWin(std::function<void()> onClose) {
     if (Settings().isSoundSet) storage::Sound::Instance().Win();
-    if (PopUpManager* manager = PopUpManager::Instance()) manager->ShowWin(std::move(onClose));
-    else if (onClose) onClose();
+    // The splash's end leads to the celebration (when switched on), and that to what the stage goes on with.
+    auto celebrate = [this, onClose] {
+        if (!Settings().isCongratsScreenSet || !celebration) {
+            if (onClose) onClose();
+            return;
+        }
+        if (Settings().isSoundSet) storage::Sound::Instance().Claps();
+        celebration(onClose);
+    };
+    if (PopUpManager* manager = PopUpManager::Instance()) manager->ShowWin(celebrate);
+    else celebrate();
 }
 
 void HUDController::ShowResult(const std::string& lines, std::function<void()> onNewGame) {

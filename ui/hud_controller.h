@@ -116,6 +116,9 @@ public:
     bool WinGame = false;
     std::function<void()> actionForTrigger;
     bool isBottomPanelShown = true;
+    // The card celebration after the win splash: runs the dance and then its argument. Unset, the result
+    // follows the splash at once.
+    std::function<void(std::function<void()> then)> celebration;
 
     // --- what the stage and the board call ---
     void SetMove(int moves) override;

@@ -49,7 +49,7 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
     Node& top = Bar(layout, "TopPanel", true, barHeight);
     auto& bar = top.Add<StatusBar>();
     const char* names[] = {"Moves", "Time", "Score"};
-    const float xs[] = {0.17f, 0.5f, 0.83f};
+    const float xs[] = {portrait ? 0.17f : 0.3f, 0.5f, portrait ? 0.83f : 0.7f};
     Node* containers[3];
     platform::Text* texts[3];
     for (int i = 0; i < 3; ++i) {
@@ -70,15 +70,23 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
     hud.statusBars.push_back(&bar);
     if (portrait) hud.topPanelPortrait = &top;
 
-    // Menu and options under the bar's corners, the game mode between them.
+    // Portrait: menu and options under the bar's corners, the game mode between them. Landscape: the
+    // board's piles take the left edge, so menu and options sit at the ends of the bar and the mode on the
+    // right under it.
     using storage::ButtonSoundType;
-    Vec2 small = portrait ? Vec2{230, 92} : Vec2{220, 84};
+    Vec2 small = portrait ? Vec2{230, 92} : Vec2{200, 76};
     Node& menu = MakeButton(layout, "menu", "Menu", 0, ButtonSoundType::Click, [h = &hud] { h->OnMenuButton(); });
-    kit::Place(menu, {0, 1}, {24, -barHeight - 20}, small);
     Node& options = MakeButton(layout, "options", "Options", 0, ButtonSoundType::Click, [h = &hud] { h->OnOptionsButton(); });
-    kit::Place(options, {1, 1}, {-24, -barHeight - 20}, small);
     Node& mode = kit::AddText(layout, "GameMode", "", 40, kGold, true);
-    kit::Place(mode, {0.5f, 1.0f}, {0, -barHeight - 34}, {420, 64});
+    if (portrait) {
+        kit::Place(menu, {0, 1}, {24, -barHeight - 20}, small);
+        kit::Place(options, {1, 1}, {-24, -barHeight - 20}, small);
+        kit::Place(mode, {0.5f, 1.0f}, {0, -barHeight - 34}, {420, 64});
+    } else {
+        kit::Place(menu, {0, 1}, {16, -(barHeight - small.y) / 2}, small);
+        kit::Place(options, {1, 1}, {-16, -(barHeight - small.y) / 2}, small);
+        kit::Place(mode, {1, 1}, {-24, -barHeight - 20}, {320, 60});
+    }
     hud.playModes.push_back(mode.Get<platform::Text>());
 
     // The notice shown when a hint is asked for and there is none.

@@ -1,5 +1,7 @@
 #include "ui/ui_setup.h"
 
+#include "board/dance/dance_initer.h"
+#include "board/dance/dance_scene.h"
 #include "platform/input.h"
 #include "platform/script.h"
 #include "platform/templates.h"
@@ -64,7 +66,14 @@ void RegisterUi() {
 
 void BuildStageUi(platform::World& world) {
     Node& hudCanvas = MakeCanvasRoot(world, "HUDCanvas", kHudSortingOrder);
-    HUDController::Create(hudCanvas);
+    HUDController* hud = HUDController::Create(hudCanvas);
+    // The celebration flies over the board's own canvas, under the HUD's full-screen trigger.
+    if (Node* boardCanvas = world.FindByName(kBoardCanvasName); boardCanvas && hud) {
+        board::DanceIniter& dance = board::BuildDance(*boardCanvas);
+        dance.showTrigger = [hud](std::function<void()> onTap) { hud->setTrigger(true, std::move(onTap)); };
+        dance.hideTriggers = [hud] { hud->HideTriggers(); };
+        hud->celebration = [](std::function<void()> then) { board::ShowDance(std::move(then)); };
+    }
     Node& windowCanvas = MakeCanvasRoot(world, "WindowCanvas", kWindowSortingOrder);
     Node& holder = windowCanvas.AddChild("Windows");
     kit::Stretch(holder);

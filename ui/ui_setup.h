@@ -17,6 +17,9 @@ void BuildStageUi(platform::World& world);
 // played since the last call).
 platform::Json UiState();
 
+// The board's canvas, which the card celebration is added to.
+inline constexpr const char* kBoardCanvasName = "StageCanvas";
+
 // Canvas sorting orders: the board draws below the HUD, the windows above both.
 inline constexpr int kHudSortingOrder = 10;
 inline constexpr int kWindowSortingOrder = 20;
