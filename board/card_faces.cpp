@@ -46,6 +46,27 @@ void Put(Image& image, int x, int y, Color c, float cover) {
     p[3] = static_cast<uint8_t>(std::lround(platform::Clamp01(cover * c.a) * 255));
 }
 
+// A card picture keeps its painted look while a turn-over narrows it: at its natural shape it is painted
+// at the exact size shown, and narrowed it is that same picture scaled, so a turn costs no repainting.
+SpritePtr StableWidth(const std::string& name, SpritePtr inner, float aspect) {
+    if (!inner || !inner->paint) return inner;
+    auto memo = std::make_shared<std::map<std::pair<int, int>, Image>>();
+    return platform::Sprite::Make(
+        name,
+        [inner, aspect, memo](int w, int h) {
+            int natural = std::max(1, static_cast<int>(std::lround(h * aspect)));
+            if (std::abs(w - natural) <= 1) return inner->paint(w, h);
+            auto key = std::make_pair(natural, h);
+            auto it = memo->find(key);
+            if (it == memo->end()) {
+                if (memo->size() > 8) memo->clear();
+                it = memo->emplace(key, inner->paint(natural, h)).first;
+            }
+            return it->second;
+        },
+        aspect);
+}
+
 } // namespace
 
 bool CardFaces::HasArt() {
@@ -118,7 +139,7 @@ Color CardFaces::PlainColor(int cardId) {
 }
 
 SpritePtr CardFaces::Face(int cardId) {
-    static SpritePtr plain = Rounded("card/plain", 0xffffff, 0x9aa3ad, 0.07f);
+    static SpritePtr plain = StableWidth("card/plain", Rounded("card/plain", 0xffffff, 0x9aa3ad, 0.07f), board::art::kCardAspect);
     const auto* art = Art();
     if (!art || !SolitaireEngine::IsCardId(cardId)) return plain;
     Cache& cache = Shared();
@@ -128,24 +149,31 @@ SpritePtr CardFaces::Face(int cardId) {
         cache.faceSet = faceSet;
     }
     SpritePtr& face = cache.faces[cardId];
-    if (!face)
-        face = platform::Sprite::Make(
-            "card/face/" + std::to_string(faceSet) + "/" + std::to_string(cardId),
-            [faceSet, cardId](int w, int h) {
-                return board::art::PaintCardFace(board::art::ImageSettings::Instance(), faceSet, cardId, w, h);
-            },
-            board::art::kCardAspect);
+    if (!face) {
+        std::string name = "card/face/" + std::to_string(faceSet) + "/" + std::to_string(cardId);
+        face = StableWidth(name,
+                           platform::Sprite::Make(
+                               name,
+                               [faceSet, cardId](int w, int h) {
+                                   return board::art::PaintCardFace(board::art::ImageSettings::Instance(), faceSet,
+                                                                    cardId, w, h);
+                               },
+                               board::art::kCardAspect),
+                           board::art::kCardAspect);
+    }
     return face;
 }
 
 SpritePtr CardFaces::Back() {
-    static SpritePtr plain = Rounded("card/plain-back", 0x2f5fa8, 0xf4f4f4, 0.07f);
+    static SpritePtr plain =
+        StableWidth("card/plain-back", Rounded("card/plain-back", 0x2f5fa8, 0xf4f4f4, 0.07f), board::art::kCardAspect);
     const auto* art = Art();
     if (!art) return plain;
     Cache& cache = Shared();
     int index = board::art::ArtChoice::CardBack();
     if (cache.back && cache.backIndex == index) return cache.back;
-    cache.back = board::art::ChosenPicture(art->cardbackHiResolurion, index);
+    cache.back = StableWidth("card/back/" + std::to_string(index), board::art::ChosenPicture(art->cardbackHiResolurion, index),
+                             board::art::kCardAspect);
     cache.backIndex = index;
     if (!cache.back) cache.back = plain;
     return cache.back;
