@@ -14,10 +14,11 @@ namespace {
 using platform::Node;
 using platform::Text;
 
-Text& AddText(Node& parent, const char* name, platform::Vec2 at, platform::Vec2 size, float fontSize,
+// A text centred at a fraction of the parent's width, so the bar fits portrait and landscape alike.
+Text& AddText(Node& parent, const char* name, float anchorX, platform::Vec2 size, float fontSize,
               platform::TextAlign align) {
     Node& n = parent.AddChild(name);
-    n.rect.anchoredPosition = at;
+    n.rect.anchorMin = n.rect.anchorMax = {anchorX, 0.5f};
     n.rect.sizeDelta = size;
     Text& text = n.Add<Text>();
     text.fontSize = fontSize;
@@ -50,10 +51,10 @@ HudStandIn& HudStandIn::Build(Node& canvas) {
     bar.Add<platform::Image2D>().color = platform::Color::Rgb(0x000000, 0.35f);
     bar.image()->raycastTarget = false;
     hud.layout = &bar;
-    hud.modeText = &AddText(bar, "Mode", {-360, 0}, {220, 50}, 26, platform::TextAlign::Left);
-    hud.scoreText = &AddText(bar, "Score", {-90, 0}, {240, 50}, 26, platform::TextAlign::Center);
-    hud.movesText = &AddText(bar, "Moves", {130, 0}, {200, 50}, 26, platform::TextAlign::Center);
-    hud.timeText = &AddText(bar, "Time", {330, 0}, {200, 50}, 26, platform::TextAlign::Center);
+    hud.modeText = &AddText(bar, "Mode", 0.13f, {180, 50}, 26, platform::TextAlign::Center);
+    hud.scoreText = &AddText(bar, "Score", 0.38f, {200, 50}, 26, platform::TextAlign::Center);
+    hud.movesText = &AddText(bar, "Moves", 0.62f, {170, 50}, 26, platform::TextAlign::Center);
+    hud.timeText = &AddText(bar, "Time", 0.86f, {150, 50}, 26, platform::TextAlign::Center);
 
     Node& blocker = root.AddChild("InputBlocker");
     blocker.rect.anchorMin = {0, 0};
@@ -67,7 +68,8 @@ HudStandIn& HudStandIn::Build(Node& canvas) {
     panel.rect.sizeDelta = {560, 340};
     panel.Add<platform::Image2D>().sprite = CardFaces::Rounded("hud/panel", 0x143d2b, 0xe8c66a, 0.08f);
     hud.panel = &panel;
-    hud.panelText = &AddText(panel, "Text", {0, 50}, {500, 200}, 30, platform::TextAlign::Center);
+    hud.panelText = &AddText(panel, "Text", 0.5f, {500, 200}, 30, platform::TextAlign::Center);
+    hud.panelText->node().rect.anchoredPosition = {0, 50};
     hud.panelText->wrap = true;
     Node& button = panel.AddChild("Button");
     button.rect.anchoredPosition = {0, -110};
@@ -75,7 +77,7 @@ HudStandIn& HudStandIn::Build(Node& canvas) {
     button.Add<platform::Image2D>().sprite = CardFaces::Rounded("hud/button", 0x2f80ed, 0xffffff, 0.3f);
     button.Add<PushButton>().onClick = [&hud] { hud.PressPanelButton(); };
     hud.panelButton = &button;
-    hud.panelButtonText = &AddText(button, "Label", {0, 0}, {220, 60}, 28, platform::TextAlign::Center);
+    hud.panelButtonText = &AddText(button, "Label", 0.5f, {220, 60}, 28, platform::TextAlign::Center);
     panel.SetActive(false);
 
     hud.ResetStatusBars();
