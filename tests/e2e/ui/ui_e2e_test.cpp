@@ -1,0 +1,171 @@
+// The game scene with the real HUD and windows, run headless through the script driver and checked on the
+// state lines it prints.
+#include "platform/json.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using platform::Json;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+namespace fs = std::filesystem;
+
+constexpr int D = 0, H = 1, C = 2, S = 3; // suits
+constexpr int Id(int suit, int rank) { return suit * 13 + rank; }
+
+struct DriverRun {
+    int code = -1;
+    std::vector<Json> states;
+    std::string err;
+};
+
+DriverRun RunScript(const std::string& script, const std::string& size = "720x1280") {
+    static int counter = 0;
+    fs::path dir = fs::temp_directory_path() / ("cardelia-ui-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "script.txt") << script;
+    std::string command = std::string(UI_STAGE_DRIVER) + " --seed 3 --size " + size + " --data-dir " + (dir / "data").string() +
+                          " --script " + (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
+    DriverRun run;
+    FILE* out = popen(command.c_str(), "r");
+    std::string text;
+    std::array<char, 65536> buffer;
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), out)) text.append(buffer.data(), n);
+    int status = pclose(out);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (auto json = platform::ParseJson(line)) run.states.push_back(*json);
+    std::ifstream err(dir / "err.txt");
+    std::stringstream e;
+    e << err.rdbuf();
+    run.err = e.str();
+    fs::remove_all(dir);
+    return run;
+}
+
+// Every row pairs up within itself, with a King on each odd row: won in 16 taps.
+const std::vector<int> kWinSlots = {
+    Id(S, 13), Id(S, 1), Id(S, 12), Id(S, 2), Id(S, 11), Id(S, 3), Id(S, 10), Id(H, 1), Id(H, 12), Id(H, 2),
+    Id(H, 11), Id(H, 3), Id(H, 10), Id(H, 13), Id(S, 4), Id(S, 9), Id(S, 5), Id(S, 8), Id(H, 4), Id(H, 9),
+    Id(H, 5),  Id(H, 8), Id(D, 13), Id(S, 6), Id(S, 7), Id(H, 6), Id(H, 7), Id(C, 13)};
+const std::vector<int> kWinTaps = {Id(S, 13), Id(S, 1), Id(S, 2), Id(S, 3), Id(H, 1), Id(H, 2), Id(H, 3), Id(H, 13),
+                                   Id(S, 4),  Id(S, 5), Id(H, 4), Id(H, 5), Id(D, 13), Id(S, 6), Id(H, 6), Id(C, 13)};
+
+// The deal text that lays these cards from the base row up, the rest in the stock, dealt through the HUD's
+// new-game menu.
+std::string DealThroughHud() {
+    std::set<int> used(kWinSlots.begin(), kWinSlots.end());
+    std::vector<int> rest;
+    for (int id = 1; id <= 52; ++id)
+        if (!used.count(id)) rest.push_back(id);
+    std::vector<int> order(52);
+    for (int k = 0; k < 24; ++k) order[k] = rest[k];
+    for (int i = 0; i < 28; ++i) order[51 - i] = kWinSlots[i];
+    std::string text;
+    for (int k = 0; k < 52; ++k) {
+        int id = order[k];
+        text += (k ? "*" : "") + std::to_string(id) + ":" + std::to_string((id - 1) % 13 + 1) + ":" +
+                std::to_string((id - 1) / 13) + ":1";
+    }
+    return "state\ndeal \"" + text + "\"\npress newgame\npress random-shuffle\nidle\n";
+}
+
+// All taps but the last wait for the board to settle; the win is then 1.5 s after the last one.
+std::string PlayToTheLastCard() {
+    std::string play;
+    for (size_t i = 0; i < kWinTaps.size(); ++i)
+        play += "tap " + std::to_string(kWinTaps[i]) + (i + 1 < kWinTaps.size() ? "\nidle\n" : "\n");
+    return play;
+}
+
+std::vector<std::string> Windows(const Json& state) { return state["windows"].get<std::vector<std::string>>(); }
+std::vector<std::string> Sounds(const Json& state) { return state["sounds"].get<std::vector<std::string>>(); }
+
+TEST(UiEndToEnd, AGameWonFromTheHudGoesThroughSplashDanceAndResultToTheNextDeal) {
+    // Times after the last tap: completion 1.5 s, splash 4 s, dance 2.6 + 20 + 0.5 s, then 0.1 s.
+    DriverRun run = RunScript(DealThroughHud() + "uistate\n" + PlayToTheLastCard() +
+                        "wait 1.6\nuistate\n"  // 1.6: splash up
+                        "wait 3.8\nuistate\n"  // 5.4: splash still up
+                        "wait 0.3\nuistate\n"  // 5.7: the dance has started
+                        "wait 22.9\nuistate\n" // 28.6: still dancing
+                        "wait 0.4\nuistate\n"  // 29.0: the result
+                        "press \"New Game\"\nidle\nuistate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 8u);
+    const Json& dealt = run.states[1];
+    EXPECT_EQ(dealt["mode"], "RANDOM");
+    EXPECT_EQ(dealt["status"]["moves"], "Moves:0");
+    EXPECT_THAT(Windows(run.states[2]), ElementsAre("WinPref"));
+    EXPECT_TRUE(run.states[2]["won"].get<bool>());
+    EXPECT_EQ(run.states[2]["status"]["moves"], "Moves:16");
+    EXPECT_EQ(run.states[2]["status"]["score"], "Score:" + std::to_string(run.states[2]["score"].get<int>()));
+    EXPECT_THAT(Sounds(run.states[2]), ::testing::Contains("win"));
+    EXPECT_THAT(Windows(run.states[3]), ElementsAre("WinPref"));
+    EXPECT_THAT(Windows(run.states[4]), IsEmpty());
+    EXPECT_THAT(Sounds(run.states[4]), ElementsAre("claps"));
+    EXPECT_THAT(Windows(run.states[5]), IsEmpty());
+    EXPECT_THAT(Windows(run.states[6]), ElementsAre("ResultPref"));
+    const Json& next = run.states[7];
+    EXPECT_THAT(Windows(next), IsEmpty());
+    EXPECT_FALSE(next["won"].get<bool>());
+    EXPECT_EQ(next["mode"], "WINNING");
+    EXPECT_EQ(next["status"], (Json{{"moves", "Moves:0"}, {"time", "Time:00:00"}, {"score", "Score:0"}}));
+}
+
+TEST(UiEndToEnd, WithoutTheCelebrationTheResultFollowsTheSplashAfterATenthOfASecond) {
+    // The splash opens 1.5 s after the last card and the result 4.1 s after that, at 5.6 s.
+    DriverRun run = RunScript("set isCongratsScreenSet false\n" + DealThroughHud() + PlayToTheLastCard() +
+                        "wait 1.6\nuistate\n"   // 1.6: splash up
+                        "wait 3.85\nuistate\n"  // 5.45: still the splash
+                        "wait 0.3\nuistate\n"); // 5.75: the result
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 4u);
+    EXPECT_THAT(Windows(run.states[1]), ElementsAre("WinPref"));
+    EXPECT_THAT(Windows(run.states[2]), ElementsAre("WinPref"));
+    EXPECT_THAT(Windows(run.states[3]), ElementsAre("ResultPref"));
+    EXPECT_THAT(Sounds(run.states[3]), ::testing::Not(::testing::Contains("claps")));
+}
+
+TEST(UiEndToEnd, NewGameMenuToggleAndTheStatisticsResetThroughTheWindows) {
+    DriverRun run = RunScript("state\npress newgame\nuistate\npress newgame\nuistate\n"
+                        "press stats\nuistate\npress Reset\nuistate\npress Cancel\nframes 30\nuistate\n"
+                        "press Reset\npress Ok\nframes 30\nuistate\npress Back\nframes 30\nuistate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 8u);
+    EXPECT_TRUE(run.states[1]["newGameMenu"].get<bool>());
+    EXPECT_FALSE(run.states[2]["newGameMenu"].get<bool>());
+    EXPECT_THAT(Windows(run.states[3]), ElementsAre("StatsPref"));
+    EXPECT_THAT(Windows(run.states[4]), ElementsAre("StatsPref", "DialogPref"));
+    EXPECT_THAT(Windows(run.states[5]), ElementsAre("StatsPref"));
+    EXPECT_THAT(Windows(run.states[6]), ElementsAre("StatsPref"));
+    EXPECT_THAT(Windows(run.states[7]), IsEmpty());
+}
+
+TEST(UiEndToEnd, TheBackKeyOnAnEmptyStackLeavesTheProgram) {
+    DriverRun run = RunScript("state\nkey Escape\nuistate\n");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.states.size(), 1u) << "the script ended with the program";
+}
+
+TEST(UiEndToEnd, PressingAControlThatIsNotOnScreenIsAnError) {
+    DriverRun run = RunScript("state\npress bogus\n");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err, "script line 2: no control named bogus on screen\n");
+}
+
+} // namespace
