@@ -24,8 +24,12 @@ void StatsScreen::Init() {
 void StatsScreen::CalculateDaily() {
     crowns = 0;
     tropy = 0;
-    storage::CalendarTotals totals =
-        storage::ComputeCalendarTotals(storage::GameSettings::Instance().startYear, platform::Clock::Today());
+    platform::Date today = platform::Clock::Today();
+    // Before the calendar has set its start date the year is 0; no month before this year can hold a won
+    // day then, and walking two thousand empty years only costs time.
+    int startYear = storage::GameSettings::Instance().startYear;
+    if (startYear <= 0) startYear = today.year;
+    storage::CalendarTotals totals = storage::ComputeCalendarTotals(startYear, today);
     crowns = totals.wonDays;
     tropy = totals.trophies;
     if (textCrowns) textCrowns->text = std::to_string(crowns);
