@@ -1,15 +1,22 @@
 #include "engine/solver/board_layout.h"
 
-#include <algorithm>
-
 #include "platform/error.h"
 
 namespace SolitaireEngine::Pyramid {
 
+int DealtSlot(int k) {
+    int row = kRowCount - 1;
+    while (k > row && row > 0) {
+        k -= row + 1;
+        --row;
+    }
+    return SlotIndex(row, k);
+}
+
 Layout LayoutFromBoardOrder(std::span<const LaidCard> boardOrder) {
     if (boardOrder.size() != static_cast<std::size_t>(kDealCardCount)) platform::Raise(kWrongCardCount);
     Layout layout;
-    std::copy_n(boardOrder.begin(), kSlotCount, layout.pyramid.begin());
+    for (int k = 0; k < kSlotCount; ++k) layout.pyramid[DealtSlot(k)] = boardOrder[k];
     layout.stock.assign(boardOrder.begin() + kSlotCount, boardOrder.end());
     return layout;
 }

@@ -11,8 +11,13 @@ namespace SolitaireEngine::Pyramid {
 inline constexpr int kDealCardCount = 52;
 inline constexpr const char* kWrongCardCount = "Layout needs 52 cards";
 
-// The board's stacking order (its list B): the first 28 cards go to pyramid slots 0 to 27 in that order,
-// the 29th is the stock's top and the last one its bottom. A winning deal is arranged in this order.
+// The board deals its slots base row first, left to right, up to the apex: the k-th card dealt lies at
+// this solver slot (rows counted from the apex, see exact_solver.h).
+int DealtSlot(int k);
+
+// The board's stacking order (its list B): the first 28 cards are dealt onto the pyramid in the board's
+// slot order, the 29th is the stock's top and the last one its bottom. A winning deal is arranged in this
+// order.
 Layout LayoutFromBoardOrder(std::span<const LaidCard> boardOrder);
 
 // A deal as the engine hands it to the board (the starting cards: the pyramid rows, then the deck) laid

@@ -198,11 +198,20 @@ TEST(ExactSolver, WinningLinesOfFullDealsReplay) {
     }
 }
 
+TEST(BoardLayout, BoardDealsTheBaseRowFirstAndTheApexLast) {
+    EXPECT_EQ(DealtSlot(0), SlotIndex(6, 0));
+    EXPECT_EQ(DealtSlot(6), SlotIndex(6, 6));
+    EXPECT_EQ(DealtSlot(7), SlotIndex(5, 0));
+    EXPECT_EQ(DealtSlot(25), SlotIndex(1, 0));
+    EXPECT_EQ(DealtSlot(27), SlotIndex(0, 0));
+}
+
 TEST(BoardLayout, RandomModeStacksTheStartingCardsInReverse) {
     std::vector<LaidCard> starting = ShuffledDeck(3);
     const Layout layout = LayoutFromStartingCards(starting);
-    EXPECT_EQ(layout.pyramid[0].id, starting[51].id); // the last starting card lands on slot 0
-    EXPECT_EQ(layout.pyramid[27].id, starting[24].id);
+    EXPECT_EQ(layout.pyramid[SlotIndex(6, 0)].id, starting[51].id); // the last starting card is dealt first
+    EXPECT_EQ(layout.pyramid[SlotIndex(6, 6)].id, starting[45].id);
+    EXPECT_EQ(layout.pyramid[SlotIndex(0, 0)].id, starting[24].id); // the apex is dealt last
     ASSERT_EQ(layout.stock.size(), 24u);
     EXPECT_EQ(layout.stock.front().id, starting[23].id); // the stock's top, the first card drawn
     EXPECT_EQ(layout.stock.back().id, starting[0].id);
