@@ -3,6 +3,7 @@
 #include "platform/tween.h"
 #include "platform/world.h"
 #include "storage/game_settings.h"
+#include "storage/sound.h"
 #include "storage/stats_settings.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ platform::Routine ClearRow::Play(int score, platform::Vec2 position) {
     if (storage::StatsSettings::Exists())
         storage::StatsSettings::Instance().UpdateStats(storage::GameSettings::Instance().isClearAllMode ? 1 : 0,
                                                        storage::StatsType::totalClearRows, 1);
+    storage::Sound::Instance().ClearRowCard();
     if (effect_ClearRow) {
         platform::Node& burst = effect_ClearRow->node();
         burst.SetActive(true);

@@ -17,6 +17,7 @@
 #include "session/stage_manager.h"
 #include "session/view_commands.h"
 #include "storage/game_settings.h"
+#include "storage/sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,8 @@ storage::GameSettings& Settings() { return storage::GameSettings::Instance(); }
 session::StageManager* Stage() { return session::StageManager::instance; }
 
 session::IStageHud* Hud() { return session::IStageHud::instance; }
+
+storage::Sound& Sound() { return storage::Sound::Instance(); }
 
 constexpr int kRows = BoardLayout::kRows;
 
@@ -141,6 +144,8 @@ void SolitaireStageViewHelperClass::DealCard(std::function<void()> callback) {
 }
 
 platform::Routine SolitaireStageViewHelperClass::DealRoutine(std::function<void()> callback) {
+    // The first deal of the scene comes with the scene itself and is dealt in silence.
+    if (!firstDeal) Sound().StartNew();
     firstDeal = false;
     if (buttonDrawCard)
         if (auto* button = buttonDrawCard->Get<PushButton>()) button->SetInteractable(true);
@@ -552,6 +557,7 @@ void SolitaireStageViewHelperClass::pressByCard(CardItem* targetCard) {
 
 void SolitaireStageViewHelperClass::clickByCard(CardItem* clicked) {
     if (!clicked || !clicked->CanClick() || !clicked->isOppened) return;
+    Sound().TouchCard();
     platform::StartRoutine(this, PairingRoutine(clicked));
 }
 
@@ -610,6 +616,7 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
     if (card->Rank() == maxRank) {
         std::vector<CardItem*> snapshot = CardsChildStockFrom();
         bool stockTop = snapshot.size() >= 2 && snapshot.back() == card;
+        Sound().DestroyKCard();
         card->MoveEffect(MoveEffectType::Center);
         if (stockTop) RevealNext(snapshot, 0.03);
         std::vector<int> rows = ClaimClearedRows(*this);
@@ -636,6 +643,7 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
         if (!partner && stockFromCard->hasChildCard()) partnerIsStockTop = consider(GetLastStockCardFrom());
         if (!partner && stockToCard->hasChildCard()) consider(GetLastStockCardTo());
         if (!partner) {
+            Sound().MissCard();
             ShakeCard(card);
             cardItemA = nullptr;
             cardItemB = nullptr;
@@ -661,6 +669,7 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
     CardItem* first = cardItemA;
     CardItem* second = card;
     if (first->Rank() + second->Rank() != maxRank) {
+        Sound().MissCard();
         ShakeCard(first);
         ShakeCard(second);
         cardItemA = nullptr;
@@ -669,6 +678,7 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
     }
     bool firstRight = std::fabs(first->node().WorldPosition().x) > std::fabs(second->node().WorldPosition().x);
     bool stockTop = snapshot.size() >= 2 && (snapshot.back() == first || snapshot.back() == second);
+    Sound().DestroyTwoCard();
     first->MoveEffect(firstRight ? MoveEffectType::Left : MoveEffectType::Right);
     second->MoveEffect(firstRight ? MoveEffectType::Right : MoveEffectType::Left);
     if (stockTop) RevealNext(snapshot, 0.03);
@@ -686,6 +696,7 @@ platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardItem* fi
         return Vec2::Distance(a, b);
     };
     while (distance() >= 2.0f) co_await platform::Wait(0.02);
+    Sound().DestroyTwoCard();
     bool firstRight = std::fabs(first->node().WorldPosition().x) > std::fabs(partner->node().WorldPosition().x);
     first->MoveEffect(firstRight ? MoveEffectType::Left : MoveEffectType::Right);
     partner->MoveEffect(firstRight ? MoveEffectType::Right : MoveEffectType::Left);
@@ -725,6 +736,7 @@ void SolitaireStageViewHelperClass::OnPressMoveCard() {
     // An automatic pairing may be flying toward the stock's top card: drawing it away now would leave the
     // pairing waiting for ever.
     if (!clickMoveCard || isAutoConvertCard) return;
+    Sound().DrawCard();
     CardItem* top = GetLastStockCardFrom();
     if (!top) return;
     bool stockEmpty = top->isRoot();

@@ -9,6 +9,7 @@
 #include "session/view_commands.h"
 #include "storage/game_settings.h"
 #include "storage/player_pref_api.h"
+#include "storage/sound.h"
 #include "storage/stats_settings.h"
 
 namespace session {
@@ -18,6 +19,11 @@ using SolitaireEngine::Model::Card;
 using SolitaireEngine::Model::ContractCommand;
 
 storage::GameSettings& Settings() { return storage::GameSettings::Instance(); }
+
+// The list effects leave the sound switch to their callers.
+void PlayIfSoundOn(void (storage::Sound::*effect)()) {
+    if (Settings().isSoundSet) (storage::Sound::Instance().*effect)();
+}
 
 // The face-up pattern handed to the board: row r holds r + 1 marks.
 ManagerUtils::DealContract MakeDealContract() {
@@ -152,8 +158,13 @@ void StageManager::UndoShiftDeck() {
 }
 
 void StageManager::ReverseDeck(bool isOpenCard) {
-    if (!isOpenCard) managerLogic->countDeckTurn += 1;
-    else managerLogic->countDeckTurn -= 1;
+    if (!isOpenCard) {
+        PlayIfSoundOn(&storage::Sound::Down);
+        managerLogic->countDeckTurn += 1;
+    } else {
+        PlayIfSoundOn(&storage::Sound::Up);
+        managerLogic->countDeckTurn -= 1;
+    }
     if (IStageBoard* board = Board())
         board->SetDeckImage(Settings().isStandardSet || managerLogic->countDeckTurn < ManagerLogic::DECK_TURN_LIMIT);
     solitaire->ReverseDeck(isOpenCard);
@@ -213,7 +224,10 @@ void StageManager::OnNewGamePressed(bool random) {
     GeneralNewGame();
 }
 
-void StageManager::OnRestartPressed() { GeneralRestartGame(); }
+void StageManager::OnRestartPressed() {
+    PlayIfSoundOn(&storage::Sound::Up);
+    GeneralRestartGame();
+}
 
 void StageManager::OnDailyChallengePressed() { OnBreakGameReturnToCalendarClose(); }
 
@@ -325,7 +339,10 @@ void StageManager::OnReturnMenuClose() {
 
 void StageManager::OnReturnRetry() { GeneralRestartGame(); }
 void StageManager::OnReturnReplay() { GeneralRestartGame(); }
-void StageManager::ReplayGame() { GeneralRestartGame(); }
+void StageManager::ReplayGame() {
+    PlayIfSoundOn(&storage::Sound::Up);
+    GeneralRestartGame();
+}
 
 std::string StageManager::CreatePostText() const {
     return std::string(stage_messages::kShareText) + "\n" + Settings().url;
@@ -369,6 +386,7 @@ void StageManager::OnGameCompleted() {
     int recorded = storage::StatsSettings::Exists() ? storage::StatsSettings::Instance().shortestTime[m] : 0;
     managerLogic->SetStatsScoreAndTime(managerLogic->score, seconds, managerLogic->moves);
     isBestTime = recorded == 0 || seconds < recorded;
+    PlayIfSoundOn(&storage::Sound::Win);
     if (hud) {
         hud->VisibleLayout(false);
         hud->ShowWin([this] { OnCardDance(); });

@@ -10,6 +10,7 @@
 #include "session/debug_game.h"
 #include "session/stage_manager.h"
 #include "storage/game_settings.h"
+#include "storage/sound.h"
 #include "tests/platform/core/fixture.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,42 @@ TEST_F(BoardTest, TheCrossCheckReportsACountMismatch) {
     check.game1 = board;
     check.game2 = &model;
     EXPECT_EQ(ErrorOf([&] { check.Check(); }), "Error count cards View cards: 52 Logic: 0");
+}
+
+bool Played(const std::vector<std::string>& effects, const std::string& name) {
+    return std::find(effects.begin(), effects.end(), name) != effects.end();
+}
+
+TEST_F(BoardTest, TheFirstDealIsSilentARestartPlaysItsSoundsAndEveryDrawPressSoundsToo) {
+    std::vector<std::string> dealt = storage::Sound::TakePlayedEffects();
+    EXPECT_FALSE(Played(dealt, "startNew"));
+    session::StageManager::instance->OnRestartPressed();
+    for (int i = 0; i < 200 && !Dealt(); ++i) Frames(1);
+    std::vector<std::string> restarted = storage::Sound::TakePlayedEffects();
+    EXPECT_TRUE(Played(restarted, "up"));
+    EXPECT_TRUE(Played(restarted, "startNew"));
+    board->OnPressMoveCard();
+    EXPECT_EQ(storage::Sound::TakePlayedEffects(), std::vector<std::string>{"drawCard"});
+    board->OnPressMoveCard(); // locked until the next stock card is shown: ignored, silent
+    EXPECT_TRUE(storage::Sound::TakePlayedEffects().empty());
+}
+
+TEST_F(BoardTest, AMissShakesTheCardWithItsSound) {
+    storage::GameSettings::Instance().isAutoTapMoveSet = false;
+    std::vector<CardItem*> free = board->CardsCanClickItems();
+    CardItem* a = free[0];
+    CardItem* b = nullptr;
+    for (CardItem* c : free)
+        if (c != a && c->Rank() + a->Rank() != 13 && c->Rank() != 13 && a->Rank() != 13) b = c;
+    if (!b || a->Rank() == 13) GTEST_SKIP() << "this deal has no miss in its base row";
+    storage::Sound::TakePlayedEffects();
+    board->clickByCard(a);
+    board->clickByCard(b);
+    std::vector<std::string> effects = storage::Sound::TakePlayedEffects();
+    EXPECT_TRUE(Played(effects, "touchCard"));
+    EXPECT_TRUE(Played(effects, "missCard"));
+    EXPECT_TRUE(b->node().Get<CardShakerAnim>()->shake);
+    EXPECT_EQ(board->cardItemA, nullptr);
 }
 
 TEST(ClearRowEffect, IsLargerInLandscape) {
