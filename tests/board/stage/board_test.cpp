@@ -218,6 +218,25 @@ TEST_F(BoardTest, AMissShakesTheCardWithItsSound) {
     EXPECT_EQ(board->cardItemA, nullptr);
 }
 
+TEST_F(BoardTest, AHintShakesThePairItNamesOrLightsTheDrawButton) {
+    session::StageManager& stage = *session::StageManager::instance;
+    std::vector<SolitaireEngine::Model::ContractCommand> hints = stage.GetHints();
+    ASSERT_FALSE(hints.empty());
+    stage.OnHintsPressed();
+    Frames(3);
+    const auto& hint = hints.front();
+    if (board->hasCardById(hint.idFrom) && board->hasCardById(hint.idTo)) {
+        EXPECT_TRUE(board->getCardById(hint.idFrom)->node().Get<CardShakerAnim>()->shake);
+        EXPECT_TRUE(board->getCardById(hint.idTo)->node().Get<CardShakerAnim>()->shake);
+        EXPECT_EQ(board->getCardById(hint.idFrom)->Rank() + board->getCardById(hint.idTo)->Rank() == 13 ||
+                      board->getCardById(hint.idFrom)->Rank() == 13,
+                  true);
+    } else {
+        EXPECT_TRUE(board->hintEffect->node().activeSelf());
+    }
+    EXPECT_FALSE(stage.executor.HasCommands()) << "a hint is never recorded for undo";
+}
+
 TEST(ClearRowEffect, IsLargerInLandscape) {
     EXPECT_FLOAT_EQ(ClearRow::EffectScale(true, 1080, 1920), 0.8f);
     EXPECT_NEAR(ClearRow::EffectScale(false, 1920, 1080), 0.889f, 0.001f);
