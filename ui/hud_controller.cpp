@@ -121,14 +121,6 @@ void PopUpWindow::Update(float) {
     height->rect.anchoredPosition.y = baseY_ + static_cast<float>(Upright() ? portraitYoffset : lanscapeYoffset);
 }
 
-// --- Timer ---
-
-bool Timer::Tick(float delta) {
-    float t = currentTime + delta;
-    currentTime = t <= alarmTime ? t : 0.0f;
-    return t > alarmTime;
-}
-
 // --- HUDController ---
 
 HUDController* HUDController::Create(Node& parent) {
@@ -144,16 +136,15 @@ void HUDController::ShowAdsHook() {
 HUDController::HUDController() {
     instance_ = this;
     IStageHud::instance = this;
+    IHintTapCatcher::instance = this;
 }
 
-HUDController::~HUDController() {
-    if (instance_ == this) instance_ = nullptr;
-    if (IStageHud::instance == this) IStageHud::instance = nullptr;
-}
+HUDController::~HUDController() { OnDestroy(); }
 
 void HUDController::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
     if (IStageHud::instance == this) IStageHud::instance = nullptr;
+    if (IHintTapCatcher::instance == this) IHintTapCatcher::instance = nullptr;
 }
 
 void HUDController::Start() {
@@ -239,6 +230,11 @@ void HUDController::triggerClick() {
 
 void HUDController::HideTriggers() {
     if (triggerFull) triggerFull->SetActive(false);
+    if (triggerLess) triggerLess->SetActive(false);
+    actionForTrigger = nullptr;
+}
+
+void HUDController::HideTapCatcher() {
     if (triggerLess) triggerLess->SetActive(false);
     actionForTrigger = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "session/hints.h"
 #include "session/i_card_actions.h"
 #include "session/i_hud_actions.h"
 #include "session/i_stage_hud.h"
@@ -72,16 +73,8 @@ private:
     bool baseKnown_ = false;
 };
 
-// Game time clocks of the stage: fires when `alarmTime` is passed.
-struct Timer {
-    float alarmTime = 0.0f;   // seconds
-    float currentTime = 0.0f; // seconds
-    bool Tick(float delta);
-    void Clear() { currentTime = 0.0f; }
-};
-
 // The in-game controls over the pyramid. Every command goes to the stage manager through IHUDActions.
-class HUDController : public platform::Behaviour, public session::IStageHud {
+class HUDController : public platform::Behaviour, public session::IStageHud, public session::IHintTapCatcher {
 public:
     static constexpr const char* kTemplate = "HUD";
     static inline HUDController* instance_ = nullptr;
@@ -134,6 +127,9 @@ public:
     void triggerClick();
     void HideTriggers();
     void ShowInputBlocker() override { setTrigger(true, nullptr); }
+    // The partial overlay as the hint's tap catcher.
+    void ShowTapCatcher(std::function<void()> onTap) override { setTrigger(false, std::move(onTap)); }
+    void HideTapCatcher() override;
     void HideInputBlockers() override { HideTriggers(); }
     void ShowWin(std::function<void()> onClose) override;
     void ShowResult(const std::string& lines, std::function<void()> onNewGame) override;

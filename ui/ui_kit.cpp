@@ -91,13 +91,4 @@ void BlinkTextEffect::Update(float dt) {
     if (auto* text = node().Get<platform::Text>()) text->color.a = std::clamp(alpha_, 0.0f, 1.0f);
 }
 
-void BlinkEffect::Start() { alpha_ = 0.2f; }
-
-void BlinkEffect::Update(float dt) {
-    alpha_ += direction_ * speed * dt;
-    if (alpha_ >= 1.0f) direction_ = -1.0f;
-    if (alpha_ <= 0.0f) direction_ = 1.0f;
-    if (auto* image = node().Get<platform::Image2D>()) image->color.a = std::clamp(alpha_, 0.0f, 1.0f);
-}
-
 } // namespace ui

@@ -48,16 +48,6 @@ private:
     float direction_ = -1.0f;
 };
 
-// The same for an image, starting at 0.2 and twice as fast.
-class BlinkEffect : public platform::Behaviour {
-public:
-    float speed = 2.0f;
-    void Start() override;
-    void Update(float dt) override;
-
-private:
-    float alpha_ = 0.2f;
-    float direction_ = 1.0f;
-};
+// The image kind (BlinkEffect) is the board's, beside its cards.
 
 } // namespace ui
