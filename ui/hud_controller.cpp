@@ -240,8 +240,7 @@ void HUDController::HideTapCatcher() {
 }
 
 void HUDController::ShowWin(std::function<void()> onClose) {
-    if (Settings().isSoundSet) storage::Sound::Instance().Win();
-    // The splash's end leads to the celebration (when switched on), and that to what the stage goes on with.
+    // The stage has played the win sound already. The splash's end leads to the celebration (when switched on), and that to what the stage goes on with.
     auto celebrate = [this, onClose] {
         if (!Settings().isCongratsScreenSet || !celebration) {
             if (onClose) onClose();

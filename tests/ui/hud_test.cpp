@@ -254,7 +254,6 @@ TEST_F(HudTest, WinSplashClosesAfterFourSecondsAndThenTheResultOpens) {
     hud->VisibleLayout(false);
     hud->ShowWin([&] { closedAt = platform::Time::time; });
     EXPECT_THAT(Windows(), ElementsAre("WinPref"));
-    EXPECT_THAT(storage::Sound::TakePlayedEffects(), ElementsAre("win"));
     Frames(238);
     EXPECT_LT(closedAt, 0);
     Frames(4);

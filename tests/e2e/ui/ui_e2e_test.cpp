@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -114,7 +115,8 @@ TEST(UiEndToEnd, AGameWonFromTheHudGoesThroughSplashDanceAndResultToTheNextDeal)
     EXPECT_TRUE(run.states[2]["won"].get<bool>());
     EXPECT_EQ(run.states[2]["status"]["moves"], "Moves:16");
     EXPECT_EQ(run.states[2]["status"]["score"], "Score:" + std::to_string(run.states[2]["score"].get<int>()));
-    EXPECT_THAT(Sounds(run.states[2]), ::testing::Contains("win"));
+    std::vector<std::string> atWin = Sounds(run.states[2]);
+    EXPECT_EQ(std::count(atWin.begin(), atWin.end(), "win"), 1) << "one win sound";
     EXPECT_THAT(Windows(run.states[3]), ElementsAre("WinPref"));
     EXPECT_THAT(Windows(run.states[4]), IsEmpty());
     EXPECT_THAT(Sounds(run.states[4]), ElementsAre("claps"));
