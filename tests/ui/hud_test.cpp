@@ -201,6 +201,19 @@ TEST_F(HudTest, TriggersRunTheirActionUntilHidden) {
     EXPECT_EQ(std::count(stage.calls.begin(), stage.calls.end(), "Undo"), 1);
 }
 
+TEST_F(HudTest, TheHintsTapCatcherIsThePartialOverlay) {
+    ASSERT_EQ(session::IHintTapCatcher::instance, hud);
+    int taps = 0;
+    hud->setTrigger(true, {});
+    hud->ShowTapCatcher([&] { ++taps; });
+    EXPECT_TRUE(hud->triggerLess->activeSelf());
+    hud->HideTapCatcher();
+    EXPECT_FALSE(hud->triggerLess->activeSelf());
+    EXPECT_TRUE(hud->triggerFull->activeSelf()) << "only the catcher goes";
+    hud->triggerClick();
+    EXPECT_EQ(taps, 0);
+}
+
 TEST_F(HudTest, BottomPanelSlidesAwayAndBack) {
     Press("newgame");
     platform::Node* panel = hud->bottomPanel->targetPanel;

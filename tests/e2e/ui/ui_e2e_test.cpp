@@ -158,6 +158,17 @@ TEST(UiEndToEnd, NewGameMenuToggleAndTheStatisticsResetThroughTheWindows) {
     EXPECT_THAT(Windows(run.states[7]), IsEmpty());
 }
 
+TEST(UiEndToEnd, WithSoundOffTheControlsAndCardsPlayNothing) {
+    DriverRun run = RunScript("set isSoundSet false\n" + DealThroughHud() + "uistate\npress hint\npress undo\ntap " +
+                              std::to_string(kWinTaps[0]) + "\nidle\ntap " + std::to_string(kWinTaps[1]) +
+                              "\nidle\nuistate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 3u);
+    EXPECT_THAT(Sounds(run.states[1]), IsEmpty());
+    EXPECT_THAT(Sounds(run.states[2]), IsEmpty());
+    EXPECT_NE(run.states[2]["status"]["moves"], "Moves:0") << "the taps were played";
+}
+
 TEST(UiEndToEnd, TheBackKeyOnAnEmptyStackLeavesTheProgram) {
     DriverRun run = RunScript("state\nkey Escape\nuistate\n");
     EXPECT_EQ(run.code, 0) << run.err;
