@@ -6,6 +6,8 @@
 #include "board/art/image_settings.h"
 #include "engine/utils.h"
 #include "framework/services/dispatcher.h"
+#include "ui/ui_setup.h"
+#include "storage/game_progress.h"
 #include "storage/player_prefs.h"
 #include "storage/script_commands.h"
 
@@ -62,7 +64,14 @@ int Main(const app::Options& options) {
 
     app::RegisterTestScene();
     storage::RegisterScriptCommands();
-    board::RegisterStageScene({.crossCheck = options.crossCheck});
+    ui::RegisterUi();
+    board::RegisterStageScene(
+        {.crossCheck = options.crossCheck, .buildHud = ui::BuildStageUi, .extraState = ui::UiState});
+    // What the start-up scene does before the game: the saved settings, the player's name and the daily
+    // challenges' start date.
+    storage::GameProgress::InitPlayerPref();
+    storage::GameProgress::InitNamePref();
+    storage::GameProgress::InitCalendarPref();
     // The one main-thread queue of the run: work handed over from other threads runs here each frame.
     framework::Dispatcher dispatcher;
     World::Get().AddFrameHook([&dispatcher] { dispatcher.Update(); });

@@ -230,19 +230,21 @@ void Build(platform::World& world, StageOptions options) {
     score.SetActive(false);
     clearRow.scoreClearRow = &digits;
 
-    HudStandIn::Build(canvasNode);
+    if (!options.buildHud) HudStandIn::Build(canvasNode);
 
     auto& stage = managers.Add<session::StageManager>();
     auto& dispatcher = managers.Add<session::GameFlowDispatcher>();
     dispatcher.stageManager = &stage;
     managers.Add<ManagerUtils::CommandListUpdater>();
     if (options.crossCheck) managers.Add<session::DebugGame>();
+    if (options.buildHud) options.buildHud(world);
 }
 
 } // namespace
 
 void RegisterStageScene(StageOptions options) {
     platform::World::RegisterScene("Stage", [options](platform::World& world) { Build(world, options); });
+    SetStateExtension(options.extraState);
     RegisterStageScriptCommands();
 }
 

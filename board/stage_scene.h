@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/json.h"
+
+#include <functional>
 #include <string>
 
 namespace platform {
 class Loop;
+class World;
 }
 
 namespace board {
@@ -11,6 +15,11 @@ namespace board {
 struct StageOptions {
     // Adds the view/model cross-check (DebugGame) to the scene.
     bool crossCheck = false;
+    // Builds the real HUD and windows once the stage manager exists; without it the scene has the stand-in
+    // HUD (keys and status texts only).
+    std::function<void(platform::World&)> buildHud;
+    // Members added to the `state` line by the layers above the board (the HUD and windows).
+    std::function<platform::Json()> extraState;
 };
 
 // Registers the game scene "Stage" and the game's script commands (set, deal, newgame, tap, draw, undo,

@@ -151,7 +151,14 @@ platform::Json IdsOf(const std::vector<CardItem*>& pile) {
     return ids;
 }
 
+std::function<platform::Json()>& StateExtension() {
+    static std::function<platform::Json()> extra;
+    return extra;
+}
+
 } // namespace
+
+void SetStateExtension(std::function<platform::Json()> extra) { StateExtension() = std::move(extra); }
 
 std::string StateLine() {
     SolitaireStageViewHelperClass& board = Board();
@@ -181,6 +188,10 @@ std::string StateLine() {
     state["complete"] = board.Complete();
     state["won"] = logic ? logic->isGameWin : false;
     state["undo"] = stage.executor.executedCommands.size();
+    if (StateExtension()) {
+        platform::Json extra = StateExtension()(); // kept alive for the loop below
+        for (auto& [key, value] : extra.items()) state[key] = value;
+    }
     return platform::WriteJson(state);
 }
 
