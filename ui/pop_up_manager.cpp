@@ -5,6 +5,8 @@
 #include "platform/log.h"
 #include "platform/templates.h"
 #include "storage/content_records.h"
+#include "storage/game_settings.h"
+#include "storage/sound.h"
 #include "ui/dialog_window_screen.h"
 #include "ui/result_button.h"
 #include "ui/result_window_screen.h"
@@ -173,29 +175,50 @@ Node* PopUpManager::Open(const std::string& templateName, Direction direction, C
 
 namespace {
 const storage::WindowSettings& Windows() { return storage::WindowSettings::Instance(); }
+// Menu, settings, picker, help and statistics windows make the sound system early, while sound is on, so
+// their first button press does not wait for it.
+void WarmSound() {
+    if (storage::GameSettings::Instance().isSoundSet) storage::Sound::Instance();
+}
 } // namespace
 
-void PopUpManager::ShowCenter() { Open(Windows().CenterPref, Direction::FromDown, Counted::Yes, {}); }
+void PopUpManager::ShowCenter() {
+    WarmSound();
+    Open(Windows().CenterPref, Direction::FromDown, Counted::Yes, {}); }
 
 void PopUpManager::ShowStats() {
+    WarmSound();
     platform::Log::Info(std::string(popup_messages::kOrigin) + Windows().StatsPref);
     Open(Windows().StatsPref, Direction::FromDown, Counted::Yes, {});
 }
 
-void PopUpManager::ShowSettings() { Open(Windows().SettingsPref, Direction::FromUp, Counted::Yes, {}); }
+void PopUpManager::ShowSettings() {
+    WarmSound();
+    Open(Windows().SettingsPref, Direction::FromUp, Counted::Yes, {}); }
 void PopUpManager::ShowCardBack(std::function<void()> callback) {
+    WarmSound();
     Open(Windows().CardBackPref, Direction::FromLeft, Counted::Yes, std::move(callback));
 }
 void PopUpManager::ShowCardFace(std::function<void()> callback) {
+    WarmSound();
     Open(Windows().CardFacePref, Direction::FromLeft, Counted::Yes, std::move(callback));
 }
 void PopUpManager::ShowPlayBackground(std::function<void()> callback) {
+    WarmSound();
     Open(Windows().PlayBackgroundPref, Direction::FromLeft, Counted::Yes, std::move(callback));
 }
-void PopUpManager::ShowRule() { Open(Windows().RulePref, Direction::FromRight, Counted::Yes, {}); }
-void PopUpManager::ShowControl() { Open(Windows().ControlPref, Direction::FromRight, Counted::No, {}); }
-void PopUpManager::ShowScoring() { Open(Windows().ScoringPref, Direction::FromRight, Counted::No, {}); }
-void PopUpManager::ShowTips() { Open(Windows().TipsPref, Direction::FromRight, Counted::No, {}); }
+void PopUpManager::ShowRule() {
+    WarmSound();
+    Open(Windows().RulePref, Direction::FromRight, Counted::Yes, {}); }
+void PopUpManager::ShowControl() {
+    WarmSound();
+    Open(Windows().ControlPref, Direction::FromRight, Counted::No, {}); }
+void PopUpManager::ShowScoring() {
+    WarmSound();
+    Open(Windows().ScoringPref, Direction::FromRight, Counted::No, {}); }
+void PopUpManager::ShowTips() {
+    WarmSound();
+    Open(Windows().TipsPref, Direction::FromRight, Counted::No, {}); }
 void PopUpManager::ShowCalendar() { Open(Windows().CalendarPref, Direction::Central, Counted::Yes, {}); }
 void PopUpManager::ShowWin(std::function<void()> callback) {
     Open(Windows().WinPref, Direction::Central, Counted::No, std::move(callback));
