@@ -158,11 +158,17 @@ public:
         allDeck_ = (1u << deckCount_) - 1;
         startPointer_ = static_cast<int>(layout.waste.size());
         startRecycles_ = std::clamp(options.stockRuns - 1, 0, kMaxRecycles);
+        widen_ = options.passes == PassOrder::FewestFirst;
     }
 
     SolveResult Run() {
         SolveResult result;
-        const bool won = Visit(startEmpty_, 0, Canonical(0, startPointer_), startRecycles_);
+        // Widen the number of recycles one at a time. A deal that wins with fewer passes wins with more, and
+        // is found far sooner where the last pass prunes hardest; a position's worth does not depend on how
+        // many passes the game started with, so every loss learnt in a narrower round stays in the table.
+        bool won = false;
+        for (int recycles = widen_ ? 0 : startRecycles_; recycles <= startRecycles_ && !won && !aborted_; ++recycles)
+            won = Visit(startEmpty_, 0, Canonical(0, startPointer_), recycles);
         result.nodes = nodes_;
         if (won) {
             result.verdict = Verdict::Winnable;
@@ -376,6 +382,7 @@ private:
     std::uint32_t startEmpty_ = 0;
     int startPointer_ = 0;
     int startRecycles_ = 0;
+    bool widen_ = true;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
     std::vector<Step> line_;

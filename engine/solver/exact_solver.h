@@ -50,12 +50,19 @@ enum class Completion {
     ClearAll, // every row cleared and the stock and the waste empty too
 };
 
+// How the search spends the passes through the stock.
+enum class PassOrder {
+    FewestFirst, // prove or refute with one pass, then two, and so on: the worst cases are far cheaper
+    AllAtOnce,   // search with every pass from the start: quicker to a first win when most deals have one
+};
+
 struct SolveOptions {
     // Passes through the stock, as the settings' stockRuns: n passes allow n - 1 recycles (0 or less: none).
     int stockRuns = 1;
     Completion completion = Completion::Rows;
     // The search gives up (Verdict::Unknown) after expanding this many positions.
     std::uint64_t nodeLimit = 5'000'000;
+    PassOrder passes = PassOrder::FewestFirst;
 };
 
 enum class Verdict { Winnable, Unwinnable, Unknown };

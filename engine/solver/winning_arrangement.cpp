@@ -104,8 +104,12 @@ WinningOrder ArrangeWinnableOrder(std::span<const LaidCard> cards, const Winning
                                   const RandomRange& random) {
     ExactSolver solver;
     WinningOrder result;
-    const SolveOptions options{
-        .stockRuns = search.stockRuns, .completion = search.completion, .nodeLimit = search.nodeLimitPerAttempt};
+    // All passes at once: an arrangement that wins usually does so along the first lines tried, and one that
+    // needs a long proof is cheaper to replace than to prove.
+    const SolveOptions options{.stockRuns = search.stockRuns,
+                               .completion = search.completion,
+                               .nodeLimit = search.nodeLimitPerAttempt,
+                               .passes = PassOrder::AllAtOnce};
     const int attempts = std::max(1, search.maxAttempts);
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         result.boardOrder = ArrangeWinningOrder(cards, search.completion, random);

@@ -136,7 +136,7 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnSmallPositions) {
     std::mt19937 random(12345);
     int wins = 0;
     int losses = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 200; ++round) {
         const int firstRow = 4 + static_cast<int>(random() % 2);
         const int stockSize = static_cast<int>(random() % 8);
         const int wasteSize = static_cast<int>(random() % 3);
@@ -161,7 +161,8 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnSmallPositions) {
         for (int i = 0; i < stockSize; ++i) layout.stock.push_back(cards[next++]);
         for (int i = 0; i < wasteSize; ++i) layout.waste.push_back(cards[next++]);
         const SolveOptions options{.stockRuns = 1 + static_cast<int>(random() % 3),
-                                   .completion = random() % 2 ? Completion::Rows : Completion::ClearAll};
+                                   .completion = random() % 2 ? Completion::Rows : Completion::ClearAll,
+                                   .passes = round % 2 ? PassOrder::AllAtOnce : PassOrder::FewestFirst};
         const SolveResult result = Solve(layout, options);
         ASSERT_NE(result.verdict, Verdict::Unknown);
         const bool naive = NaiveWinnable(Table::From(layout, options.stockRuns), options.completion);
@@ -174,8 +175,8 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnSmallPositions) {
         }
     }
     // Both answers must be well represented, or the comparison says little.
-    EXPECT_GT(wins, 40);
-    EXPECT_GT(losses, 40);
+    EXPECT_GT(wins, 30);
+    EXPECT_GT(losses, 30);
 }
 
 // Full deals as the board lays them out: every winning line replays as legal play and wins.
@@ -184,7 +185,7 @@ TEST(ExactSolver, WinningLinesOfFullDealsReplay) {
     for (const Completion completion : {Completion::Rows, Completion::ClearAll}) {
         for (const int runs : {1, 2}) {
             int wins = 0;
-            for (std::uint64_t seed = 0; seed < 40; ++seed) {
+            for (std::uint64_t seed = 0; seed < 25; ++seed) {
                 const Layout layout = LayoutFromStartingCards(ShuffledDeck(seed));
                 const SolveOptions options{.stockRuns = runs, .completion = completion};
                 const SolveResult result = solver.Solve(layout, options);

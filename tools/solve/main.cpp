@@ -43,7 +43,7 @@ struct Arguments {
 };
 
 const char* kUsage =
-    "usage: cardelia-solve [--stock-runs N] [--clear-all] [--node-limit N] [--jobs J] [--quiet]\n"
+    "usage: cardelia-solve [--stock-runs N] [--clear-all] [--node-limit N] [--jobs J] [--quiet] [--all-passes]\n"
     "                      [--random N | --winning N] [--seed S] [FILE]\n";
 
 bool ParseNumber(const std::string& text, long long& value) {
@@ -74,6 +74,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
             arguments.solve.nodeLimit = static_cast<std::uint64_t>(value);
         } else if (arg == "--jobs" && number(value, 1)) {
             arguments.jobs = static_cast<int>(std::min(value, 256LL));
+        } else if (arg == "--all-passes") {
+            arguments.solve.passes = PassOrder::AllAtOnce;
         } else if (arg == "--quiet") {
             arguments.quiet = true;
         } else if (arg == "--random" && number(arguments.random, 1)) {
