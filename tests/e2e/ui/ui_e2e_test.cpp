@@ -1,5 +1,5 @@
-// The game scene with the real HUD and windows, run headless through the script driver and checked on the
-// state lines it prints.
+// The game scene with the real HUD and windows, run headless through the script driver (the game program,
+// or the stage driver in a build without it) and checked on the state lines it prints.
 #include "platform/json.h"
 
 #include <gmock/gmock.h>
@@ -39,7 +39,7 @@ DriverRun RunScript(const std::string& script, const std::string& size = "720x12
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "script.txt") << script;
-    std::string command = std::string(UI_STAGE_DRIVER) + " --seed 3 --size " + size + " --data-dir " + (dir / "data").string() +
+    std::string command = std::string(UI_STAGE_DRIVER) + " --headless --seed 3 --size " + size + " --data-dir " + (dir / "data").string() +
                           " --script " + (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
     DriverRun run;
     FILE* out = popen(command.c_str(), "r");
@@ -99,13 +99,13 @@ std::vector<std::string> Sounds(const Json& state) { return state["sounds"].get<
 
 TEST(UiEndToEnd, AGameWonFromTheHudGoesThroughSplashDanceAndResultToTheNextDeal) {
     // Times after the last tap: completion 1.5 s, splash 4 s, dance 2.6 + 20 + 0.5 s, then 0.1 s.
-    DriverRun run = RunScript(DealThroughHud() + "uistate\n" + PlayToTheLastCard() +
-                        "wait 1.6\nuistate\n"  // 1.6: splash up
-                        "wait 3.8\nuistate\n"  // 5.4: splash still up
-                        "wait 0.3\nuistate\n"  // 5.7: the dance has started
-                        "wait 22.9\nuistate\n" // 28.6: still dancing
-                        "wait 0.4\nuistate\n"  // 29.0: the result
-                        "press \"New Game\"\nidle\nuistate\n");
+    DriverRun run = RunScript(DealThroughHud() + "state\n" + PlayToTheLastCard() +
+                        "wait 1.6\nstate\n"  // 1.6: splash up
+                        "wait 3.8\nstate\n"  // 5.4: splash still up
+                        "wait 0.3\nstate\n"  // 5.7: the dance has started
+                        "wait 22.9\nstate\n" // 28.6: still dancing
+                        "wait 0.4\nstate\n"  // 29.0: the result
+                        "press \"New Game\"\nidle\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 8u);
     const Json& dealt = run.states[1];
@@ -132,9 +132,9 @@ TEST(UiEndToEnd, AGameWonFromTheHudGoesThroughSplashDanceAndResultToTheNextDeal)
 TEST(UiEndToEnd, WithoutTheCelebrationTheResultFollowsTheSplashAfterATenthOfASecond) {
     // The splash opens 1.5 s after the last card and the result 4.1 s after that, at 5.6 s.
     DriverRun run = RunScript("set isCongratsScreenSet false\n" + DealThroughHud() + PlayToTheLastCard() +
-                        "wait 1.6\nuistate\n"   // 1.6: splash up
-                        "wait 3.85\nuistate\n"  // 5.45: still the splash
-                        "wait 0.3\nuistate\n"); // 5.75: the result
+                        "wait 1.6\nstate\n"   // 1.6: splash up
+                        "wait 3.85\nstate\n"  // 5.45: still the splash
+                        "wait 0.3\nstate\n"); // 5.75: the result
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 4u);
     EXPECT_THAT(Windows(run.states[1]), ElementsAre("WinPref"));
@@ -144,9 +144,9 @@ TEST(UiEndToEnd, WithoutTheCelebrationTheResultFollowsTheSplashAfterATenthOfASec
 }
 
 TEST(UiEndToEnd, NewGameMenuToggleAndTheStatisticsResetThroughTheWindows) {
-    DriverRun run = RunScript("state\npress newgame\nuistate\npress newgame\nuistate\n"
-                        "press stats\nuistate\npress Reset\nuistate\npress Cancel\nframes 30\nuistate\n"
-                        "press Reset\npress Ok\nframes 30\nuistate\npress Back\nframes 30\nuistate\n");
+    DriverRun run = RunScript("state\npress newgame\nstate\npress newgame\nstate\n"
+                        "press stats\nstate\npress Reset\nstate\npress Cancel\nframes 30\nstate\n"
+                        "press Reset\npress Ok\nframes 30\nstate\npress Back\nframes 30\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 8u);
     EXPECT_TRUE(run.states[1]["newGameMenu"].get<bool>());
@@ -159,9 +159,9 @@ TEST(UiEndToEnd, NewGameMenuToggleAndTheStatisticsResetThroughTheWindows) {
 }
 
 TEST(UiEndToEnd, WithSoundOffTheControlsAndCardsPlayNothing) {
-    DriverRun run = RunScript("set isSoundSet false\n" + DealThroughHud() + "uistate\npress hint\npress undo\ntap " +
+    DriverRun run = RunScript("set isSoundSet false\n" + DealThroughHud() + "state\npress hint\npress undo\ntap " +
                               std::to_string(kWinTaps[0]) + "\nidle\ntap " + std::to_string(kWinTaps[1]) +
-                              "\nidle\nuistate\n");
+                              "\nidle\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 3u);
     EXPECT_THAT(Sounds(run.states[1]), IsEmpty());
@@ -170,7 +170,7 @@ TEST(UiEndToEnd, WithSoundOffTheControlsAndCardsPlayNothing) {
 }
 
 TEST(UiEndToEnd, TheBackKeyOnAnEmptyStackLeavesTheProgram) {
-    DriverRun run = RunScript("state\nkey Escape\nuistate\n");
+    DriverRun run = RunScript("state\nkey Escape\nstate\n");
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.states.size(), 1u) << "the script ended with the program";
 }

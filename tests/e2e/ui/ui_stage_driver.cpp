@@ -1,15 +1,12 @@
-// Runs the game scene headless with the real HUD and windows under the script driver, for the end-to-end
-// tests of the screens:
-//   ui_stage_driver [--seed N] [--size WxH] [--data-dir DIR] --script FILE|-
-// Besides the game's script commands it has `uistate`: the state line with the screens' members merged in.
-#include "board/hud_stand_in.h"
+// Runs the game scene headless with the real HUD and windows under the script driver, the way the game
+// program does, for the end-to-end tests of the screens in a build without the program:
+//   ui_stage_driver [--headless] [--seed N] [--size WxH] [--data-dir DIR] --script FILE|-
 #include "board/stage_scene.h"
 #include "engine/utils.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/loop.h"
 #include "platform/prefs.h"
-#include "platform/script.h"
 #include "platform/world.h"
 #include "ui/ui_setup.h"
 
@@ -20,21 +17,6 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-
-namespace {
-
-// The stand-in HUD of the board is still built with the scene; the real HUD takes its place.
-void ReplaceStandIn() {
-    for (const platform::NodePtr& root : platform::World::Get().Roots())
-        for (board::HudStandIn* standIn : root->GetAllInChildren<board::HudStandIn>(true)) {
-            standIn->enabled = false;
-            for (platform::Node* n : {standIn->layout, standIn->blocker, standIn->panel})
-                if (n) n->SetActive(false);
-        }
-    ui::BuildStageUi(platform::World::Get());
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     using namespace platform;
@@ -59,6 +41,7 @@ int main(int argc, char** argv) {
             auto x = size.find('x');
             loopOptions.width = std::stoi(size.substr(0, x));
             loopOptions.height = std::stoi(size.substr(x + 1));
+        } else if (a == "--headless") {
         } else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
@@ -69,22 +52,14 @@ int main(int argc, char** argv) {
     Prefs::Open(DataFolder::Path());
     Log::SetMinimumLevel(LogLevel::Warning);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    board::RegisterStageScene();
     ui::RegisterUi();
-    ScriptCommands::Register("uistate", [](ScriptContext& context, const std::vector<std::string>&) {
-        auto line = ParseJson(board::StateLine());
-        Json state = line ? *line : Json::object();
-        Json extra = ui::UiState();
-        for (auto& [key, value] : extra.items()) state[key] = value;
-        context.PrintLine(WriteJson(state));
-    });
+    board::RegisterStageScene({.buildHud = ui::BuildStageUi, .extraState = ui::UiState});
     Loop::SetSkipStartupDelays(true);
     int code = 0;
     {
         Loop loop;
         if (auto error = loop.Open(loopOptions)) return std::fprintf(stderr, "%s\n", error->c_str()), 1;
         World::Get().LoadScene("Stage");
-        ReplaceStandIn();
         if (script == "-") {
             code = RunScript(loop, std::cin, std::cout, std::cerr);
         } else {
