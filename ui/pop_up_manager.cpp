@@ -140,8 +140,12 @@ Node* PopUpManager::Show(const std::string& templateName, Direction direction, s
 }
 
 void PopUpManager::Close() {
+    // Only a counted window (or a close with nothing open) gives its back-key entry back: closing a dialog
+    // over the statistics must not take the statistics' entry, or the next back press would leave the game
+    // with the statistics still open.
+    bool removeEntry = animator.window.empty() || animator.window.back().counted;
     animator.CloseLastWindow();
-    if (BackScreen::instance) BackScreen::instance->Remove();
+    if (removeEntry && BackScreen::instance) BackScreen::instance->Remove();
 }
 
 bool PopUpManager::IsOpen(const std::string& templateName) const {
@@ -170,6 +174,7 @@ Node* PopUpManager::Open(const std::string& templateName, Direction direction, C
     window->name = templateName;
     if (init) init(*window);
     animator.Show(*window, direction, std::move(callback));
+    if (!animator.window.empty()) animator.window.back().counted = counted == Counted::Yes;
     return window;
 }
 

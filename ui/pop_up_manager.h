@@ -25,6 +25,7 @@ struct PopUpData {
     std::string name;
     platform::Vec2 position; // the start offset
     std::function<void()> callback;
+    bool counted = false; // opened by an operation that added a back-key entry
 };
 
 // The stack of open windows and the slide of the top one.

@@ -128,6 +128,25 @@ TEST_F(PopUpTest, BackKeyWithOnlyTheWinSplashOpenLeaves) {
     ClearQuitRequest();
 }
 
+TEST_F(PopUpTest, ClosingADialogOverStatisticsKeepsTheStatisticsBackKeyEntry) {
+    ClearQuitRequest();
+    manager->ShowStats();
+    Frames(30);
+    manager->ShowDialog("RESET", "Sure?", {{"Cancel", 0, [this] { manager->Close(); }}});
+    Frames(30);
+    PressWindowButton("Cancel");
+    Frames(30);
+    EXPECT_THAT(Windows(), ElementsAre("StatsPref"));
+    EXPECT_THAT(BackScreen::instance->windows, ::testing::SizeIs(1));
+    Key("Escape"); // closes the statistics instead of leaving with them open
+    Frames(30);
+    EXPECT_FALSE(platform::Application::QuitRequested());
+    EXPECT_THAT(Windows(), IsEmpty());
+    Key("Escape");
+    EXPECT_TRUE(platform::Application::QuitRequested());
+    ClearQuitRequest();
+}
+
 TEST_F(PopUpTest, DialogBuildsItsButtonsInOrderAndEveryClickRunsTheAdHook) {
     std::vector<std::string> pressed;
     manager->ShowDialog("TITLE", "Line one\nLine two",
