@@ -1,11 +1,14 @@
 #include "session/stage_manager.h"
 
+#include "session/hints.h"
+
 #include "engine/deal_text.h"
 #include "engine/solution_asset.h"
 #include "platform/error.h"
 #include "platform/log.h"
 #include "session/debug_game.h"
 #include "session/game_flow_dispatcher.h"
+#include "session/hints.h"
 #include "session/view_commands.h"
 #include "storage/game_settings.h"
 #include "storage/player_pref_api.h"
@@ -237,15 +240,8 @@ void StageManager::OnStatisticPressed() {}
 void StageManager::OnHintsPressed() {
     if (!commandBuilder) return;
     managerLogic->StartCountGame();
-    IStageBoard* board = Board();
-    if (board) board->ClearAllMoves();
-    if (!commandUpdater) return;
-    commandUpdater->Reset();
-    std::vector<ManagerUtils::CommandPtr> list;
-    for (const ContractCommand& hint : GetHints())
-        list.push_back(std::make_unique<ManagerUtils::MoveHintCommand>(viewer, hint.idFrom, hint.idTo));
-    if (board) board->SetMovingSpeed(Speed::Hint);
-    commandUpdater->ExecuteList(std::move(list), nullptr, nullptr);
+    // Played through the list runner with the HUD's tap catcher up, so a tap stops the hint.
+    PlayHints(GetHints());
 }
 
 void StageManager::OnUndoPressed() {
