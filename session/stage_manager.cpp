@@ -1,7 +1,5 @@
 #include "session/stage_manager.h"
 
-#include "session/hints.h"
-
 #include "engine/deal_text.h"
 #include "engine/solution_asset.h"
 #include "platform/error.h"
