@@ -243,6 +243,37 @@ private:
                         recycles);
         }
 
+        // Likewise a free pair that is all that is left of its two ranks: the two can only ever go together,
+        // and going now takes nothing from any other card.
+        const std::uint32_t pyramidLeft = ~removed & kAllSlots;
+        const std::uint32_t deckLeft = ~removedDeck & allDeck_;
+        const auto lastOfTheirRanks = [&](int rank) {
+            const int other = kPairSum - rank;
+            return std::popcount(pyramidByRank_[rank] & pyramidLeft) + std::popcount(pyramidByRank_[other] & pyramidLeft) +
+                       std::popcount(deckByRank_[rank] & deckLeft) + std::popcount(deckByRank_[other] & deckLeft) ==
+                   2;
+        };
+        for (int i = 0; i < freeCount; ++i) {
+            const int a = free[i];
+            if (!lastOfTheirRanks(pyramidRank_[a])) continue;
+            for (int j = i + 1; j < freeCount; ++j) {
+                const int b = free[j];
+                if (pyramidRank_[a] + pyramidRank_[b] != kPairSum) continue;
+                return Play({StepKind::Pair, pyramidId_[a], pyramidId_[b]}, removed | (1u << a) | (1u << b),
+                            removedDeck, pointer, recycles);
+            }
+            for (const int d : {stockTop, wasteTop}) {
+                if (d < 0 || pyramidRank_[a] + deckRank_[d] != kPairSum) continue;
+                return Play({StepKind::Pair, pyramidId_[a], deckId_[d]}, removed | (1u << a), removedDeck | (1u << d),
+                            pointer, recycles);
+            }
+        }
+        if (stockTop >= 0 && wasteTop >= 0 && deckRank_[stockTop] + deckRank_[wasteTop] == kPairSum &&
+            lastOfTheirRanks(deckRank_[stockTop])) {
+            return Play({StepKind::Pair, deckId_[stockTop], deckId_[wasteTop]}, removed,
+                        removedDeck | (1u << stockTop) | (1u << wasteTop), pointer, recycles);
+        }
+
         for (int i = 0; i < freeCount; ++i) {
             const int a = free[i];
             for (int j = i + 1; j < freeCount; ++j) {

@@ -7,7 +7,9 @@
 #include <set>
 
 #include "engine/deal_text.h"
+#include "engine/solitaire.h"
 #include "engine/solver/board_layout.h"
+#include "engine/solver/solve_function.h"
 #include "engine/solver/winning_arrangement.h"
 #include "platform/log.h"
 #include "tests/solver/replay.h"
@@ -74,6 +76,32 @@ TEST(DealMaker, KeptCandidatesAreProvenUnderOneRunInClearAllMode) {
         EXPECT_EQ(moves, 28);
     }
     EXPECT_EQ(kept, 2);
+}
+
+// The facade's solvable deal, with the exact solver registered: the deal it keeps wins by its recorded
+// solution on the table the board deals in random mode, under one stock run and clearing all.
+TEST(DealMaker, SolvableDealOfTheFacadeIsProvenAndCarriesItsWinningLine) {
+    UseExactSolverForSolvableDeals();
+    SolitaireEngine::Solitaire solitaire(true, true);
+    SolitaireEngine::Solitaire::SetSolveFunction({});
+    const std::vector<LaidCard> starting = LaidCards(solitaire.GetStartingCards());
+    std::vector<Step> line;
+    for (const auto& command : solitaire.solutionCommands) {
+        using State = SolitaireEngine::Model::ContractCommand::State;
+        if (command.action == State::Move)
+            line.push_back({command.idFrom == command.idTo ? StepKind::King : StepKind::Pair, command.idFrom,
+                            command.idTo});
+        else
+            line.push_back({command.action == State::ReverseDeck ? StepKind::Recycle : StepKind::Draw});
+    }
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(ReplayProblem(LayoutFromStartingCards(starting), DealRequirements{}.solve, line), "");
+}
+
+TEST(DealMaker, ExactSolveFunctionRefusesAPositionThatIsNotAFullDeal) {
+    SolitaireEngine::Data data;
+    data.holder[0].element.pop_back();
+    EXPECT_FALSE(SolveDealExactly(data).has_value());
 }
 
 RandomRange Seeded(std::mt19937& random) {
