@@ -120,8 +120,8 @@ void BM_WinningDeal_OneRunClearAll(benchmark::State& state) {
     WinningDeal(state, {.stockRuns = 1, .completion = Completion::ClearAll});
 }
 void BM_WinningDeal_ThreeRuns(benchmark::State& state) { WinningDeal(state, {.stockRuns = 3}); }
-BENCHMARK(BM_WinningDeal_OneRun)->Iterations(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WinningDeal_OneRunClearAll)->Iterations(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WinningDeal_ThreeRuns)->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WinningDeal_OneRun)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WinningDeal_OneRunClearAll)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WinningDeal_ThreeRuns)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -206,8 +206,28 @@ private:
         return true;
     }
 
+    // In the last pass of a game that need not clear the stock, the waste from its highest stuck card down
+    // can never be played again (see Matchable): whether those cards are there or gone makes no difference,
+    // so they count as gone, and positions that differ only in them are one position.
+    void ForgetBuriedWaste(std::uint32_t removed, std::uint32_t& removedDeck, int& pointer, int recycles) const {
+        if (recycles != 0 || completion_ != Completion::Rows || pointer == 0) return;
+        const std::uint32_t pyramidLeft = ~removed & kAllSlots;
+        const std::uint32_t deckLeft = ~removedDeck & allDeck_;
+        const std::uint32_t stock = deckLeft & ~((1u << pointer) - 1);
+        for (int w = pointer - 1; w >= 0; --w) {
+            if ((deckLeft & (1u << w)) == 0 || deckRank_[w] == kKingRank) continue;
+            const int partner = kPairSum - deckRank_[w];
+            if (partner < 1 || partner > kKingRank) continue;
+            if ((pyramidByRank_[partner] & pyramidLeft) != 0 || (deckByRank_[partner] & stock) != 0) continue;
+            removedDeck |= (2u << w) - 1;
+            pointer = Canonical(removedDeck, pointer);
+            return;
+        }
+    }
+
     bool Visit(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
         if (Won(removed, removedDeck)) return true;
+        ForgetBuriedWaste(removed, removedDeck, pointer, recycles);
         const std::uint64_t key = std::uint64_t{removed} | (std::uint64_t{removedDeck} << 28) |
                                   (std::uint64_t(pointer) << 52) | (std::uint64_t(recycles) << 57);
         if (!table_.Insert(key)) return false;

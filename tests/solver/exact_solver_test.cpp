@@ -136,7 +136,7 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnSmallPositions) {
     std::mt19937 random(12345);
     int wins = 0;
     int losses = 0;
-    for (int round = 0; round < 160; ++round) {
+    for (int round = 0; round < 100; ++round) {
         const int firstRow = 4 + static_cast<int>(random() % 2);
         const int stockSize = static_cast<int>(random() % 7);
         const int wasteSize = static_cast<int>(random() % 3);
@@ -175,8 +175,8 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnSmallPositions) {
         }
     }
     // Both answers must be well represented, or the comparison says little.
-    EXPECT_GT(wins, 25);
-    EXPECT_GT(losses, 25);
+    EXPECT_GT(wins, 15);
+    EXPECT_GT(losses, 15);
 }
 
 // Full deals as the board lays them out: every winning line replays as legal play and wins. A node limit

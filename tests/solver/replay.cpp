@@ -1,6 +1,6 @@
 #include "tests/solver/replay.h"
 
-#include <set>
+#include <unordered_set>
 
 namespace cardelia_test {
 
@@ -134,17 +134,20 @@ std::string ReplayProblem(const Layout& layout, const SolveOptions& options, con
 
 namespace {
 
+// The table as bytes: card ids fit in one each (0 for an empty slot), lists are closed by 255.
 std::string Snapshot(const Table& table) {
     std::string key;
-    for (const auto& slot : table.slots) key += slot ? std::to_string(slot->id) + "," : "-,";
-    key += "|";
-    for (const LaidCard& card : table.stock) key += std::to_string(card.id) + ",";
-    key += "|";
-    for (const LaidCard& card : table.waste) key += std::to_string(card.id) + ",";
-    return key + "|" + std::to_string(table.recyclesLeft);
+    key.reserve(64);
+    for (const auto& slot : table.slots) key += static_cast<char>(slot ? slot->id : 0);
+    for (const LaidCard& card : table.stock) key += static_cast<char>(card.id);
+    key += static_cast<char>(255);
+    for (const LaidCard& card : table.waste) key += static_cast<char>(card.id);
+    key += static_cast<char>(255);
+    key += static_cast<char>(table.recyclesLeft);
+    return key;
 }
 
-bool NaiveSearch(const Table& table, Completion completion, std::set<std::string>& lost) {
+bool NaiveSearch(const Table& table, Completion completion, std::unordered_set<std::string>& lost) {
     if (table.Won(completion)) return true;
     const std::string key = Snapshot(table);
     if (lost.count(key)) return false;
@@ -162,7 +165,7 @@ bool NaiveSearch(const Table& table, Completion completion, std::set<std::string
 } // namespace
 
 bool NaiveWinnable(const Table& table, Completion completion) {
-    std::set<std::string> lost;
+    std::unordered_set<std::string> lost;
     return NaiveSearch(table, completion, lost);
 }
 
