@@ -100,8 +100,7 @@ std::vector<LaidCard> ArrangeWinningOrder(std::span<const LaidCard> cards, Compl
     return order;
 }
 
-WinningOrder ArrangeWinnableOrder(std::span<const LaidCard> cards, const WinningSearch& search,
-                                  const RandomRange& random) {
+WinningOrder FindWinnableOrder(const std::function<std::vector<LaidCard>()>& arrange, const WinningSearch& search) {
     ExactSolver solver;
     WinningOrder result;
     // All passes at once: an arrangement that wins usually does so along the first lines tried, and one that
@@ -112,7 +111,7 @@ WinningOrder ArrangeWinnableOrder(std::span<const LaidCard> cards, const Winning
                                .passes = PassOrder::AllAtOnce};
     const int attempts = std::max(1, search.maxAttempts);
     for (int attempt = 1; attempt <= attempts; ++attempt) {
-        result.boardOrder = ArrangeWinningOrder(cards, search.completion, random);
+        result.boardOrder = arrange();
         result.attempts = attempt;
         if (result.boardOrder.size() != static_cast<std::size_t>(kDealCardCount)) break;
         SolveResult solved = solver.Solve(LayoutFromBoardOrder(result.boardOrder), options);
@@ -124,6 +123,11 @@ WinningOrder ArrangeWinnableOrder(std::span<const LaidCard> cards, const Winning
     }
     platform::Log::Warning(std::string(kWinningNotProven) + " (" + std::to_string(result.attempts) + " attempts)");
     return result;
+}
+
+WinningOrder ArrangeWinnableOrder(std::span<const LaidCard> cards, const WinningSearch& search,
+                                  const RandomRange& random) {
+    return FindWinnableOrder([&] { return ArrangeWinningOrder(cards, search.completion, random); }, search);
 }
 
 } // namespace SolitaireEngine::Pyramid

@@ -46,8 +46,12 @@ struct WinningOrder {
     std::vector<Step> line; // a winning line of the order dealt, when proven
 };
 
-// Runs the construction with fresh random draws until the solver proves the layout winnable under the
+// Calls `arrange` for a fresh arrangement (in board order) until the solver proves one winnable under the
 // game's stock runs and completion mode, up to the bound; then logs kWinningNotProven and keeps the last.
+// The board passes its own construction over its card objects; the last order returned is the one to deal.
+WinningOrder FindWinnableOrder(const std::function<std::vector<LaidCard>()>& arrange, const WinningSearch& search);
+
+// FindWinnableOrder with the construction above on plain cards.
 WinningOrder ArrangeWinnableOrder(std::span<const LaidCard> cards, const WinningSearch& search,
                                   const RandomRange& random);
 
