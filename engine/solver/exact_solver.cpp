@@ -53,6 +53,17 @@ const SlotGeometry& Geometry() {
     return geometry;
 }
 
+// Bit count without a library call (the build targets plain x86-64, which has no popcount instruction).
+int CountBits(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    return static_cast<int>((((x + (x >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24);
+}
+
+// Rank classes (r, 13 - r) for r = 1 to 6, each with a table of partner-check answers.
+constexpr int kClassCount = 6;
+constexpr int kClassMemoBits = 16; // a class of up to 8 cards: 8 bits present, 8 bits in the waste
+
 std::uint64_t Mix(std::uint64_t x) {
     x ^= x >> 33;
     x *= 0xff51afd7ed558ccdULL;
@@ -136,6 +147,31 @@ private:
     std::size_t mask_ = 0;
 };
 
+// Answers of the partner check per rank class, by which of the class's cards are left and which of them
+// lie in the waste: the same few combinations come up again and again across a search.
+class ExactSolver::ClassMemo {
+public:
+    ClassMemo() : answers_(static_cast<std::size_t>(kClassCount) << kClassMemoBits, 0) {}
+
+    // 0 unknown, 1 matchable, 2 not.
+    std::uint8_t& At(int rankClass, std::uint32_t index) {
+        const std::size_t at = (static_cast<std::size_t>(rankClass) << kClassMemoBits) | index;
+        return answers_[at];
+    }
+    void Remember(int rankClass, std::uint32_t index, bool matchable) {
+        At(rankClass, index) = matchable ? 1 : 2;
+        touched_.push_back((static_cast<std::uint32_t>(rankClass) << kClassMemoBits) | index);
+    }
+    void Clear() {
+        for (const std::uint32_t at : touched_) answers_[at] = 0;
+        touched_.clear();
+    }
+
+private:
+    std::vector<std::uint8_t> answers_;
+    std::vector<std::uint32_t> touched_;
+};
+
 // One search. The stock and the waste are one sequence of deck cards in drawing order with a pointer: the
 // cards before it that are still there form the waste (its top is the last of them), the cards from it on
 // form the stock (its top is the first of them). A recycle only moves the pointer back to the start, which
@@ -144,8 +180,8 @@ private:
 // removed cards are one position.
 class ExactSolver::Search {
 public:
-    Search(const Layout& layout, const SolveOptions& options, PositionTable& table)
-        : table_(table), completion_(options.completion), nodeLimit_(options.nodeLimit) {
+    Search(const Layout& layout, const SolveOptions& options, PositionTable& table, ClassMemo& memo)
+        : table_(table), memo_(memo), completion_(options.completion), nodeLimit_(options.nodeLimit) {
         startEmpty_ = layout.emptySlots & kAllSlots;
         for (int s = 0; s < kSlotCount; ++s) {
             pyramidRank_[s] = layout.pyramid[s].rank;
@@ -156,6 +192,16 @@ public:
         for (const LaidCard& card : layout.waste) AddDeckCard(card);
         for (const LaidCard& card : layout.stock) AddDeckCard(card);
         allDeck_ = (1u << deckCount_) - 1;
+        for (int low = 1; low <= kClassCount; ++low) {
+            ClassCards& cards = classes_[low - 1];
+            for (const int rank : {low, kPairSum - low}) {
+                for (std::uint32_t m = pyramidByRank_[rank]; m != 0; m &= m - 1)
+                    if (cards.count < 16) cards.cards[cards.count++] = {true, std::countr_zero(m)};
+                for (std::uint32_t m = deckByRank_[rank]; m != 0; m &= m - 1)
+                    if (cards.count < 16) cards.cards[cards.count++] = {false, std::countr_zero(m)};
+                if (rank == low) cards.leftCount = cards.count;
+            }
+        }
         startPointer_ = static_cast<int>(layout.waste.size());
         startRecycles_ = std::clamp(options.stockRuns - 1, 0, kMaxRecycles);
         widen_ = options.passes == PassOrder::FewestFirst;
@@ -269,8 +315,8 @@ private:
         const std::uint32_t deckLeft = ~removedDeck & allDeck_;
         const auto lastOfTheirRanks = [&](int rank) {
             const int other = kPairSum - rank;
-            return std::popcount(pyramidByRank_[rank] & pyramidLeft) + std::popcount(pyramidByRank_[other] & pyramidLeft) +
-                       std::popcount(deckByRank_[rank] & deckLeft) + std::popcount(deckByRank_[other] & deckLeft) ==
+            return CountBits(pyramidByRank_[rank] & pyramidLeft) + CountBits(pyramidByRank_[other] & pyramidLeft) +
+                       CountBits(deckByRank_[rank] & deckLeft) + CountBits(deckByRank_[other] & deckLeft) ==
                    2;
         };
         for (int i = 0; i < freeCount; ++i) {
@@ -337,8 +383,8 @@ private:
     };
 
     struct RankClass {
-        std::array<Item, 8> left{};
-        std::array<Item, 8> right{};
+        std::array<Item, 16> left{};
+        std::array<Item, 16> right{};
         int leftCount = 0;
         int rightCount = 0;
     };
@@ -370,29 +416,41 @@ private:
                 break;
             }
         }
-        for (int low = 1; low <= 6; ++low) {
-            const int high = kPairSum - low;
-            const std::uint32_t pyramidLow = pyramidByRank_[low] & pyramidLeft;
-            const std::uint32_t pyramidHigh = pyramidByRank_[high] & pyramidLeft;
-            const std::uint32_t deckLow = deckByRank_[low] & deckLeft;
-            const std::uint32_t deckHigh = deckByRank_[high] & deckLeft;
-            if (!deckMustGo && pyramidLow == 0 && pyramidHigh == 0) continue;
-            if (pyramidLow == 0 && pyramidHigh == 0 && deckLow == 0 && deckHigh == 0) continue;
+        for (int c = 0; c < kClassCount; ++c) {
+            const ClassCards& cards = classes_[c];
+            std::uint32_t present = 0;
+            std::uint32_t inWaste = 0;
+            bool pyramidPresent = false;
+            for (int j = 0; j < cards.count; ++j) {
+                const Item& item = cards.cards[j];
+                const bool here = ((item.pyramid ? pyramidLeft : deckLeft) >> item.index) & 1u;
+                if (!here) continue;
+                present |= 1u << j;
+                pyramidPresent |= item.pyramid;
+                if (!item.pyramid && ((waste >> item.index) & 1u)) inWaste |= 1u << j;
+            }
+            if (present == 0 || (!deckMustGo && !pyramidPresent)) continue;
+            const bool memo = cards.count <= kClassMemoBits / 2;
+            const std::uint32_t index = present | (inWaste << cards.count);
+            if (memo) {
+                const std::uint8_t known = memo_.At(c, index);
+                if (known != 0) {
+                    if (known == 2) return false;
+                    continue;
+                }
+            }
             RankClass rankClass;
-            Collect(pyramidLow, true, rankClass.left, rankClass.leftCount);
-            Collect(deckLow, false, rankClass.left, rankClass.leftCount);
-            Collect(pyramidHigh, true, rankClass.right, rankClass.rightCount);
-            Collect(deckHigh, false, rankClass.right, rankClass.rightCount);
-            if (!Match(rankClass, waste, 0, 0)) return false;
+            for (int j = 0; j < cards.count; ++j) {
+                if ((present >> j) & 1u) {
+                    if (j < cards.leftCount) rankClass.left[rankClass.leftCount++] = cards.cards[j];
+                    else rankClass.right[rankClass.rightCount++] = cards.cards[j];
+                }
+            }
+            const bool matchable = Match(rankClass, waste, 0, 0);
+            if (memo) memo_.Remember(c, index, matchable);
+            if (!matchable) return false;
         }
         return true;
-    }
-
-    static void Collect(std::uint32_t mask, bool pyramid, std::array<Item, 8>& items, int& count) {
-        while (mask != 0 && count < 8) {
-            items[count++] = {pyramid, std::countr_zero(mask)};
-            mask &= mask - 1;
-        }
     }
 
     bool MustGo(const Item& item) const { return item.pyramid || completion_ == Completion::ClearAll; }
@@ -419,7 +477,15 @@ private:
         return !MustGo(item) && Match(rankClass, waste, at + 1, usedRight);
     }
 
+    struct ClassCards {
+        std::array<Item, 16> cards{}; // the low rank's cards first, then the high rank's
+        int count = 0;
+        int leftCount = 0;
+    };
+
     PositionTable& table_;
+    ClassMemo& memo_;
+    std::array<ClassCards, kClassCount> classes_{};
     Completion completion_;
     std::uint64_t nodeLimit_;
     std::array<int, kSlotCount> pyramidRank_{};
@@ -439,7 +505,8 @@ private:
     std::vector<Step> line_;
 };
 
-ExactSolver::ExactSolver() : table_(std::make_unique<PositionTable>()) {}
+ExactSolver::ExactSolver()
+    : table_(std::make_unique<PositionTable>()), memo_(std::make_unique<ClassMemo>()) {}
 
 ExactSolver::~ExactSolver() = default;
 
@@ -447,7 +514,8 @@ SolveResult ExactSolver::Solve(const Layout& layout, const SolveOptions& options
     if (layout.stock.size() + layout.waste.size() > static_cast<std::size_t>(kMaxDeckCards))
         platform::Raise(kTooManyDeckCards);
     table_->Clear();
-    Search search(layout, options, *table_);
+    memo_->Clear();
+    Search search(layout, options, *table_, *memo_);
     return search.Run();
 }
 

@@ -106,7 +106,9 @@ public:
 private:
     class Search;
     class PositionTable;
+    class ClassMemo;
     std::unique_ptr<PositionTable> table_;
+    std::unique_ptr<ClassMemo> memo_;
 };
 
 // A one-off search with a solver of its own.
