@@ -32,11 +32,12 @@ struct WinningSearch {
     int stockRuns = 1;
     Completion completion = Completion::Rows;
     // Arrangements tried before giving up and dealing the last one. With one stock run about one
-    // arrangement in seven wins, so 60 attempts miss only about once in ten thousand deals.
-    int maxAttempts = 60;
-    // Each proof may expand this many positions; one that needs more counts as not proven. Together they
-    // bound the work of the deal to a few tens of milliseconds.
-    std::uint64_t nodeLimitPerAttempt = 20'000;
+    // arrangement in eleven is proven within the node limit below, so 100 attempts miss about once in ten
+    // thousand deals; with clear-all or more runs a proof comes within a few attempts.
+    int maxAttempts = 100;
+    // Each proof may expand this many positions (a few milliseconds); one that needs more counts as not
+    // proven. A deal with one stock run takes about 17 ms on average and rarely more than 100 ms.
+    std::uint64_t nodeLimitPerAttempt = 6000;
 };
 
 struct WinningOrder {
