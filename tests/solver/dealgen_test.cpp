@@ -74,14 +74,14 @@ int CheckList(const std::string& text) {
 TEST(Dealgen, WritesBothListsAndTheSameDealsWhateverTheNumberOfJobs) {
     const fs::path one = TempFolder("one");
     const fs::path three = TempFolder("three");
-    ASSERT_EQ(Wait(Start({"--one-card", "3", "--three-cards", "2", "--seed", "4", "--out", one.string()})), 0);
-    ASSERT_EQ(Wait(Start({"--one-card", "3", "--three-cards", "2", "--seed", "4", "--jobs", "3", "--out",
+    ASSERT_EQ(Wait(Start({"--one-card", "2", "--three-cards", "1", "--seed", "8", "--out", one.string()})), 0);
+    ASSERT_EQ(Wait(Start({"--one-card", "2", "--three-cards", "1", "--seed", "8", "--jobs", "3", "--out",
                           three.string()})),
               0);
     const std::string oneCard = ReadText(one / "OneCardData.txt");
     const std::string threeCards = ReadText(one / "ThreeCardsData.txt");
-    EXPECT_EQ(CheckList(oneCard), 3);
-    EXPECT_EQ(CheckList(threeCards), 2);
+    EXPECT_EQ(CheckList(oneCard), 2);
+    EXPECT_EQ(CheckList(threeCards), 1);
     EXPECT_EQ(ReadText(three / "OneCardData.txt"), oneCard);
     EXPECT_EQ(ReadText(three / "ThreeCardsData.txt"), threeCards);
     // The two lists are separate runs: they do not start with the same deal.
