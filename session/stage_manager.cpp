@@ -218,7 +218,66 @@ void StageManager::OnBackToMenuPressed() {
 void StageManager::OnOptionsPressed() { GeneralBackToSettings(); }
 
 // Solution playback has no control in this game.
-void StageManager::OnSolutionPressed() {}
+void StageManager::OnSolutionPressed() {
+    PlayIfSoundOn(&storage::Sound::ButtonClick);
+    if (viewer) viewer->UnblinkAll();
+    platform::StartRoutine(this, ShowSolution());
+}
+
+// The window that offers it closes itself through the pop-up manager before calling this.
+void StageManager::OnReturnSolution() { platform::StartRoutine(this, ShowSolution()); }
+
+platform::Routine StageManager::ShowSolution() {
+    GeneralRestartGame();
+    // Seconds: the restarted deal settles before the solution is laid over it.
+    co_await platform::Wait(1.6);
+    if (IStageBoard* board = Board()) board->SetMovingSpeed(Speed::Solution1x);
+    if (commandBuilder && solitaire)
+        preparedCommands =
+            commandBuilder->ConvertContractCommandToICommand(solitaire->GetSolution(), Settings().isOneCardSet);
+    if (IHintTapCatcher* catcher = IHintTapCatcher::instance) catcher->ShowTapCatcher({});
+    if (managerLogic) {
+        managerLogic->isAllowAutoComplete = false;
+        managerLogic->isAllowFinish = false;
+    }
+}
+
+void StageManager::OnAuto() { AutoCompleteGame(); }
+
+void StageManager::AutoCompleteGame() {
+    if (managerLogic) managerLogic->isAllowBlinkHint = false;
+    if (viewer) viewer->UnblinkAll();
+    if (IStageBoard* board = Board()) board->SetMovingSpeed(Speed::AutoComplete);
+    if (commandBuilder && solitaire)
+        preparedCommands = commandBuilder->ConvertAutoCompleteContractCommandToICommand(
+            solitaire->GetCurrentSolution(Settings().isOneCardSet), Settings().isOneCardSet);
+    if (IHintTapCatcher* catcher = IHintTapCatcher::instance) catcher->ShowTapCatcher({});
+}
+
+void StageManager::OnComplete80() {
+    if (!commandBuilder || !solitaire) return;
+    auto commands = commandBuilder->ConvertContractCommandToICommand(solitaire->GetSolution(), Settings().isOneCardSet);
+    const size_t keep = commands.size() > 5 ? commands.size() - 5 : 0;
+    for (size_t i = 0; i < keep; ++i) {
+        // A recorded pair is a removal, which a converted move cannot always play on the pyramid: the board
+        // refuses it, and the playback stops there with what it played kept for undo.
+        try {
+            executor.Execute(std::move(commands[i]), true);
+        } catch (const platform::GameError& error) {
+            platform::Log::Warning(std::string(stage_messages::kPartialSolutionStopped) + std::to_string(i) + ": " +
+                                   error.what());
+            return;
+        }
+        if (IStageBoard* board = Board()) board->ClearAllMoves();
+    }
+}
+
+bool StageManager::IsRuleAprooveAutoComplete() const {
+    if (!solitaire) return false;
+    const SolitaireEngine::Logic& logic = solitaire->logic;
+    if (!logic.IsCommunityHasAllOpenCard()) return false;
+    return logic.IsDeckEmpty() || (logic.IsDeckOpenedAllCards() && logic.DeckTotalCardsCount() < 2);
+}
 
 void StageManager::OnNewGamePressed(bool random) {
     Settings().randomDeal = random;

@@ -28,6 +28,7 @@ inline constexpr const char* kOnNewGame = "OnNewGame ";
 inline constexpr const char* kCardsAreDealt = "cards are dealt";
 inline constexpr const char* kUndo = "Undo";
 inline constexpr const char* kShareText = "Try to beat my score points!";
+inline constexpr const char* kPartialSolutionStopped = "Partial solution stopped at step ";
 inline constexpr const char* kNoDealList = "No deal list for this variant; dealing a random shuffle";
 } // namespace stage_messages
 
@@ -123,6 +124,17 @@ public:
     // A move of the player (draw, recycle, removal, undo).
     void AddMove();
 
+    // --- solution playback and automatic completion (no control of this game reaches these) ---
+    // Lays the deal out again and prepares its recorded solution; the game cannot complete meanwhile.
+    void OnReturnSolution();
+    void OnAuto();
+    void AutoCompleteGame();
+    // Plays the recorded solution, with undo history, up to its last five steps.
+    void OnComplete80();
+    bool IsRuleAprooveAutoComplete() const;
+    // The commands the last solution display or automatic completion prepared (not played).
+    const std::vector<ManagerUtils::CommandPtr>& PreparedCommands() const { return preparedCommands; }
+
     // --- hints ---
     std::vector<SolitaireEngine::Model::ContractCommand> GetHints();
     bool HasHint() { return !GetHints().empty(); }
@@ -137,6 +149,7 @@ private:
     platform::Routine InitGenegal();
     platform::Routine CompleteAfterDelay();
     platform::Routine PopUpReturnToMenu();
+    platform::Routine ShowSolution();
     void PopUpReturnToCalendar();
     void InitSolitaire();
     void InitHUD();
@@ -144,6 +157,7 @@ private:
     IStageBoard* Board() const { return IStageBoard::instance; }
 
     std::optional<std::string> nextDealText;
+    std::vector<ManagerUtils::CommandPtr> preparedCommands;
     platform::RoutineId dealRoutine = 0;
 };
 

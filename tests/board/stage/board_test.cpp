@@ -268,3 +268,61 @@ TEST_F(ScoreDigitsTest, AScoreUsesOnePictureSlotPerCharacter) {
 
 } // namespace
 } // namespace board
+
+namespace board {
+namespace {
+
+// A deal from the list in random mode, so its recorded solution fits the layout on the board.
+class SolutionEntriesTest : public BoardTest {
+protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        stage = session::StageManager::instance;
+        stage->OnNewGamePressed(true);
+        for (int i = 0; i < 600 && !Dealt(); ++i) Frames(1);
+        for (int i = 0; i < 600 && board->IsBusy(); ++i) Frames(1);
+        ASSERT_TRUE(Dealt());
+        ASSERT_FALSE(stage->GetSolitaire()->GetSolution().empty());
+    }
+    size_t ConvertedCount() {
+        return stage->GetCommandBuilder()
+            ->ConvertContractCommandToICommand(stage->GetSolitaire()->GetSolution(),
+                                               storage::GameSettings::Instance().isOneCardSet)
+            .size();
+    }
+    session::StageManager* stage = nullptr;
+};
+
+TEST_F(SolutionEntriesTest, ThePartialSolutionStopsCleanlyAtAStepTheBoardRefuses) {
+    size_t converted = ConvertedCount();
+    ASSERT_GT(converted, 5u);
+    platform::LogCapture log;
+    stage->OnComplete80();
+    Frames(120);
+    size_t played = stage->GetExecutor().executedCommands.size();
+    if (log.Contains(session::stage_messages::kPartialSolutionStopped)) {
+        EXPECT_LT(played, converted - 5);
+        EXPECT_TRUE(log.Contains("Can't attach card id")) << "the board's own refusal is in the line";
+    } else {
+        EXPECT_EQ(played, converted - 5);
+    }
+    // The game goes on: undo takes back what was played.
+    for (size_t i = 0; i < played; ++i) stage->OnUndoPressed();
+    Frames(120);
+    EXPECT_TRUE(stage->GetExecutor().executedCommands.empty());
+}
+
+TEST_F(SolutionEntriesTest, TheSolutionDisplayRestartsPreparesTheLineAndBlocksCompletion) {
+    EXPECT_FALSE(stage->IsRuleAprooveAutoComplete()) << "the stock is still face down";
+    stage->OnSolutionPressed();
+    Frames(60);
+    EXPECT_TRUE(stage->managerLogic->isAllowFinish) << "still waiting its 1.6 s";
+    Frames(60);
+    EXPECT_FALSE(stage->managerLogic->isAllowFinish);
+    EXPECT_FALSE(stage->managerLogic->isAllowAutoComplete);
+    EXPECT_EQ(stage->PreparedCommands().size(), ConvertedCount());
+    EXPECT_TRUE(stage->GetExecutor().executedCommands.empty()) << "prepared, not played";
+}
+
+} // namespace
+} // namespace board
