@@ -4,6 +4,7 @@
 #include "board/art/contact_sheet.h"
 #include "board/stage_scene.h"
 #include "board/art/image_settings.h"
+#include "engine/solver/solve_function.h"
 #include "engine/utils.h"
 #include "framework/services/dispatcher.h"
 #include "ui/ui_setup.h"
@@ -56,6 +57,8 @@ int WriteContactSheet(const app::Options& options) {
 int Main(const app::Options& options) {
     using namespace platform;
     if (options.seed) SolitaireEngine::Utility::Utils::SetGlobalSeed(*options.seed);
+    // Solvable deals made in the game are the ones the exact solver proves winnable.
+    SolitaireEngine::Pyramid::UseExactSolverForSolvableDeals();
     if (!options.contactSheet.empty()) return WriteContactSheet(options);
     if (options.dataDir) DataFolder::Set(*options.dataDir);
     if (auto error = DataFolder::Prepare()) return Fail(*error, 1);

@@ -7,6 +7,7 @@
 #include "board/card_stock_runs.h"
 #include "board/draw_button.h"
 #include "board/stage_view.h"
+#include "engine/solver/winning_arrangement.h"
 #include "platform/error.h"
 #include "platform/log.h"
 #include "platform/tween.h"
@@ -104,7 +105,7 @@ void SolitaireStageViewHelperClass::Init(int, int deck_stack_holder, const std::
         card->openCard(false);
         cards.push_back(card);
     }
-    if (!Settings().randomDeal || Settings().isCalendarGame) cards = BuildWinningDeal(std::move(cards));
+    if (!Settings().randomDeal || Settings().isCalendarGame) cards = BuildProvenWinningDeal(cards);
     for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
         MoveCard(*it, GetLastStockCardFrom(), false, false, nullptr);
         Register(*it);
@@ -213,8 +214,26 @@ void SolitaireStageViewHelperClass::AddRemainCardWinningMode(std::vector<CardIte
     }
 }
 
-std::vector<CardItem*> SolitaireStageViewHelperClass::BuildWinningDeal(std::vector<CardItem*> cards) {
+std::vector<CardItem*> SolitaireStageViewHelperClass::BuildProvenWinningDeal(const std::vector<CardItem*>& cards) {
     platform::Log::Info(board_messages::kWinningMode);
+    // The arrangement pairs the cards up, but that alone does not make the deal winnable (with one stock run
+    // most arrangements are not): build it again with fresh draws until the solver proves the layout under
+    // the player's stock runs and completion mode, within the search's bound.
+    std::vector<CardItem*> arranged;
+    auto arrange = [&] {
+        arranged = BuildWinningDeal(cards);
+        std::vector<SolitaireEngine::Pyramid::LaidCard> laid;
+        for (const CardItem* card : arranged) laid.push_back({card->Id(), card->Rank(), card->Suit()});
+        return laid;
+    };
+    SolitaireEngine::Pyramid::FindWinnableOrder(
+        arrange, {.stockRuns = std::max(1, Settings().stockRuns),
+                  .completion = Settings().isClearAllMode ? SolitaireEngine::Pyramid::Completion::ClearAll
+                                                          : SolitaireEngine::Pyramid::Completion::Rows});
+    return arranged;
+}
+
+std::vector<CardItem*> SolitaireStageViewHelperClass::BuildWinningDeal(std::vector<CardItem*> cards) {
     std::vector<CardItem*> kings;
     std::array<std::vector<CardItem*>, 4> low, high;
     for (CardItem* card : cards) {

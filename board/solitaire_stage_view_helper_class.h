@@ -117,6 +117,8 @@ public:
     void DealOneCard(CardItem* card, CardItem* cardTo, bool isFaceUp);
     // Winning-deal construction over the cards in reverse starting order; returns the new order B.
     std::vector<CardItem*> BuildWinningDeal(std::vector<CardItem*> cards);
+    // The arrangement above, rebuilt until the solver proves it winnable (or its bound is reached).
+    std::vector<CardItem*> BuildProvenWinningDeal(const std::vector<CardItem*>& cards);
     void AddCardWinningMode(std::vector<CardItem*>& low, std::vector<CardItem*>& high, std::vector<CardItem*>& list,
                             int pick);
     void AddRemainCardWinningMode(std::vector<CardItem*> first, std::vector<CardItem*> second, std::vector<CardItem*>& list);

@@ -434,3 +434,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"undo now\n", "script line 1: undo takes 0 arguments"}));
 
 } // namespace
+
+#include "engine/solver/exact_solver.h"
+
+namespace {
+
+// The layout a state line shows, as the exact solver takes it.
+SolitaireEngine::Pyramid::Layout LayoutOf(const Json& state) {
+    using namespace SolitaireEngine::Pyramid;
+    auto laid = [](int id) { return LaidCard{id, RankOf(id), SuitOf(id)}; };
+    Layout layout;
+    for (const Json& slot : state["slots"]) {
+        int s = SlotIndex(slot["row"].get<int>(), slot["col"].get<int>());
+        if (slot["id"].is_null()) layout.emptySlots |= 1u << s;
+        else layout.pyramid[s] = laid(slot["id"].get<int>());
+    }
+    std::vector<int> stock = Ints(state["stock"]); // bottom to top
+    for (auto it = stock.rbegin(); it != stock.rend(); ++it) layout.stock.push_back(laid(*it));
+    for (int id : Ints(state["waste"])) layout.waste.push_back(laid(id));
+    return layout;
+}
+
+TEST(StageEndToEnd, WinningDealsAreProvenWinnableUnderTheChosenStockRunsAndMode) {
+    using namespace SolitaireEngine::Pyramid;
+    struct Case {
+        const char* settings;
+        Completion completion;
+    } cases[] = {{"set stockRuns 1\n", Completion::Rows}, {"set stockRuns 1\nset isClearAllMode true\n", Completion::ClearAll}};
+    for (const Case& c : cases) {
+        std::string script = c.settings;
+        for (int i = 0; i < 6; ++i) script += "newgame winning\nidle\nstate\n";
+        StageRun run = RunStage(script, 5);
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.states.size(), 6u);
+        for (const Json& state : run.states) {
+            ASSERT_EQ(state.value("mode", std::string("WINNING")), "WINNING");
+            SolveResult result = Solve(LayoutOf(state), {.stockRuns = 1, .completion = c.completion});
+            EXPECT_EQ(result.verdict, Verdict::Winnable) << c.settings << platform::WriteJson(state["slots"]);
+        }
+    }
+}
+
+} // namespace
