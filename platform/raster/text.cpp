@@ -22,9 +22,19 @@ std::mutex& TtfMutex() {
     return mutex;
 }
 
-// Opened fonts by (face, size). Holding them open only saves time: the pixels do not depend on it.
+// Opened fonts by (face, size). Holding them open only saves time: the pixels do not depend on it. They are
+// closed when the program ends (while the font engine still runs), so nothing is left behind.
+struct FontCache {
+    std::map<std::pair<int, int>, TTF_Font*> fonts;
+    ~FontCache() {
+        if (!TTF_WasInit()) return;
+        for (auto& [key, font] : fonts) TTF_CloseFont(font);
+    }
+};
+
 TTF_Font* OpenFont(FontFace face, int size) {
-    static std::map<std::pair<int, int>, TTF_Font*> fonts;
+    static FontCache cache;
+    auto& fonts = cache.fonts;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         Log::Error(std::string("Font engine failed to start: ") + TTF_GetError());
         return nullptr;
