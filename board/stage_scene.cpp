@@ -1,5 +1,6 @@
 #include "board/stage_scene.h"
 
+#include "board/art/card_face.h"
 #include "board/board_layout.h"
 #include "board/card_faces.h"
 #include "board/card_items_builder.h"
@@ -19,6 +20,7 @@
 #include "session/debug_game.h"
 #include "session/game_flow_dispatcher.h"
 #include "session/stage_manager.h"
+#include "storage/game_settings.h"
 #include "storage/stats_settings.h"
 
 namespace board {
@@ -243,6 +245,10 @@ void Build(platform::World& world, StageOptions options) {
 } // namespace
 
 void RegisterStageScene(StageOptions options) {
+    // The art follows the player's choices in the settings record.
+    art::ArtChoice::faceSet = [] { return storage::GameSettings::Instance().visualCardFacesSet; };
+    art::ArtChoice::cardBack = [] { return storage::GameSettings::Instance().visualCardBacksSet; };
+    art::ArtChoice::background = [] { return storage::GameSettings::Instance().visualPlayBackgroundSet; };
     platform::World::RegisterScene("Stage", [options](platform::World& world) { Build(world, options); });
     SetStateExtension(options.extraState);
     RegisterStageScriptCommands();
