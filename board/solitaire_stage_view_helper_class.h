@@ -202,6 +202,7 @@ public:
     void SetDeckImage(bool refresh) override;
     int StockPartnerState() override;
     bool IsBusy() const override;
+    void PressDraw() override { OnPressMoveCard(); }
     // True when the cards of a deal are on the table and nothing animates or waits.
     bool IsDealt() const { return cardsOnStage.size() > 52 && !IsBusy(); }
 

@@ -30,6 +30,8 @@ public:
     virtual int StockPartnerState() = 0;
     // True while the board animates or waits on its own (deal, pairing, flights, turns, effects).
     virtual bool IsBusy() const = 0;
+    // The draw button's action (the keyboard's draw keys take the same path as a press on the button).
+    virtual void PressDraw() = 0;
 };
 
 } // namespace session

@@ -175,7 +175,9 @@ void HUDController::Update(float) {
     if (Input::GetKeyDown("H")) OnHintButton();
     if (Input::GetKeyDown("N")) OnWinningDealEntry();
     if (Input::GetKeyDown("R")) OnRandomShuffleEntry();
-    if ((Input::GetKeyDown("Space") || Input::GetKeyDown("D")) && managerCardActions) managerCardActions->OnClickDeck();
+    // Drawing by key goes through the board's draw button, as a press on it does.
+    if (Input::GetKeyDown("Space") || Input::GetKeyDown("D"))
+        if (session::IStageBoard* board = session::IStageBoard::instance) board->PressDraw();
     if (Input::GetKeyDown("Backspace") && managerHUD) managerHUD->OnRestartPressed();
 }
 

@@ -476,3 +476,20 @@ TEST(StageEndToEnd, WinningDealsAreProvenWinnableUnderTheChosenStockRunsAndMode)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StageEndToEnd, TheDrawKeysDrawLikeTheDrawButton) {
+    for (const char* key : {"D", "Space"}) {
+        StageRun run = RunStage(std::string("state\nkey ") + key + "\nidle\nstate\ndraw\nidle\nstate\n");
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.states.size(), 3u);
+        std::vector<int> stock = Ints(run.states[0]["stock"]);
+        EXPECT_EQ(Ints(run.states[1]["stock"]), std::vector<int>(stock.begin(), stock.end() - 1)) << key;
+        EXPECT_EQ(Ints(run.states[1]["waste"]), std::vector<int>{stock.back()}) << key;
+        EXPECT_EQ(run.states[1]["moves"], 1) << key;
+        EXPECT_EQ(Ints(run.states[2]["waste"]).size(), 2u) << key;
+    }
+}
+
+} // namespace

@@ -97,6 +97,7 @@ public:
     void SetDeckImage(bool) override {}
     int StockPartnerState() override { return 0; }
     bool IsBusy() const override { return false; }
+    void PressDraw() override {}
 };
 
 class FakeCatcher : public IHintTapCatcher {

@@ -1,6 +1,7 @@
 #include "tests/ui/ui_fixture.h"
 
 #include "platform/clock.h"
+#include "session/i_stage_board.h"
 #include "storage/stats_settings.h"
 #include "ui/dialog_window_screen.h"
 #include "ui/result_window_screen.h"
@@ -163,9 +164,27 @@ TEST_F(HudTest, MenuOptionsAndDaily) {
 }
 
 TEST_F(HudTest, KeysDriveTheStageWhileNoWindowIsUp) {
+    // The draw keys press the board's draw button, as a click on it does.
+    struct DrawRecorder : session::IStageBoard {
+        int draws = 0;
+        ManagerUtils::IViewBaseCommands* View() override { return nullptr; }
+        SolitaireEngine::IDebugGame* DebugView() override { return nullptr; }
+        void RemoveCards() override {}
+        void ResetView() override {}
+        bool IsMoving() const override { return false; }
+        void ClearAllMoves() override {}
+        void SetMovingSpeed(session::Speed) override {}
+        void SetDeckImage(bool) override {}
+        int StockPartnerState() override { return 0; }
+        bool IsBusy() const override { return false; }
+        void PressDraw() override { ++draws; }
+    } board;
+    session::IStageBoard::instance = &board;
     for (const char* key : {"U", "H", "N", "R", "Space", "D", "Backspace"}) Key(key);
+    session::IStageBoard::instance = nullptr;
     EXPECT_THAT(stage.calls, ElementsAre("ClickAnywhere", "Undo", "ClickAnywhere", "Hints", "NewGame(winning)",
-                                         "NewGame(random)", "ClickDeck", "ClickDeck", "Restart"));
+                                         "NewGame(random)", "Restart"));
+    EXPECT_EQ(board.draws, 2);
     stage.calls.clear();
     manager->ShowStats();
     Key("U");
