@@ -128,14 +128,15 @@ void BM_ScriptedGame(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptedGame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Process start to the first dealt frame: the stage driver with start-up waits skipped, asked for its state.
+// Process start to the first dealt frame: the game program under a script (start-up waits skipped), asked for
+// its state.
 void BM_StartToFirstDealtFrame(benchmark::State& state) {
     const std::string dir = "/tmp/cardelia-bench-start";
     std::ofstream(dir + ".txt") << "state\n";
     const std::string command = std::string("SDL_VIDEODRIVER=dummy ") + STAGE_DRIVER + " --data-dir " + dir +
                                 " --script " + dir + ".txt > /dev/null 2>&1";
     for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("the driver failed");
+        if (std::system(command.c_str()) != 0) state.SkipWithError("the game program failed");
 }
 BENCHMARK(BM_StartToFirstDealtFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
