@@ -566,8 +566,15 @@ void SolitaireStageViewHelperClass::touchAnywhere() {
     if (manager) manager->OnClickAnywhere();
 }
 
+// Cards on the removed pile stay where they landed and show on screen, but they have left the game: a tap
+// on one must not pair or remove it a second time.
+bool SolitaireStageViewHelperClass::IsRemoved(CardItem* card) {
+    CardItem* root = card->getRootCard();
+    return root && root->isFoundation;
+}
+
 void SolitaireStageViewHelperClass::pressByCard(CardItem* targetCard) {
-    if (!targetCard || !targetCard->CanClick()) return;
+    if (!targetCard || !targetCard->CanClick() || IsRemoved(targetCard)) return;
     touchAnywhere();
     platform::Node* pile = &targetCard->getRootCard()->node();
     while (pile->parent() && pile->parent() != &node()) pile = pile->parent();
@@ -575,7 +582,7 @@ void SolitaireStageViewHelperClass::pressByCard(CardItem* targetCard) {
 }
 
 void SolitaireStageViewHelperClass::clickByCard(CardItem* clicked) {
-    if (!clicked || !clicked->CanClick() || !clicked->isOppened) return;
+    if (!clicked || !clicked->CanClick() || !clicked->isOppened || IsRemoved(clicked)) return;
     Sound().TouchCard();
     platform::StartRoutine(this, PairingRoutine(clicked));
 }

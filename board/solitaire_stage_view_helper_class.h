@@ -174,6 +174,7 @@ public:
     // --- play ---
     void pressByCard(CardItem* targetCard) override;
     void clickByCard(CardItem* clicked) override;
+    static bool IsRemoved(CardItem* card);
     void startDragCard(CardItem*) override {}
     void dragCard(platform::Vec2) override {}
     void endDragCard(CardItem*) override {}

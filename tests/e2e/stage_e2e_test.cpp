@@ -208,6 +208,33 @@ TEST(StageEndToEnd, PairsByTwoTapsScoreNothingAndAutomaticPairsScoreFifty) {
     EXPECT_EQ(run.states[2]["moves"], 3);
 }
 
+TEST(StageEndToEnd, CardsOnTheRemovedPileTakeNoFurtherPart) {
+    // Q♠ lies on top of the removed pile after its pair, A♥ on top of the stock would pair with it, and the
+    // King that leaves next lies on the pile in its turn.
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal, {Id(H, 1)}) + Tap(Id(S, 1)) + Tap(Id(S, 12)) +
+                       "state\n" + Tap(Id(S, 12)) + Tap(Id(H, 1)) + "state\n" + Tap(Id(S, 13)) + "state\n" + Tap(Id(S, 13)) +
+                       "state\nset isAutoTapMoveSet true\n" + Tap(Id(S, 13)) + "state\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 5u);
+    const Json& paired = run.states[0];
+    const Json& afterRemovedTap = run.states[1];
+    EXPECT_EQ(Ints(afterRemovedTap["removed"]), Ints(paired["removed"]));
+    EXPECT_EQ(Ints(afterRemovedTap["stock"]), Ints(paired["stock"]));
+    EXPECT_EQ(Ints(afterRemovedTap["stock"]).back(), Id(H, 1));
+    EXPECT_EQ(afterRemovedTap["moves"], 1);
+    EXPECT_EQ(afterRemovedTap["undo"], 1);
+    const Json& king = run.states[2];
+    EXPECT_EQ(Ints(king["removed"]), (std::vector<int>{Id(S, 1), Id(S, 12), Id(S, 13)}));
+    EXPECT_EQ(king["score"], 50);
+    for (size_t i : {3u, 4u}) {
+        const Json& again = run.states[i];
+        EXPECT_EQ(Ints(again["removed"]), Ints(king["removed"])) << "state " << i;
+        EXPECT_EQ(again["score"], 50) << "state " << i;
+        EXPECT_EQ(again["moves"], king["moves"]) << "state " << i;
+        EXPECT_EQ(again["undo"], king["undo"]) << "state " << i;
+    }
+}
+
 TEST(StageEndToEnd, AMissOrACoveredCardRemovesNothing) {
     // A base row without a pair, a covered Queen above it, and a stock top that pairs with none of them.
     std::vector<int> slots = {Id(S, 1), Id(S, 2), Id(S, 3), Id(S, 4), Id(S, 5), Id(S, 6), Id(H, 1), Id(H, 12)};
