@@ -1,10 +1,16 @@
 #include "board/card_stock_runs.h"
 
+#include "board/art/art_library.h"
 #include "storage/game_settings.h"
 
 namespace board {
 
+platform::SpritePtr CardStockRuns::LockedPicture() { return art::FindArt("badge/locked"); }
+
 void CardStockRuns::Init() {
+    // The locked badge hides its number, so a plain disc would read as an empty circle: it is always the
+    // padlock.
+    if (!locked || locked->name != "badge/locked") locked = LockedPicture();
     valueMove = storage::GameSettings::Instance().stockRuns - 1;
     platform::StartRoutine(this, RefreshLater());
 }

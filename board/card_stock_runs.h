@@ -23,6 +23,8 @@ public:
     bool Move() const { return valueMove > 0; }
     // Shows the value now.
     void RefreshBadge();
+    // The badge once no recycle is left: a padlock on a grey disc.
+    static platform::SpritePtr LockedPicture();
 
 private:
     platform::Routine RefreshLater();

@@ -129,6 +129,13 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
         Node& button = MakeButton(bottom, c.name, c.caption, c.skin, c.sound, [h = &hud, action] { (h->*action)(); });
         kit::Place(button, {(static_cast<float>(i) + 0.5f) / 5.0f, 0.5f}, {0, 0}, size);
         button.rect.pivot = {0.5f, 0.5f};
+        if (portrait) {
+            // Tall phones leave each control less than its full width: it takes its fifth of the bar less a
+            // gap, so neighbours never touch and the outer ones keep clear of the screen edge.
+            button.rect.anchorMin.x = static_cast<float>(i) / 5.0f;
+            button.rect.anchorMax.x = static_cast<float>(i + 1) / 5.0f;
+            button.rect.sizeDelta.x = -28.0f;
+        }
     }
     Node& tab = MakeButton(layout, "panel", "Panel", 0, ButtonSoundType::Click, [h = &hud] { h->ToggleBottomPanel(); });
     kit::Place(tab, {1, 0}, {-24, panelHeight + 16}, {170, 70});

@@ -133,8 +133,8 @@ void WinWindow(Node& root) {
 void ResultWindow(Node& root) {
     Node& panel = Frame(root, {900, 1000}, "YOU WIN");
     auto& screen = root.Add<ResultWindowScreen>();
-    Label(panel, "ThisGame", "This game", {0.5f, 1.0f}, {90, -160}, {300, 60}, 38, kSoft);
-    Label(panel, "Best", "Best", {0.5f, 1.0f}, {330, -160}, {220, 60}, 38, kSoft);
+    Label(panel, "ThisGame", "This game", {0.5f, 1.0f}, {20, -160}, {240, 60}, 38, kSoft);
+    Label(panel, "Best", "Best", {0.5f, 1.0f}, {270, -160}, {220, 60}, 38, kSoft);
     const char* captions[] = {"Score", "Time", "Moves"};
     platform::Text** current[] = {&screen.currentScoreText, &screen.currentTimeText, &screen.currentMovesText};
     platform::Text** best[] = {&screen.bestScoreText, &screen.bestTimeText, &screen.bestMovesText};
@@ -145,8 +145,8 @@ void ResultWindow(Node& root) {
         line.Add<platform::Image2D>().color = {1, 1, 1, 0.08f};
         line.Get<platform::Image2D>()->raycastTarget = false;
         Label(panel, std::string(captions[i]) + "Caption", captions[i], {0.5f, 1.0f}, {-250, y}, {260, 80}, 48, kSoft, true);
-        *current[i] = Label(panel, std::string(captions[i]) + "Current", "", {0.5f, 1.0f}, {90, y}, {300, 80}, 52);
-        *best[i] = Label(panel, std::string(captions[i]) + "Best", "", {0.5f, 1.0f}, {330, y}, {220, 80}, 52, kGold);
+        *current[i] = Label(panel, std::string(captions[i]) + "Current", "", {0.5f, 1.0f}, {20, y}, {240, 80}, 52);
+        *best[i] = Label(panel, std::string(captions[i]) + "Best", "", {0.5f, 1.0f}, {270, y}, {220, 80}, 52, kGold);
     }
     Node& record = panel.AddChild("HighScoreEffect");
     kit::Place(record, {0.5f, 0.0f}, {0, 260}, {700, 100});

@@ -74,6 +74,7 @@ SpritePtr FindArt(const std::string& name) {
         if (type < 0) return nullptr;
         return Sprite::Make(name, [type](int w, int h) { return PaintMedal(type, w, h); }, 1.0f);
     }
+    if (name == "badge/locked") return Sprite::Make(name, [](int w, int h) { return PaintLockBadge(w, h); }, 1.0f);
     if (n == 2 && p[0] == "button" && KnownButton(p[1]))
         return Sprite::Make(name, [s = p[1]](int w, int h) { return PaintButton(s, w, h); });
     if (n == 2 && p[0] == "digit") {

@@ -16,6 +16,7 @@ namespace board::art {
 //   "table/<theme>/<portrait|landscape>" table background (green, blue, burgundy, walnut, slate)
 //   "icon/faces/<n>"                     preview of face set n of ImageSettings
 //   "medal/<none|bronze|silver|gold>", "button/<blue|green|orange>", "digit/<0..9|plus>", "title"
+//   "badge/locked"                       the stock's recycle badge once no recycle is left (a padlock)
 // An unknown name gives null.
 platform::SpritePtr FindArt(const std::string& name);
 

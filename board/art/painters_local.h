@@ -43,6 +43,7 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h);
 Image PaintMedal(int medalType, int w, int h); // 0 none, 1 bronze, 2 silver, 3 gold
 bool KnownButton(const std::string& skin);
 Image PaintButton(const std::string& skin, int w, int h);
+Image PaintLockBadge(int w, int h); // the recycle badge once no recycle is left
 Image PaintDigit(char c, int w, int h); // '0'..'9' and '+'
 Image PaintTitle(int w, int h);
 

@@ -89,6 +89,31 @@ Image PaintMedal(int type, int w, int h) {
     return image;
 }
 
+Image PaintLockBadge(int w, int h) {
+    Image image(w, h);
+    Canvas c(image);
+    c.SetTransform(FitSquare(w, h, 100));
+    // A grey disc with a white padlock: the stock can no longer be turned over.
+    Path disc = Path().AddCircle({50, 50}, 49);
+    c.Fill(disc, Paint::Linear({0, 0}, {0, 100}, {{0, Hex(0x8a8a8a)}, {1, Hex(0x5c5c5c)}}));
+    c.Stroke(Path().AddCircle({50, 50}, 47), {.width = 2.5f}, Paint::Solid(Hex(0xFFFFFF, 0.5f)));
+    // Shackle: the upper half of a ring above the body.
+    Path shackle;
+    shackle.MoveTo({36, 50});
+    shackle.LineTo({36, 38});
+    for (int k = 0; k <= 16; ++k) {
+        float a = kPi + kPi * k / 16;
+        shackle.LineTo({50 + std::cos(a) * 14, 38 + std::sin(a) * 14});
+    }
+    shackle.LineTo({64, 50});
+    c.Stroke(shackle, {.width = 7.0f}, Paint::Solid(Hex(0xFFFFFF)));
+    c.Fill(Path().AddRoundedRect({28, 46, 44, 32}, 5), Paint::Solid(Hex(0xFFFFFF)));
+    // Keyhole.
+    c.Fill(Path().AddCircle({50, 58}, 4.5f), Paint::Solid(Hex(0x5c5c5c)));
+    c.Fill(Path().AddRect({48, 58, 4, 11}), Paint::Solid(Hex(0x5c5c5c)));
+    return image;
+}
+
 bool KnownButton(const std::string& s) { return s == "blue" || s == "green" || s == "orange"; }
 
 Image PaintButton(const std::string& skin, int w, int h) {
