@@ -5,12 +5,15 @@
 
 namespace board {
 
-platform::SpritePtr CardStockRuns::LockedPicture() { return art::FindArt("badge/locked"); }
+platform::SpritePtr CardStockRuns::LockedPicture() {
+    static const platform::SpritePtr padlock = art::FindArt("badge/locked"); // one sprite, so one cached texture
+    return padlock;
+}
 
 void CardStockRuns::Init() {
     // The locked badge hides its number, so a plain disc would read as an empty circle: it is always the
     // padlock.
-    if (!locked || locked->name != "badge/locked") locked = LockedPicture();
+    locked = LockedPicture();
     valueMove = storage::GameSettings::Instance().stockRuns - 1;
     platform::StartRoutine(this, RefreshLater());
 }

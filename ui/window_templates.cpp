@@ -141,7 +141,8 @@ void ResultWindow(Node& root) {
     for (int i = 0; i < 3; ++i) {
         float y = -260.0f - 130.0f * static_cast<float>(i);
         Node& line = panel.AddChild(std::string("Line") + captions[i]);
-        kit::Place(line, {0.5f, 1.0f}, {0, y}, {800, 110});
+        // The band reaches 15 above the 80-high labels, so they sit in its middle.
+        kit::Place(line, {0.5f, 1.0f}, {0, y + 15}, {800, 110});
         line.Add<platform::Image2D>().color = {1, 1, 1, 0.08f};
         line.Get<platform::Image2D>()->raycastTarget = false;
         Label(panel, std::string(captions[i]) + "Caption", captions[i], {0.5f, 1.0f}, {-250, y}, {260, 80}, 48, kSoft, true);

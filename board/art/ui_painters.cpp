@@ -99,18 +99,18 @@ Image PaintLockBadge(int w, int h) {
     c.Stroke(Path().AddCircle({50, 50}, 47), {.width = 2.5f}, Paint::Solid(Hex(0xFFFFFF, 0.5f)));
     // Shackle: the upper half of a ring above the body.
     Path shackle;
-    shackle.MoveTo({36, 50});
-    shackle.LineTo({36, 38});
+    shackle.MoveTo({34, 48});
+    shackle.LineTo({34, 36});
     for (int k = 0; k <= 16; ++k) {
         float a = kPi + kPi * k / 16;
-        shackle.LineTo({50 + std::cos(a) * 14, 38 + std::sin(a) * 14});
+        shackle.LineTo({50 + std::cos(a) * 16, 36 + std::sin(a) * 16});
     }
-    shackle.LineTo({64, 50});
-    c.Stroke(shackle, {.width = 7.0f}, Paint::Solid(Hex(0xFFFFFF)));
-    c.Fill(Path().AddRoundedRect({28, 46, 44, 32}, 5), Paint::Solid(Hex(0xFFFFFF)));
+    shackle.LineTo({66, 48});
+    c.Stroke(shackle, {.width = 8.0f}, Paint::Solid(Hex(0xFFFFFF)));
+    c.Fill(Path().AddRoundedRect({24, 44, 52, 38}, 6), Paint::Solid(Hex(0xFFFFFF)));
     // Keyhole.
-    c.Fill(Path().AddCircle({50, 58}, 4.5f), Paint::Solid(Hex(0x5c5c5c)));
-    c.Fill(Path().AddRect({48, 58, 4, 11}), Paint::Solid(Hex(0x5c5c5c)));
+    c.Fill(Path().AddCircle({50, 58}, 5.5f), Paint::Solid(Hex(0x5c5c5c)));
+    c.Fill(Path().AddRect({47.5f, 58, 5, 14}), Paint::Solid(Hex(0x5c5c5c)));
     return image;
 }
 

@@ -146,7 +146,7 @@ TEST(SuitsAndIds, CardIdsMapToSuitAndRank) {
 TEST(ArtLibrary, NamesResolveToPaintersAndUnknownNamesToNothing) {
     for (const char* name : {"card/blank/four", "suit/bold/3", "court/portrait/K", "court/emblem/J", "rank/four/red/12",
                              "back/stars", "table/walnut/portrait", "icon/faces/2", "medal/none", "button/orange",
-                             "digit/plus", "digit/0", "title"}) {
+                             "digit/plus", "digit/0", "title", "badge/locked"}) {
         SpritePtr sprite = FindArt(name);
         ASSERT_TRUE(sprite) << name;
         EXPECT_EQ(sprite->name, name);
@@ -167,6 +167,16 @@ float Share(const platform::Image& image, int x0, int y0, int x1, int y1, uint32
                 ++hits;
         }
     return total ? static_cast<float>(hits) / total : 0.0f;
+}
+
+TEST(ArtLibrary, TheSpentRecycleBadgeIsAPadlockOnAGreyDisc) {
+    SpritePtr badge = FindArt("badge/locked");
+    ASSERT_TRUE(badge);
+    platform::Image image = badge->paint(100, 100); // one pixel per design unit
+    EXPECT_GT(Share(image, 30, 48, 42, 76, 0xffffff), 0.9f) << "the lock's body, beside the keyhole";
+    EXPECT_GT(Share(image, 48, 54, 52, 62, 0x5c5c5c), 0.9f) << "the keyhole";
+    EXPECT_GT(Share(image, 10, 40, 16, 48, 0x707070), 0.9f) << "the disc round the lock";
+    EXPECT_EQ(image.At(1, 1)[3], 0) << "the corners stay clear";
 }
 
 TEST(PaintedFaces, SuitsAndCourtArtLandWhereTheLayoutPutsThem) {
