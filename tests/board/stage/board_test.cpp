@@ -203,11 +203,16 @@ TEST_F(BoardTest, TheFirstDealIsSilentARestartPlaysItsSoundsAndEveryDrawPressSou
 TEST_F(BoardTest, AMissShakesTheCardWithItsSound) {
     storage::GameSettings::Instance().isAutoTapMoveSet = false;
     std::vector<CardItem*> free = board->CardsCanClickItems();
-    CardItem* a = free[0];
+    // Any two free cards that are not Kings and do not add up to 13 (the deal is not seeded).
+    CardItem* a = nullptr;
     CardItem* b = nullptr;
-    for (CardItem* c : free)
-        if (c != a && c->Rank() + a->Rank() != 13 && c->Rank() != 13 && a->Rank() != 13) b = c;
-    if (!b || a->Rank() == 13) GTEST_SKIP() << "this deal has no miss in its base row";
+    for (CardItem* x : free)
+        for (CardItem* y : free)
+            if (!a && x != y && x->Rank() != 13 && y->Rank() != 13 && x->Rank() + y->Rank() != 13) {
+                a = x;
+                b = y;
+            }
+    if (!a) GTEST_SKIP() << "this deal has no miss in its base row";
     storage::Sound::TakePlayedEffects();
     board->clickByCard(a);
     board->clickByCard(b);
