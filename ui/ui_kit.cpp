@@ -91,4 +91,21 @@ void BlinkTextEffect::Update(float dt) {
     if (auto* text = node().Get<platform::Text>()) text->color.a = std::clamp(alpha_, 0.0f, 1.0f);
 }
 
+void FitInParent::Start() { Fit(); }
+
+void FitInParent::Update(float) { Fit(); }
+
+void FitInParent::Fit() {
+    const platform::Node* parent = node().parent();
+    if (!parent) return;
+    platform::Rect room = parent->LocalRect();
+    if (room.width == fittedTo_.x && room.height == fittedTo_.y) return;
+    fittedTo_ = {room.width, room.height};
+    platform::Vec2 size = node().rect.sizeDelta;
+    if (size.x <= 0 || size.y <= 0 || room.width <= 0 || room.height <= 0) return;
+    float keep = 1.0f - 2.0f * margin;
+    float scale = std::min({1.0f, room.width * keep / size.x, room.height * keep / size.y});
+    node().rect.scale = {scale, scale};
+}
+
 } // namespace ui

@@ -48,6 +48,20 @@ private:
     float direction_ = -1.0f;
 };
 
+// Shrinks a fixed-size node (never grows it) so that it fits inside its parent's rectangle with a margin
+// round it: windows designed for a tall phone stay whole in a short landscape window. It looks again only
+// when the parent's size changes.
+class FitInParent : public platform::Behaviour {
+public:
+    float margin = 0.04f; // of the parent's width and height, kept free on each side
+    void Start() override;
+    void Update(float dt) override;
+
+private:
+    void Fit();
+    platform::Vec2 fittedTo_{-1, -1};
+};
+
 // The image kind (BlinkEffect) is the board's, beside its cards.
 
 } // namespace ui

@@ -40,6 +40,7 @@ Node& Frame(Node& root, Vec2 panelSize, const std::string& title) {
     kit::Place(panel, {0.5f, 0.5f}, {0, 0}, panelSize);
     auto& image = panel.Add<platform::Image2D>();
     image.sprite = kit::PanelSprite(kPanelTop, kPanelBottom, 48);
+    panel.Add<FitInParent>();
     if (!title.empty()) {
         Node& head = kit::AddText(panel, "Title", title, 64, kGold, true);
         kit::Place(head, {0.5f, 1.0f}, {0, -40}, {panelSize.x - 80, 90});
