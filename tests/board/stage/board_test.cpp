@@ -4,6 +4,7 @@
 #include "board/clear_row.h"
 #include "board/stage_scene.h"
 #include "board/stage_view.h"
+#include "engine/utils.h"
 #include "platform/error.h"
 #include "platform/log.h"
 #include "platform/world.h"
@@ -37,6 +38,8 @@ protected:
         WorldTest::SetUp();
         platform::Screen::Resize(1280, 800);
         storage::GameSettings::Reset();
+        // Every run deals the same games, so a failure can be replayed.
+        SolitaireEngine::Utility::Utils::SetGlobalSeed(20261223);
         RegisterStageScene();
         platform::World::Get().LoadScene("Stage");
         for (int i = 0; i < 600 && !Dealt(); ++i) Frames(1);
@@ -46,6 +49,7 @@ protected:
     void TearDown() override {
         WorldTest::TearDown();
         storage::GameSettings::Reset();
+        SolitaireEngine::Utility::Utils::ClearGlobalSeed();
     }
     static bool Dealt() {
         auto* b = SolitaireStageViewHelperClass::instance;
