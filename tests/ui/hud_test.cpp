@@ -7,6 +7,9 @@
 #include "ui/result_window_screen.h"
 #include "ui/stats_screen.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -151,6 +154,49 @@ TEST_F(HudTest, StatsEntryOpensTheStatisticsWindow) {
     Press("stats");
     EXPECT_THAT(Windows(), ElementsAre("StatsPref"));
     EXPECT_FALSE(hud->playClicked);
+}
+
+// A node's rectangle on the screen, in window pixels (y down).
+platform::Rect OnScreen(const platform::Node& node) {
+    platform::Rect local = node.LocalRect();
+    platform::Vec2 a = node.SceneToScreen(node.WorldMatrix().Apply({local.x, local.y}));
+    platform::Vec2 b = node.SceneToScreen(node.WorldMatrix().Apply({local.x + local.width, local.y + local.height}));
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+TEST_F(HudTest, TheStatisticsWindowStaysWholeOnEveryScreenShape) {
+    manager->ShowStats();
+    Frames(60);
+    platform::Node* panel = manager->TopWindow()->Find("Panel");
+    ASSERT_TRUE(panel);
+    struct Case {
+        int w, h;
+        bool shrunk;
+    } cases[] = {{720, 1280, false}, {1080, 2400, true}, {640, 400, true}, {1920, 1080, true}, {800, 600, true}};
+    for (Case c : cases) {
+        platform::Screen::Resize(c.w, c.h);
+        Frames(2);
+        platform::Rect r = OnScreen(*panel);
+        EXPECT_GE(r.x, 0.0f) << c.w << "x" << c.h;
+        EXPECT_GE(r.y, 0.0f) << c.w << "x" << c.h;
+        EXPECT_LE(r.x + r.width, static_cast<float>(c.w)) << c.w << "x" << c.h;
+        EXPECT_LE(r.y + r.height, static_cast<float>(c.h)) << c.w << "x" << c.h;
+        EXPECT_EQ(panel->rect.scale.x < 1.0f, c.shrunk) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(HudTest, BottomControlsKeepApartAndOnScreenOnATallPhone) {
+    platform::Screen::Resize(1080, 2400);
+    Frames(2);
+    float lastRight = 0.0f;
+    for (const char* name : {"daily", "newgame", "stats", "hint", "undo"}) {
+        platform::Node* button = hud->FindControl(name);
+        ASSERT_TRUE(button) << name;
+        platform::Rect r = OnScreen(*button);
+        EXPECT_GT(r.x, lastRight + 8.0f) << name << " keeps a gap to its left neighbour or the edge";
+        lastRight = r.x + r.width;
+    }
+    EXPECT_LT(lastRight, 1080.0f - 8.0f) << "the last control keeps clear of the right edge";
 }
 
 TEST_F(HudTest, MenuOptionsAndDaily) {
