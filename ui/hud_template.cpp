@@ -145,7 +145,7 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
 Node& BuildNewGameMenu(Node& root, HUDController& hud) {
     Node& menu = root.AddChild("NewGameMenu");
     const float entryHeight = 104.0f;
-    kit::Place(menu, {0.5f, 0.0f}, {0, 200}, {560, 4 * entryHeight + 50});
+    kit::Place(menu, {0.5f, 0.0f}, {0, 200}, {560, 4 * entryHeight + 64});
     menu.Add<platform::Image2D>().sprite = kit::PanelSprite(Color::Rgb(0x2f5d8a), Color::Rgb(0x173350), 36);
     auto& window = menu.Add<PopUpWindow>();
     window.height = &menu;
@@ -154,7 +154,7 @@ Node& BuildNewGameMenu(Node& root, HUDController& hud) {
     const char* names[] = {"stats", "random-shuffle", "winning-deal", "restart-game"};
     for (int i = 0; i < 4; ++i) {
         Node& entry = menu.AddChild(names[i]);
-        kit::Place(entry, {0.5f, 1.0f}, {0, -25 - entryHeight * static_cast<float>(i)}, {500, entryHeight - 12});
+        kit::Place(entry, {0.5f, 1.0f}, {0, -36 - entryHeight * static_cast<float>(i)}, {480, entryHeight - 12});
         entry.Add<platform::Image2D>().sprite = ButtonSkins()[1];
         auto& popUpButton = entry.Add<PopUpButton>();
         Node& label = kit::AddText(entry, "Caption", "", 40, {1, 1, 1, 1}, true);

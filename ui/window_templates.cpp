@@ -180,16 +180,16 @@ void ScrollWindow(Node& root) {
 void StatsWindow(Node& root) {
     Node& panel = Frame(root, {980, 1320}, "STATISTICS");
     auto& screen = root.Add<StatsScreen>();
-    Label(panel, "Column0", "Classic", {0.5f, 1.0f}, {110, -150}, {220, 60}, 40, kGold, true);
-    Label(panel, "Column1", "Clear All", {0.5f, 1.0f}, {330, -150}, {220, 60}, 40, kGold, true);
+    Label(panel, "Column0", "Classic", {0.5f, 1.0f}, {90, -150}, {210, 60}, 40, kGold, true);
+    Label(panel, "Column1", "Clear All", {0.5f, 1.0f}, {300, -150}, {210, 60}, 40, kGold, true);
     const char* captions[] = {"Games played", "Games won", "Fewest moves", "Win rate", "High score",
                               "Shortest time", "Average time", "Rows cleared", "Rows per game"};
     for (int i = 0; i < 9; ++i) {
         float y = -220.0f - 78.0f * static_cast<float>(i);
-        Label(panel, "Caption" + std::to_string(i), captions[i], {0.5f, 1.0f}, {-230, y}, {420, 70}, 40, kSoft);
+        Label(panel, "Caption" + std::to_string(i), captions[i], {0.5f, 1.0f}, {-220, y}, {400, 70}, 40, kSoft);
         for (int c = 0; c < 2; ++c) {
             Text* label = Label(panel, "Value" + std::to_string(c) + "_" + std::to_string(i), "", {0.5f, 1.0f},
-                                {110.0f + 220.0f * static_cast<float>(c), y}, {210, 70}, 42);
+                                {90.0f + 210.0f * static_cast<float>(c), y}, {200, 70}, 42);
             StatsGroup& g = screen.statsGroups[c];
             Text** slots[] = {&g.GamesPlayed, &g.GamesWon,   &g.Moves,           &g.WinRate,      &g.HighScores,
                               &g.ShortestTime, &g.AVGGame, &g.TotalsRowClears, &g.AVGRowPerGame};
