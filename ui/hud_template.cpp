@@ -130,11 +130,13 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
         kit::Place(button, {(static_cast<float>(i) + 0.5f) / 5.0f, 0.5f}, {0, 0}, size);
         button.rect.pivot = {0.5f, 0.5f};
         if (portrait) {
-            // Tall phones leave each control less than its full width: it takes its fifth of the bar less a
-            // gap, so neighbours never touch and the outer ones keep clear of the screen edge.
-            button.rect.anchorMin.x = static_cast<float>(i) / 5.0f;
-            button.rect.anchorMax.x = static_cast<float>(i + 1) / 5.0f;
-            button.rect.sizeDelta.x = -28.0f;
+            // Tall phones leave each control less than its full width: it takes its fifth of the bar (less a
+            // strip at each screen edge) minus a gap, so neighbours never touch and the outer ones keep clear
+            // of the edge.
+            constexpr float kEdge = 0.015f, kShare = (1.0f - 2.0f * kEdge) / 5.0f;
+            button.rect.anchorMin.x = kEdge + kShare * static_cast<float>(i);
+            button.rect.anchorMax.x = kEdge + kShare * static_cast<float>(i + 1);
+            button.rect.sizeDelta.x = -24.0f;
         }
     }
     Node& tab = MakeButton(layout, "panel", "Panel", 0, ButtonSoundType::Click, [h = &hud] { h->ToggleBottomPanel(); });

@@ -126,7 +126,8 @@ void WinWindow(Node& root) {
     burst.sizeMin = 10;
     burst.sizeMax = 28;
     burst.colors = {Color::Rgb(0xffd54a), Color::Rgb(0xffffff), Color::Rgb(0xff8a3d), Color::Rgb(0x7fd3ff)};
-    Label(root, "Caption", "YOU WIN!", {0.5f, 0.5f}, {0, 40}, {1000, 200}, 150, kGold, true);
+    // Narrower than the narrowest phone, so the caption keeps a margin to the screen edges.
+    Label(root, "Caption", "YOU WIN!", {0.5f, 0.5f}, {0, 40}, {880, 200}, 150, kGold, true);
     auto& screen = root.Add<WinWindowsScreen>();
     screen.winEffect = &burst;
 }
