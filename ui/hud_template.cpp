@@ -54,8 +54,13 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
     platform::Text* texts[3];
     for (int i = 0; i < 3; ++i) {
         Node& container = top.AddChild(names[i]);
-        kit::Place(container, {xs[i], 0.5f}, {0, 0}, {360, barHeight - 20});
+        kit::Place(container, {xs[i], 0.5f}, {0, 0}, {0, barHeight - 20});
         container.rect.pivot = {0.5f, 0.5f};
+        // Each text owns a share of the bar's width, so long scores shrink instead of running into their
+        // neighbours on a narrow phone.
+        float half = portrait ? 0.15f : 0.1f;
+        container.rect.anchorMin.x = xs[i] - half;
+        container.rect.anchorMax.x = xs[i] + half;
         Node& text = kit::AddText(container, "Text", "", font, {1, 1, 1, 1}, true);
         kit::Stretch(text);
         containers[i] = &container;

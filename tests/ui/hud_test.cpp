@@ -199,6 +199,23 @@ TEST_F(HudTest, BottomControlsKeepApartAndOnScreenOnATallPhone) {
     EXPECT_LT(lastRight, 1080.0f - 8.0f) << "the last control keeps clear of the right edge";
 }
 
+TEST_F(HudTest, StatusTextsOwnSeparateSharesOfTheBar) {
+    for (auto [w, h] : {std::pair{1080, 2400}, std::pair{800, 600}}) {
+        platform::Screen::Resize(w, h);
+        Frames(2);
+        StatusBar* bar = nullptr;
+        for (StatusBar* b : hud->statusBars)
+            if (b->node().ActiveInHierarchy()) bar = b;
+        ASSERT_TRUE(bar) << w << "x" << h;
+        platform::Rect moves = OnScreen(*bar->moveTextContainer), time = OnScreen(*bar->timeTextContainer),
+                       score = OnScreen(*bar->scoreTextContainer);
+        EXPECT_GE(moves.x, 0.0f) << w << "x" << h;
+        EXPECT_LE(moves.x + moves.width, time.x + 0.5f) << w << "x" << h; // shares may meet, never overlap
+        EXPECT_LE(time.x + time.width, score.x + 0.5f) << w << "x" << h;
+        EXPECT_LE(score.x + score.width, static_cast<float>(w)) << w << "x" << h;
+    }
+}
+
 TEST_F(HudTest, MenuOptionsAndDaily) {
     storage::GameSettings::Instance().isClearAllMode = true;
     Press("menu");
