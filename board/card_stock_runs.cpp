@@ -11,9 +11,6 @@ platform::SpritePtr CardStockRuns::LockedPicture() {
 }
 
 void CardStockRuns::Init() {
-    // The locked badge hides its number, so a plain disc would read as an empty circle: it is always the
-    // padlock.
-    locked = LockedPicture();
     valueMove = storage::GameSettings::Instance().stockRuns - 1;
     platform::StartRoutine(this, RefreshLater());
 }

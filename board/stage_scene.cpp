@@ -150,7 +150,7 @@ void Build(platform::World& world, StageOptions options) {
     runs.bkg = &badgeImage;
     runs.numberStockRun = &badgeText;
     runs.move = CardFaces::Circle("badge/move", 0x2f80ed);
-    runs.locked = CardFaces::Circle("badge/locked", 0x6b6b6b);
+    runs.locked = CardStockRuns::LockedPicture();
     board.stockRunCard = &runs;
 
     CardItem& waste = AddRoot(boardNode, "Waste", true);

@@ -96,8 +96,8 @@ struct Renderer::Impl {
     uint64_t frame = 0;
     // Sprite pictures per sprite and pixel size.
     std::map<std::tuple<const Sprite*, int, int>, std::pair<std::weak_ptr<const Sprite>, CachedTexture>> sprites;
-    // Rasterised texts per (text, bold, pixel size, wrap width).
-    std::map<std::tuple<std::string, bool, int, int>, CachedTexture> texts;
+    // Rasterised texts per (text, bold, pixel size, wrap width, alignment of wrapped lines).
+    std::map<std::tuple<std::string, bool, int, int, int>, CachedTexture> texts;
     std::map<std::pair<bool, int>, TTF_Font*> fonts;
     SDL_Texture* dot = nullptr; // soft round particle
 
@@ -154,8 +154,8 @@ struct Renderer::Impl {
         return font;
     }
 
-    CachedTexture* TextTexture(const std::string& text, bool bold, int px, int wrap) {
-        auto key = std::make_tuple(text, bold, px, wrap);
+    CachedTexture* TextTexture(const std::string& text, bool bold, int px, int wrap, TextAlign align) {
+        auto key = std::make_tuple(text, bold, px, wrap, static_cast<int>(align));
         if (auto it = texts.find(key); it != texts.end()) {
             it->second.lastUsed = frame;
             return &it->second;
@@ -163,8 +163,11 @@ struct Renderer::Impl {
         TTF_Font* font = Font(bold, px);
         if (!font) return nullptr;
         SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* rendered = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, wrap)
-                                         : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
+        // Lines of a text of several lines line up with each other as the text is aligned in its box.
+        TTF_SetFontWrappedAlign(font, align == TextAlign::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                                      : align == TextAlign::Center ? TTF_WRAPPED_ALIGN_CENTER
+                                                                   : TTF_WRAPPED_ALIGN_RIGHT);
+        SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, wrap > 0 ? wrap : 0);
         CachedTexture entry;
         if (rendered) {
             entry.texture = SDL_CreateTextureFromSurface(renderer, rendered);
@@ -282,7 +285,7 @@ struct Renderer::Impl {
         Placement box = Place(node, local);
         if (box.pixelW <= 0 || box.pixelH <= 0) return;
         int px = std::clamp(static_cast<int>(std::lround(text.fontSize * box.scaleY)), 4, 512);
-        CachedTexture* tex = TextTexture(text.text, text.bold, px, text.wrap ? box.pixelW : 0);
+        CachedTexture* tex = TextTexture(text.text, text.bold, px, text.wrap ? box.pixelW : 0, text.align);
         if (!tex || !tex->texture) return;
         float w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
         if (text.shrinkToFit && (w > box.dst.w || h > box.dst.h * 1.6f)) {

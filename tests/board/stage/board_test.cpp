@@ -133,6 +133,7 @@ TEST_F(BoardTest, TheBadgeShowsTheLockedPictureWhenNoRecycleIsLeft) {
     EXPECT_NE(runs->bkg->sprite, runs->locked) << "the badge changes half a second later";
     Frames(15);
     EXPECT_EQ(runs->bkg->sprite, runs->locked);
+    EXPECT_EQ(runs->locked, CardStockRuns::LockedPicture()) << "the padlock, not an empty disc";
     EXPECT_FLOAT_EQ(runs->numberStockRun->color.a, 0.0f);
     runs->SetValueMove(+1);
     Frames(35);

@@ -109,5 +109,32 @@ TEST_F(RenderTest, TextIsDrawnInsideItsRectangle) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(RenderTest, TheLinesOfAWrappedTextFollowItsAlignment) {
+    Node& canvas = MakeCanvas();
+    Node& label = canvas.AddChild("label");
+    label.rect.sizeDelta = {600, 200}; // screen x 100..700, y 200..400
+    Text& text = label.Add<Text>();
+    text.text = "I\nWWWWWWWW";
+    text.fontSize = 50;
+    text.wrap = true;
+    text.color = Color::Rgb(0xffffff);
+    // Middle of the lit pixels of the first line (the short one).
+    auto firstLineCentre = [&] {
+        Image shot = loop.Capture();
+        long sum = 0, count = 0;
+        for (int y = 200; y < 300; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.At(x, y)[0] > 128) {
+                    sum += x;
+                    ++count;
+                }
+        return count ? static_cast<float>(sum) / count : -1.0f;
+    };
+    text.align = TextAlign::Center;
+    EXPECT_NEAR(firstLineCentre(), 400.0f, 12.0f);
+    text.align = TextAlign::Left;
+    EXPECT_LT(firstLineCentre(), 200.0f);
+}
+
 } // namespace
 } // namespace platform::testing
