@@ -582,7 +582,8 @@ void SolitaireStageViewHelperClass::pressByCard(CardItem* targetCard) {
 }
 
 void SolitaireStageViewHelperClass::clickByCard(CardItem* clicked) {
-    if (!clicked || !clicked->CanClick() || !clicked->isOppened || IsRemoved(clicked)) return;
+    // A card with another on top of it (a waste card while the next draw flies onto it) can't be reached.
+    if (!clicked || !clicked->CanClick() || !clicked->isOppened || IsRemoved(clicked) || clicked->hasChildCard()) return;
     Sound().TouchCard();
     platform::StartRoutine(this, PairingRoutine(clicked));
 }
@@ -690,6 +691,12 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
     }
 
     if (card == cardItemA || isAutoConvertCard) co_return;
+    // The selected card was covered or taken since its tap: this tap starts a new selection.
+    if (cardItemA->hasChildCard() || IsRemoved(cardItemA)) {
+        cardItemA = nullptr;
+        platform::StartRoutine(this, PairingRoutine(card));
+        co_return;
+    }
     cardItemB = card;
     std::vector<CardItem*> snapshot = CardsChildStockFrom();
     CardItem* first = cardItemA;

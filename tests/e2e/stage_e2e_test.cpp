@@ -235,6 +235,33 @@ TEST(StageEndToEnd, CardsOnTheRemovedPileTakeNoFurtherPart) {
     }
 }
 
+TEST(StageEndToEnd, AWasteCardTappedWhileTheNextDrawFliesOntoItIsNotSelected) {
+    // 10♥ is drawn first and would pair with 3♠; it is tapped while 5♥ is on its way onto it.
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal, {Id(H, 5), Id(H, 10)}) +
+                       "draw\nidle\ndraw\ntap " + std::to_string(Id(H, 10)) + "\nidle\n" + Tap(Id(S, 3)) + "state\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 1u);
+    const Json& s = run.states[0];
+    EXPECT_TRUE(s["removed"].empty());
+    EXPECT_EQ(Ints(s["waste"]), (std::vector<int>{Id(H, 10), Id(H, 5)}));
+    EXPECT_EQ(s["slots"][4]["id"], Id(S, 3));
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+}
+
+TEST(StageEndToEnd, ASelectedWasteCardCoveredByAnUndoIsNoLongerSelected) {
+    // 10♥ is selected on the waste; the undo of the pair 2♥ + J♠ puts 2♥ back on top of it.
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal, {Id(H, 2), Id(H, 10)}) + "draw\nidle\ndraw\nidle\n" +
+                       Tap(Id(H, 2)) + Tap(Id(S, 11)) + Tap(Id(H, 10)) + "undo\nidle\n" + Tap(Id(S, 3)) + "state\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 1u);
+    const Json& s = run.states[0];
+    EXPECT_TRUE(s["removed"].empty());
+    EXPECT_EQ(Ints(s["waste"]), (std::vector<int>{Id(H, 10), Id(H, 2)}));
+    EXPECT_EQ(s["slots"][4]["id"], Id(S, 3));
+    EXPECT_EQ(s["slots"][3]["id"], Id(S, 11));
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+}
+
 TEST(StageEndToEnd, AMissOrACoveredCardRemovesNothing) {
     // A base row without a pair, a covered Queen above it, and a stock top that pairs with none of them.
     std::vector<int> slots = {Id(S, 1), Id(S, 2), Id(S, 3), Id(S, 4), Id(S, 5), Id(S, 6), Id(H, 1), Id(H, 12)};
