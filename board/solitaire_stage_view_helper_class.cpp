@@ -621,6 +621,17 @@ std::vector<int> ClaimClearedRows(SolitaireStageViewHelperClass& board) {
 }
 } // namespace
 
+namespace {
+// Counts a removal from the tap until its command is executed (or its routine ends without one).
+struct PendingRemoval {
+    explicit PendingRemoval(int& count) : count(count) { ++count; }
+    ~PendingRemoval() { --count; }
+    PendingRemoval(const PendingRemoval&) = delete;
+    PendingRemoval& operator=(const PendingRemoval&) = delete;
+    int& count;
+};
+} // namespace
+
 platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) {
     session::StageManager* stage = Stage();
     if (!stage) co_return;
@@ -643,6 +654,7 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
     if (card->Rank() == maxRank) {
         std::vector<CardItem*> snapshot = CardsChildStockFrom();
         bool stockTop = snapshot.size() >= 2 && snapshot.back() == card;
+        PendingRemoval pending(pendingRemovals);
         Sound().DestroyKCard();
         card->MoveEffect(MoveEffectType::Center);
         if (stockTop) RevealNext(snapshot, 0.03);
@@ -711,6 +723,7 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
     }
     bool firstRight = std::fabs(first->node().WorldPosition().x) > std::fabs(second->node().WorldPosition().x);
     bool stockTop = snapshot.size() >= 2 && (snapshot.back() == first || snapshot.back() == second);
+    PendingRemoval pending(pendingRemovals);
     Sound().DestroyTwoCard();
     first->MoveEffect(firstRight ? MoveEffectType::Left : MoveEffectType::Right);
     second->MoveEffect(firstRight ? MoveEffectType::Right : MoveEffectType::Left);
@@ -723,6 +736,7 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
 }
 
 platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardItem* first, CardItem* partner) {
+    PendingRemoval pending(pendingRemovals);
     isAutoConvertCard = true;
     auto distance = [&] {
         Vec2 a = first->node().WorldPosition(), b = partner->node().WorldPosition();
@@ -908,6 +922,8 @@ int SolitaireStageViewHelperClass::StockPartnerState() {
     }
     return 0;
 }
+
+bool SolitaireStageViewHelperClass::IsRemovalPending() const { return pendingRemovals > 0; }
 
 bool SolitaireStageViewHelperClass::IsBusy() const {
     if (IsMoving() || isAutoConvertCard) return true;

@@ -92,6 +92,7 @@ public:
     CardItem* cardItemB = nullptr;
     std::vector<std::vector<std::string>> dealContract;
     bool isAutoConvertCard = false;
+    int pendingRemovals = 0; // taps whose removal command has not been executed yet
     BlinkEffect* hintEffect = nullptr;
     std::vector<platform::Vec2> centerPointPortrait;
     std::vector<platform::Vec2> centerPointLandspace;
@@ -203,6 +204,7 @@ public:
     void SetDeckImage(bool refresh) override;
     int StockPartnerState() override;
     bool IsBusy() const override;
+    bool IsRemovalPending() const override;
     void PressDraw() override { OnPressMoveCard(); }
     // True when the cards of a deal are on the table and nothing animates or waits.
     bool IsDealt() const { return cardsOnStage.size() > 52 && !IsBusy(); }

@@ -30,6 +30,9 @@ public:
     virtual int StockPartnerState() = 0;
     // True while the board animates or waits on its own (deal, pairing, flights, turns, effects).
     virtual bool IsBusy() const = 0;
+    // True from a tap that removes cards until its removal command has run: an undo then would change the
+    // piles under the cards on their way out.
+    virtual bool IsRemovalPending() const { return false; }
     // The draw button's action (the keyboard's draw keys take the same path as a press on the button).
     virtual void PressDraw() = 0;
 };

@@ -303,6 +303,7 @@ void StageManager::OnHintsPressed() {
 
 void StageManager::OnUndoPressed() {
     IStageBoard* board = Board();
+    if (board && board->IsRemovalPending()) return;
     if (board && board->IsMoving()) board->ClearAllMoves();
     if (!executor.HasCommands()) return;
     if (board) board->SetMovingSpeed(Speed::Undo);

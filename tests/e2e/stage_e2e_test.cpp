@@ -262,6 +262,21 @@ TEST(StageEndToEnd, ASelectedWasteCardCoveredByAnUndoIsNoLongerSelected) {
     EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
 }
 
+TEST(StageEndToEnd, AnUndoPressedWhileAPairIsOnItsWayDoesNothing) {
+    // 10♥ on top of the stock pairs with 3♠ by itself; the undo comes while the two fly, and would put the
+    // drawn 5♥ back on top of 10♥.
+    StageRun run = RunStage(DealFor(kRowsDeal, {Id(H, 10), Id(H, 5)}) + "draw\nidle\ntap " + std::to_string(Id(H, 10)) +
+                       "\nundo\nidle\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 1u);
+    const Json& s = run.states[0];
+    EXPECT_EQ(Ints(s["removed"]), (std::vector<int>{Id(H, 10), Id(S, 3)}));
+    EXPECT_EQ(Ints(s["waste"]), std::vector<int>{Id(H, 5)});
+    EXPECT_TRUE(s["slots"][4]["id"].is_null());
+    EXPECT_EQ(s["undo"], 2);
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+}
+
 TEST(StageEndToEnd, AMissOrACoveredCardRemovesNothing) {
     // A base row without a pair, a covered Queen above it, and a stock top that pairs with none of them.
     std::vector<int> slots = {Id(S, 1), Id(S, 2), Id(S, 3), Id(S, 4), Id(S, 5), Id(S, 6), Id(H, 1), Id(H, 12)};
