@@ -622,6 +622,8 @@ std::vector<int> ClaimClearedRows(SolitaireStageViewHelperClass& board) {
 } // namespace
 
 namespace {
+constexpr float kAutoPairSlide = 0.2f; // seconds: the selected card's slide onto its automatic partner
+
 // Counts a removal from the tap until its command is executed (or its routine ends without one).
 struct PendingRemoval {
     explicit PendingRemoval(int& count) : count(count) { ++count; }
@@ -693,8 +695,8 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
         platform::Node* parent = card->node().parent();
         Vec2 local = parent ? parent->WorldMatrix().Inverse().ApplyVector(delta) : delta;
         Vec2 to = card->node().rect.anchoredPosition + local;
-        platform::Tweens::Start(card->node(), {.property = platform::TweenProperty::AnchoredX, .to = to.x, .duration = 0.2f});
-        platform::Tweens::Start(card->node(), {.property = platform::TweenProperty::AnchoredY, .to = to.y, .duration = 0.2f});
+        platform::Tweens::Start(card->node(), {.property = platform::TweenProperty::AnchoredX, .to = to.x, .duration = kAutoPairSlide});
+        platform::Tweens::Start(card->node(), {.property = platform::TweenProperty::AnchoredY, .to = to.y, .duration = kAutoPairSlide});
         platform::StartRoutine(this, AutoPairingRoutine(card, partner));
         bool selectedIsStockTop = snapshot.size() >= 2 && snapshot.back() == card;
         if (partnerIsStockTop && snapshot.size() >= 2) RevealNext(snapshot, 0.2 + 0.03);
@@ -742,7 +744,18 @@ platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardItem* fi
         Vec2 a = first->node().WorldPosition(), b = partner->node().WorldPosition();
         return Vec2::Distance(a, b);
     };
-    while (distance() >= 2.0f) co_await platform::Wait(0.02);
+    // The slide aims at where the partner was at the tap; a partner still flying (a draw on its way to the
+    // waste) is somewhere else by then, so after the slide's time the card is put straight onto it.
+    double waited = 0.0; // seconds
+    while (distance() >= 2.0f) {
+        if (waited > kAutoPairSlide) {
+            Vec2 delta = partner->node().WorldPosition() - first->node().WorldPosition();
+            platform::Node* parent = first->node().parent();
+            first->node().rect.anchoredPosition += parent ? parent->WorldMatrix().Inverse().ApplyVector(delta) : delta;
+        }
+        co_await platform::Wait(0.02);
+        waited += 0.02;
+    }
     Sound().DestroyTwoCard();
     bool firstRight = std::fabs(first->node().WorldPosition().x) > std::fabs(partner->node().WorldPosition().x);
     first->MoveEffect(firstRight ? MoveEffectType::Left : MoveEffectType::Right);

@@ -277,6 +277,20 @@ TEST(StageEndToEnd, AnUndoPressedWhileAPairIsOnItsWayDoesNothing) {
     EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
 }
 
+TEST(StageEndToEnd, AnAutomaticPairWithACardStillFlyingToTheWasteCompletesAndUndoes) {
+    // A♠ is tapped while its only partner, Q♥, is on its way from the stock to the waste.
+    std::vector<int> slots = {Id(S, 1), Id(S, 2), Id(S, 3), Id(S, 4), Id(S, 5), Id(S, 6), Id(H, 1)};
+    StageRun run = RunStage(DealFor(slots, {Id(D, 5), Id(H, 12)}) + "draw\nframes 5\n" + Tap(Id(S, 1)) + "state\nundo\nidle\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 2u);
+    EXPECT_EQ(Ints(run.states[0]["removed"]), (std::vector<int>{Id(S, 1), Id(H, 12)}));
+    EXPECT_EQ(run.states[0]["undo"], 2);
+    EXPECT_TRUE(run.states[1]["removed"].empty());
+    EXPECT_EQ(Ints(run.states[1]["waste"]), std::vector<int>{Id(H, 12)});
+    EXPECT_EQ(run.states[1]["slots"][0]["id"], Id(S, 1));
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+}
+
 TEST(StageEndToEnd, AMissOrACoveredCardRemovesNothing) {
     // A base row without a pair, a covered Queen above it, and a stock top that pairs with none of them.
     std::vector<int> slots = {Id(S, 1), Id(S, 2), Id(S, 3), Id(S, 4), Id(S, 5), Id(S, 6), Id(H, 1), Id(H, 12)};
