@@ -746,8 +746,9 @@ platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardItem* fi
     };
     // The slide aims at where the partner was at the tap; a partner still flying (a draw on its way to the
     // waste) is somewhere else by then, so after the slide's time the card is put straight onto it.
+    // A partner that keeps moving (a hint still shaking it) is never met exactly, so the wait is bounded too.
     double waited = 0.0; // seconds
-    while (distance() >= 2.0f) {
+    while (distance() >= 2.0f && waited <= kAutoPairSlide + 0.1) {
         if (waited > kAutoPairSlide) {
             Vec2 delta = partner->node().WorldPosition() - first->node().WorldPosition();
             platform::Node* parent = first->node().parent();
@@ -794,8 +795,9 @@ platform::Routine SolitaireStageViewHelperClass::RevealRoutine(CardItem* card, d
 
 void SolitaireStageViewHelperClass::OnPressMoveCard() {
     // An automatic pairing may be flying toward the stock's top card: drawing it away now would leave the
-    // pairing waiting for ever.
-    if (!clickMoveCard || isAutoConvertCard) return;
+    // pairing waiting for ever. And while a tapped pair or King is on its way out, a draw would change the
+    // waste under the removal, whose undo then puts its card back onto a covered one.
+    if (!clickMoveCard || isAutoConvertCard || IsRemovalPending()) return;
     Sound().DrawCard();
     CardItem* top = GetLastStockCardFrom();
     if (!top) return;

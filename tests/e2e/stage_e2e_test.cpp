@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -573,6 +574,39 @@ TEST(StageEndToEnd, TheDrawKeysDrawLikeTheDrawButton) {
         EXPECT_EQ(run.states[1]["moves"], 1) << key;
         EXPECT_EQ(Ints(run.states[2]["waste"]).size(), 2u) << key;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(StageEndToEnd, ADrawPressedWhileAKingIsOnItsWayOutDoesNothing) {
+    const int king = Id(S, 13);
+    StageRun run = RunStage(DealFor({king}) + "state\ntap " + std::to_string(king) +
+                            "\nframes 5\ndraw\nframes 1\nstate\nidle\nstate\nundo\nidle\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 4u);
+    EXPECT_EQ(Ints(run.states[1]["stock"]), Ints(run.states[0]["stock"])) << "the draw was ignored";
+    EXPECT_EQ(Ints(run.states[2]["removed"]), std::vector<int>{king});
+    for (const char* pile : {"stock", "waste", "removed"})
+        EXPECT_EQ(Ints(run.states[3][pile]), Ints(run.states[0][pile])) << pile;
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+}
+
+TEST(StageEndToEnd, PlayingOnWhileAHintRunsNeverLocksThePairing) {
+    // Found by random play (seed 1 of the shipped list): undo twice while a hint plays, then an automatic
+    // pair. The hint kept moving the partner, so the pairing never met it and every later action was ignored.
+    const std::string play = "idle\ndraw\nframes 20\ntap 44\nframes 5\ntap 44\nframes 40\ndraw\nframes 1\n"
+                             "tap 24\nframes 5\nidle\ntap 41\nframes 5\nhint\nframes 40\nidle\nhint\nundo\n"
+                             "undo\nframes 1\ntap 47\nidle\n";
+    std::string undos;
+    for (int i = 0; i < 12; ++i) undos += "undo\nidle\n";
+    StageRun run = RunStage("state\n" + play + "state\n" + undos + "state\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 3u);
+    EXPECT_EQ(run.states[2]["undo"], 0) << "every action could be undone";
+    EXPECT_EQ(SlotIds(run.states[2]), SlotIds(run.states[0]));
+    EXPECT_EQ(Ints(run.states[2]["stock"]), Ints(run.states[0]["stock"]));
 }
 
 } // namespace
