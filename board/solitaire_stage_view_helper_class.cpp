@@ -923,21 +923,6 @@ void SolitaireStageViewHelperClass::SetDeckImage(bool refresh) {
     if (deckContainer) deckContainer->SetDeckImage(refresh);
 }
 
-int SolitaireStageViewHelperClass::StockPartnerState() {
-    std::vector<CardItem*> free = CardsCanClickItems();
-    if (free.empty()) return 0;
-    std::vector<CardItem*> stock = CardsChildStockFrom(), waste = CardsChildStockTo();
-    for (CardItem* c : free) {
-        for (const std::vector<CardItem*>* pile : {&stock, &waste})
-            for (size_t i = 1; i < pile->size(); ++i)
-                if ((*pile)[i]->Rank() + c->Rank() == maxRank) {
-                    bool top = i + 1 == pile->size();
-                    return !top && CheckStockCounts() ? 2 : 1;
-                }
-    }
-    return 0;
-}
-
 bool SolitaireStageViewHelperClass::IsRemovalPending() const { return pendingRemovals > 0; }
 
 bool SolitaireStageViewHelperClass::IsBusy() const {

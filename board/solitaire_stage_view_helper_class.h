@@ -142,7 +142,7 @@ public:
 
     // --- queries ---
     std::vector<CardItem*> CardsCanClickItems();
-    bool CheckStockCounts() const;
+    bool CheckStockCounts() const override;
     std::vector<CardItem*> CardsChildStockFrom() const;
     std::vector<CardItem*> CardsChildStockTo() const;
     std::vector<CardItem*> CardsChildRemoved() const;
@@ -202,7 +202,6 @@ public:
     void ClearAllMoves() override;
     void SetMovingSpeed(session::Speed speed) override;
     void SetDeckImage(bool refresh) override;
-    int StockPartnerState() override;
     bool IsBusy() const override;
     bool IsRemovalPending() const override;
     void PressDraw() override { OnPressMoveCard(); }

@@ -25,9 +25,8 @@ public:
     virtual void SetMovingSpeed(Speed speed) = 0;
     // The deck object's picture: refresh (true) or lock (false).
     virtual void SetDeckImage(bool refresh) = 0;
-    // The hint fallback: a rank-13 partner of a free pyramid card in the stock or the waste. 0: none;
-    // 1: found on top of its pile or recycling is still possible; 2: found only buried with no recycle left.
-    virtual int StockPartnerState() = 0;
+    // True when the stock is empty and can no longer be refilled from the waste (the hint fallback asks).
+    virtual bool CheckStockCounts() const = 0;
     // True while the board animates or waits on its own (deal, pairing, flights, turns, effects).
     virtual bool IsBusy() const = 0;
     // True from a tap that removes cards until its removal command has run: an undo then would change the

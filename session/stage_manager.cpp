@@ -1,5 +1,6 @@
 #include "session/stage_manager.h"
 
+#include "engine/board_view.h"
 #include "engine/deal_text.h"
 #include "engine/solution_asset.h"
 #include "platform/error.h"
@@ -410,12 +411,15 @@ void StageManager::AddMove() {
 
 std::vector<ContractCommand> StageManager::GetHints() {
     if (!solitaire) return {};
-    if (!solitaire->GetHints().empty()) return solitaire->GetHints();
-    IStageBoard* board = Board();
-    if (!board) return {};
-    // No pair on the board: point at the stock when a partner waits there and can still be reached.
-    if (board->StockPartnerState() == 1) return {ContractCommand(ContractCommand::State::Nothing, -1, -1)};
-    return {};
+    // No pair on the board: the fallback points at the stock when a partner waits there and can still be
+    // reached.
+    return SelectHints([this] { return solitaire->GetHints(); },
+                       [this]() -> HintBoardState {
+                           IStageBoard* board = Board();
+                           SolitaireEngine::IBoardView* view = SolitaireEngine::BoardView();
+                           if (!board || !view) return {};
+                           return ReadHintBoard(*view, board->CheckStockCounts());
+                       });
 }
 
 // --- completion ---

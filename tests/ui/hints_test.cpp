@@ -95,7 +95,7 @@ public:
     void ClearAllMoves() override { ++landed; }
     void SetMovingSpeed(Speed s) override { speed = s; }
     void SetDeckImage(bool) override {}
-    int StockPartnerState() override { return 0; }
+    bool CheckStockCounts() const override { return false; }
     bool IsBusy() const override { return false; }
     void PressDraw() override {}
 };

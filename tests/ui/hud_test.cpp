@@ -238,7 +238,7 @@ TEST_F(HudTest, KeysDriveTheStageWhileNoWindowIsUp) {
         void ClearAllMoves() override {}
         void SetMovingSpeed(session::Speed) override {}
         void SetDeckImage(bool) override {}
-        int StockPartnerState() override { return 0; }
+        bool CheckStockCounts() const override { return false; }
         bool IsBusy() const override { return false; }
         void PressDraw() override { ++draws; }
     } board;
