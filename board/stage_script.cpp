@@ -192,6 +192,8 @@ std::string StateLine() {
         platform::Json extra = StateExtension()(); // kept alive for the loop below
         for (auto& [key, value] : extra.items()) state[key] = value;
     }
+    platform::Json members = platform::ScriptState::Collect();
+    for (auto it = members.begin(); it != members.end(); ++it) state[it.key()] = it.value();
     return platform::WriteJson(state);
 }
 

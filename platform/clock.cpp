@@ -14,11 +14,18 @@ int DaysIn(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && IsLeap(year) ? 29 : days[month - 1];
 }
+double& Offset() {
+    static double seconds = 0.0;
+    return seconds;
+}
 } // namespace
 
 Date Clock::Today() {
-    if (FixedToday()) return *FixedToday();
-    std::time_t now = std::time(nullptr);
+    if (FixedToday()) {
+        // A fixed today moves with the advanced clock only by whole days.
+        return AddDays(*FixedToday(), static_cast<int>(Offset() / 86400.0));
+    }
+    std::time_t now = std::chrono::system_clock::to_time_t(NowUtc());
     std::tm local{};
     localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
@@ -26,7 +33,23 @@ Date Clock::Today() {
 
 void Clock::SetToday(std::optional<Date> date) { FixedToday() = date; }
 
-std::chrono::system_clock::time_point Clock::NowUtc() { return std::chrono::system_clock::now(); }
+std::chrono::system_clock::time_point Clock::NowUtc() {
+    auto offset = std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(Offset()));
+    return std::chrono::system_clock::now() + offset;
+}
+
+void Clock::Advance(double seconds) { Offset() += seconds; }
+double Clock::AdvancedSeconds() { return Offset(); }
+
+Date Clock::AddDays(Date date, int days) {
+    std::tm value{};
+    value.tm_year = date.year - 1900;
+    value.tm_mon = date.month - 1;
+    value.tm_mday = date.day + days;
+    value.tm_hour = 12; // noon, so a daylight-saving change cannot move the date
+    timegm(&value);     // normalises the fields
+    return {value.tm_year + 1900, value.tm_mon + 1, value.tm_mday};
+}
 
 std::optional<Date> Clock::ParseDate(const std::string& text) {
     int year = 0, month = 0, day = 0;

@@ -1,6 +1,7 @@
 #include "platform/log.h"
 
 #include <cstdio>
+#include <deque>
 #include <mutex>
 
 namespace platform {
@@ -17,6 +18,14 @@ Log::Sink& CurrentSink() {
 LogLevel& MinimumLevel() {
     static LogLevel level = LogLevel::Info;
     return level;
+}
+struct Record {
+    bool on = false;
+    std::deque<std::string> lines;
+};
+Record& Recorded() {
+    static Record record;
+    return record;
 }
 const char* Tag(LogLevel level) {
     switch (level) {
@@ -35,6 +44,10 @@ void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 void Log::Write(LogLevel level, std::string_view message) {
     std::lock_guard lock(LogMutex());
+    if (Record& record = Recorded(); record.on) {
+        record.lines.push_back(std::string("[") + Tag(level) + "] " + std::string(message));
+        if (record.lines.size() > kRecordLimit) record.lines.pop_front();
+    }
     if (CurrentSink()) {
         CurrentSink()(level, message);
         return;
@@ -53,6 +66,19 @@ Log::Sink Log::SetSink(Sink sink) {
 void Log::SetMinimumLevel(LogLevel level) {
     std::lock_guard lock(LogMutex());
     MinimumLevel() = level;
+}
+
+void Log::SetRecording(bool on) {
+    std::lock_guard lock(LogMutex());
+    Recorded().on = on;
+    if (!on) Recorded().lines.clear();
+}
+
+std::vector<std::string> Log::TakeRecorded() {
+    std::lock_guard lock(LogMutex());
+    std::vector<std::string> lines(Recorded().lines.begin(), Recorded().lines.end());
+    Recorded().lines.clear();
+    return lines;
 }
 
 LogCapture::LogCapture() {

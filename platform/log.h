@@ -24,6 +24,13 @@ public:
     static Sink SetSink(Sink sink);
     // Below this level nothing is written (the headless driver keeps Info quiet unless asked).
     static void SetMinimumLevel(LogLevel level);
+
+    // While recording, every line of every level is also kept ("[info] text"), whatever the sink and the
+    // minimum level, for the script command `log`. At most kRecordLimit lines are kept; older ones go.
+    static constexpr size_t kRecordLimit = 10000;
+    static void SetRecording(bool on);
+    // The lines kept since the last call, oldest first; the record starts empty again.
+    static std::vector<std::string> TakeRecorded();
 };
 
 // Collects every line logged while it lives (for tests). Not thread-safe against concurrent logging from

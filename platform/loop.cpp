@@ -1,5 +1,7 @@
 #include "platform/loop.h"
 
+#include "platform/clock.h"
+
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/script.h"
@@ -247,6 +249,8 @@ void ExpectArgs(const std::vector<std::string>& words, size_t count) {
 
 int RunScript(Loop& loop, std::istream& script, std::ostream& out, std::ostream& err) {
     DriverContext context(loop, out);
+    // `log` shows what was logged since its last use, whatever the minimum level.
+    Log::SetRecording(true);
     std::string line;
     int number = 0;
     while (std::getline(script, line)) {
@@ -277,6 +281,16 @@ int RunScript(Loop& loop, std::istream& script, std::ostream& out, std::ostream&
             } else if (command == "screenshot") {
                 ExpectArgs(words, 1);
                 context.SaveScreenshot(words[1]);
+            } else if (command == "clock") {
+                ExpectArgs(words, 1);
+                if (words[1].empty() || words[1][0] != '+') throw ScriptError("clock takes +SECONDS");
+                std::vector<std::string> number{words[0], words[1].substr(1)};
+                double seconds = ParseNumber(number, 1, "seconds");
+                if (seconds < 0) throw ScriptError("bad seconds: " + words[1]);
+                Clock::Advance(seconds);
+            } else if (command == "log") {
+                ExpectArgs(words, 0);
+                for (const std::string& logged : Log::TakeRecorded()) context.PrintLine(logged);
             } else if (command == "quit") {
                 ExpectArgs(words, 0);
                 return 0;

@@ -3,6 +3,8 @@
 #include "platform/json.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -10,7 +12,49 @@ std::map<std::string, ScriptHandler>& Table() {
     static std::map<std::string, ScriptHandler> table;
     return table;
 }
+std::vector<std::pair<std::string, ScriptState::Member>>& StateMembers() {
+    static std::vector<std::pair<std::string, ScriptState::Member>> members;
+    return members;
+}
+std::vector<std::pair<std::string, ScriptPressTargets::Resolver>>& PressResolvers() {
+    static std::vector<std::pair<std::string, ScriptPressTargets::Resolver>> resolvers;
+    return resolvers;
+}
+template <class List, class Value> void Put(List& list, const std::string& name, Value value) {
+    for (auto& [key, existing] : list)
+        if (key == name) {
+            existing = std::move(value);
+            return;
+        }
+    list.emplace_back(name, std::move(value));
+}
+template <class List> void Drop(List& list, const std::string& name) {
+    std::erase_if(list, [&name](const auto& entry) { return entry.first == name; });
+}
 } // namespace
+
+void ScriptState::Add(const std::string& name, Member member) { Put(StateMembers(), name, std::move(member)); }
+void ScriptState::Remove(const std::string& name) { Drop(StateMembers(), name); }
+Json ScriptState::Collect() {
+    Json members = Json::object();
+    // A copy, so a member that registers or removes another while it answers cannot break the walk.
+    auto list = StateMembers();
+    for (auto& [name, member] : list)
+        if (member) members[name] = member();
+    return members;
+}
+
+void ScriptPressTargets::Add(const std::string& owner, Resolver resolver) {
+    Put(PressResolvers(), owner, std::move(resolver));
+}
+void ScriptPressTargets::Remove(const std::string& owner) { Drop(PressResolvers(), owner); }
+Node* ScriptPressTargets::Resolve(const std::string& name) {
+    auto list = PressResolvers();
+    for (auto& [owner, resolver] : list)
+        if (resolver)
+            if (Node* node = resolver(name)) return node;
+    return nullptr;
+}
 
 void ScriptCommands::Register(const std::string& name, ScriptHandler handler) { Table()[name] = std::move(handler); }
 void ScriptCommands::Unregister(const std::string& name) { Table().erase(name); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/json.h"
+
 #include <functional>
 #include <iosfwd>
 #include <stdexcept>
@@ -40,6 +42,31 @@ public:
     static void Register(const std::string& name, ScriptHandler handler);
     static void Unregister(const std::string& name);
     static const ScriptHandler* Find(const std::string& name);
+};
+
+class Node;
+
+// Members of the `state` line added by any layer (a screen, a service): each is asked for its value every
+// time a state line is written. Register under a stable name when the owner is created and remove it when
+// the owner goes, so a stale member never answers.
+class ScriptState {
+public:
+    using Member = std::function<Json()>;
+    static void Add(const std::string& name, Member member);
+    static void Remove(const std::string& name);
+    // Every registered member's value, by name.
+    static Json Collect();
+};
+
+// Where `press NAME` finds a control beyond the top window's buttons and the HUD: each screen that is open
+// registers a resolver that answers the node for a stable control name, or nullptr when the name is not
+// one of its own or the screen is not showing. Resolvers are asked in registration order.
+class ScriptPressTargets {
+public:
+    using Resolver = std::function<Node*(const std::string& name)>;
+    static void Add(const std::string& owner, Resolver resolver);
+    static void Remove(const std::string& owner);
+    static Node* Resolve(const std::string& name);
 };
 
 // Splits a script line into words. A word that starts with a double quote is a JSON string literal and may

@@ -49,6 +49,7 @@ void Press(platform::ScriptContext& ctx, const std::vector<std::string>& args) {
     Node* target = nullptr;
     if (windows)
         if (Node* top = windows->TopWindow()) target = FindWindowButton(*top, name);
+    if (!target) target = platform::ScriptPressTargets::Resolve(name);
     if (!target)
         if (HUDController* hud = HUDController::Instance()) target = hud->FindControl(name);
     if (!target || !target->ActiveInHierarchy()) throw platform::ScriptError("no control named " + name + " on screen");

@@ -1,6 +1,7 @@
 #include "tests/platform/core/fixture.h"
 
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/script.h"
 
 #include <gmock/gmock.h>
@@ -87,6 +88,36 @@ TEST_F(DriverTest, TapxyGoesThroughTheRealInputPath) {
     Counter& counter = button.Add<Counter>();
     EXPECT_EQ(Run("tapxy 400 300\ntapxy 10 10\ntapxy 449 349\n"), 0);
     EXPECT_EQ(counter.clicks, 2);
+}
+
+TEST_F(DriverTest, LogPrintsEveryLevelSinceItsLastUse) {
+    ScriptCommands::Register("echo", [](ScriptContext&, const std::vector<std::string>& args) {
+        Log::Info(args.at(0));
+        Log::Warning("second");
+    });
+    EXPECT_EQ(Run("echo first\nlog\nlog\necho again\nlog\n"), 0);
+    EXPECT_EQ(out.str(), "[info] first\n[warning] second\n[info] again\n[warning] second\n");
+    Log::SetRecording(false);
+}
+
+TEST_F(DriverTest, StateMembersAndPressTargetsAnswerUntilRemoved) {
+    ScriptState::Add("b", [] { return Json(2); });
+    ScriptState::Add("a", [] { return Json("one"); });
+    ScriptState::Add("b", [] { return Json(3); }); // replaces, keeps its place
+    EXPECT_EQ(WriteJson(ScriptState::Collect()), "{\"b\":3,\"a\":\"one\"}");
+    ScriptState::Remove("a");
+    ScriptState::Remove("b");
+    EXPECT_EQ(WriteJson(ScriptState::Collect()), "{}");
+
+    Node& canvas = MakeCanvas();
+    Node& knob = canvas.AddChild("knob");
+    ScriptPressTargets::Add("first", [](const std::string&) -> Node* { return nullptr; });
+    ScriptPressTargets::Add("second", [&knob](const std::string& name) { return name == "knob" ? &knob : nullptr; });
+    EXPECT_EQ(ScriptPressTargets::Resolve("knob"), &knob);
+    EXPECT_EQ(ScriptPressTargets::Resolve("other"), nullptr);
+    ScriptPressTargets::Remove("second");
+    EXPECT_EQ(ScriptPressTargets::Resolve("knob"), nullptr);
+    ScriptPressTargets::Remove("first");
 }
 
 } // namespace

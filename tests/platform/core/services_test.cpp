@@ -85,5 +85,22 @@ TEST(ClockTest, DatesParseOnlyWhenTheyAreRealCalendarDays) {
     Clock::SetToday(std::nullopt);
 }
 
+TEST(ClockTest, AdvancingMovesNowAndAFixedTodayByWholeDays) {
+    struct Case {
+        Date from;
+        int days;
+        Date to;
+    } cases[] = {{{2024, 2, 28}, 1, {2024, 2, 29}}, {{2024, 2, 29}, 1, {2024, 3, 1}}, {{2023, 12, 31}, 1, {2024, 1, 1}},
+                 {{2024, 3, 1}, -1, {2024, 2, 29}}, {{2024, 3, 1}, 30, {2024, 3, 31}}};
+    for (const auto& c : cases) EXPECT_EQ(Clock::AddDays(c.from, c.days), c.to);
+    Clock::SetToday(Date{2024, 3, 1});
+    auto before = Clock::NowUtc();
+    Clock::Advance(86400.0 * 2 + 60.0);
+    EXPECT_EQ(Clock::Today(), (Date{2024, 3, 3}));
+    EXPECT_GE(Clock::NowUtc() - before, std::chrono::hours(48));
+    Clock::Advance(-Clock::AdvancedSeconds());
+    Clock::SetToday(std::nullopt);
+}
+
 } // namespace
 } // namespace platform
