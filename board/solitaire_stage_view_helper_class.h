@@ -56,6 +56,14 @@ inline constexpr const char* kStockFrom = "stockFromCard ";
 // to card, carries out every visual move a command asks for, turns taps into removals and draws, and
 // answers the rules' questions about the pyramid (which cards are free, which rows are cleared, whether
 // the game is complete).
+//
+// This class is the front the rest of the game talks to; its work is spread over files named for each part:
+//   board_view_registry.cpp  the card registry, the piles and the moves between them
+//   board_view_deal.cpp      building the cards, the deal and the winning-deal arrangement
+//   board_view_pairing.cpp   taps, the selection, the partner search and the pending removal with its command
+//   board_view_scoring.cpp   the rows a removal clears and their bonus
+//   board_view_draw.cpp      draws from the stock, recycles and undo's touch-up of the piles
+//   board_view_layout.cpp    the layout for the screen's orientation and the view settings
 class SolitaireStageViewHelperClass : public platform::Behaviour,
                                       public ICardItemActions,
                                       public SolitaireEngine::IBoardView,
@@ -105,42 +113,38 @@ public:
     std::vector<int> dealtOrder;
     SolitaireEngine::Utility::Utils utils; // the random choices of the winning deal
 
+    // The front (solitaire_stage_view_helper_class.cpp): the component's life, the stage manager's view,
+    // the effects a command or a hint asks for.
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
-    // --- building and dealing ---
+    // --- building and dealing (board_view_deal.cpp) ---
     void Init(int null_card, int deck_stack_holder, const std::array<int, 4>& foundation_stack_holder,
               const std::array<int, 28>& tableau_stack_holder,
               const std::vector<SolitaireEngine::Model::Card>& startingCards, const ManagerUtils::DealContract& deal_contract);
     void Reset(const std::vector<int>& originCards, std::function<void()> callback);
     void DealCard(std::function<void()> callback);
     void DealOneCard(CardItem* card, CardItem* cardTo, bool isFaceUp);
-    // Winning-deal construction over the cards in reverse starting order; returns the new order B.
-    std::vector<CardItem*> BuildWinningDeal(std::vector<CardItem*> cards);
+    // The winning-deal arrangement (engine/solver/winning_arrangement.h) over the cards in reverse starting
+    // order; returns the new order B.
+    std::vector<CardItem*> BuildWinningDeal(const std::vector<CardItem*>& cards);
     // The arrangement above, rebuilt until the solver proves it winnable (or its bound is reached).
     std::vector<CardItem*> BuildProvenWinningDeal(const std::vector<CardItem*>& cards);
-    void AddCardWinningMode(std::vector<CardItem*>& low, std::vector<CardItem*>& high, std::vector<CardItem*>& list,
-                            int pick);
-    void AddRemainCardWinningMode(std::vector<CardItem*> first, std::vector<CardItem*> second, std::vector<CardItem*>& list);
-    static void SortCardRank(std::vector<CardItem*>& list);
+    // The board's shuffle on any list, drawing from the winning deal's generator.
     template <typename T> void Shuffle(std::vector<T>& list);
 
-    // --- registry ---
+    // --- the card registry and the piles (board_view_registry.cpp) ---
     bool hasCardById(int id) const { return cardsOnStage.count(id) > 0; }
     CardItem* getCardById(int id) override;
     CardItem* FindCardItem(int id);
     void Register(CardItem* card) { cardsOnStage[card->Id()] = card; }
-
-    // --- moves ---
     void MoveCard(CardItem* cardFrom, CardItem* cardTo, bool animation, bool offSetZero, std::function<void()> callback);
     void attachCard(CardItem* cardFrom, CardItem* cardTo);
     platform::Vec2 GetOffset(const CardItem* cardTo) const;
     void updateOffset(CardItem* card, bool animated);
     void MoveToHeap();
     void MoveToDeck(const std::vector<int>& ids);
-
-    // --- queries ---
     std::vector<CardItem*> CardsCanClickItems();
     bool CheckStockCounts() const override;
     std::vector<CardItem*> CardsChildStockFrom() const;
@@ -155,12 +159,16 @@ public:
     CardStockRuns* GetCardStockRuns() const { return stockRunCard; }
     CardItem* GetCardItemCotainer() const { return cardItemCotainer; }
     const std::vector<CardItem*>& GetTableuStacks() const { return tableuStacks; }
+    // The rules' view of the board.
+    std::vector<SolitaireEngine::IBoardCardItem*> CardItems() override;
+    std::vector<SolitaireEngine::IBoardCardItem*> SlotRoots() override;
+    std::vector<SolitaireEngine::IBoardCardItem*> CardsCanClick() override;
+    std::vector<SolitaireEngine::IDebugCardInfo> GetAllCards() override;
 
-    // --- view ---
+    // --- view (the front) ---
     void ResetView() override;
     void RemoveCards() override;
     void SetActiveCards(bool active);
-    void UpdateViewSettings();
     void ChangeCardFace();
     void ShakeCard(CardItem* card);
     void HighlightCard(CardItem* card) { blinkStack(card, true); }
@@ -169,10 +177,14 @@ public:
     void ShowMoveHint(CardItem* cardFrom, CardItem* cardTo);
     void enableHintEffect(bool on);
     void ButtonDrawCard();
+
+    // --- layout (board_view_layout.cpp) ---
+    void Update(float dt) override; // follows the screen's orientation
+    void UpdateViewSettings();
     // Lays the board out for the current orientation (slot, pile and effect positions, card sizes).
     void ApplyLayout();
 
-    // --- play ---
+    // --- pairing (board_view_pairing.cpp): taps, the selection, the partner search, the pending removal ---
     void pressByCard(CardItem* targetCard) override;
     void clickByCard(CardItem* clicked) override;
     static bool IsRemoved(CardItem* card);
@@ -182,20 +194,18 @@ public:
     void pressByVoid() { touchAnywhere(); }
     void pressByDeck() { touchAnywhere(); }
     void touchAnywhere();
-    void OnPressMoveCard();
+
+    // --- scoring (board_view_scoring.cpp): the rows a removal clears and their bonus ---
     int CheckClearRow();
     int RowBonusOf(int row) const;
     void UpIndexClearRow() override { ++indexClearRow; }
+
+    // --- the stock: draws, recycles, undo (board_view_draw.cpp) ---
+    void OnPressMoveCard();
     void UndoCard() override;
     void SetStockRunsValueMove(int delta) override;
 
-    // --- the rules' view of the board ---
-    std::vector<SolitaireEngine::IBoardCardItem*> CardItems() override;
-    std::vector<SolitaireEngine::IBoardCardItem*> SlotRoots() override;
-    std::vector<SolitaireEngine::IBoardCardItem*> CardsCanClick() override;
-    std::vector<SolitaireEngine::IDebugCardInfo> GetAllCards() override;
-
-    // --- the stage manager's view of the board ---
+    // --- the stage manager's view of the board (the front) ---
     ManagerUtils::IViewBaseCommands* View() override;
     SolitaireEngine::IDebugGame* DebugView() override { return this; }
     bool IsMoving() const override { return movementManager && movementManager->isMoving(); }
@@ -208,9 +218,18 @@ public:
     // True when the cards of a deal are on the table and nothing animates or waits.
     bool IsDealt() const { return cardsOnStage.size() > 52 && !IsBusy(); }
 
-    void Update(float dt) override;
-
 private:
+    // A pair or a King on its way out, from the tap until its command runs.
+    struct Removal {
+        int first = 0;          // card id: the card that goes onto the removed pile first
+        int second = -1;        // card id of its partner; -1 for a King
+        std::vector<int> rows;  // the rows it cleared, lowest first
+        int bonus = 0;          // points beyond the row bonuses: a King or an automatic pair earns 50
+    };
+    // The removal once its wait is over: the row-clear effects, the move count and the one command that
+    // moves the cards to the removed pile and scores them. Cards gone meanwhile (a new game) end it.
+    void FinishRemoval(const Removal& removal);
+
     platform::Routine DealRoutine(std::function<void()> callback);
     platform::Routine DealCards(std::vector<std::vector<std::string>> mask, double waitTime, std::function<void()> callback);
     platform::Routine PairingRoutine(CardItem* card);
@@ -218,7 +237,6 @@ private:
     platform::Routine RevealRoutine(CardItem* card, double waitTime);
     platform::Routine DrawHintCheck(CardItem* drawn);
     platform::Routine UndoCardRoutine();
-    platform::Routine DrawButtonRoutine();
     void RevealNext(const std::vector<CardItem*>& snapshot, double waitTime);
     void InitRoot(CardItem* root, int id);
     std::vector<CardItem*> PileList(CardItem* root) const;

@@ -1,0 +1,83 @@
+#include "board/solitaire_stage_view_helper_class.h"
+
+#include "board/board_layout.h"
+#include "board/board_view_local.h"
+#include "board/card_faces.h"
+#include "board/card_items_deck.h"
+#include "board/draw_button.h"
+#include "platform/world.h"
+
+// The board's layout for the screen's orientation, and the view settings (table, card backs, status bars).
+
+namespace board {
+
+using namespace board_view;
+using platform::Vec2;
+
+void SolitaireStageViewHelperClass::Update(float) {
+    bool portrait = platform::Screen::Orientation() == platform::ScreenOrientation::Portrait;
+    if (!layoutApplied_ || portrait != portraitLayout_) ApplyLayout();
+}
+
+void SolitaireStageViewHelperClass::UpdateViewSettings() {
+    bool portrait = platform::Screen::Orientation() == platform::ScreenOrientation::Portrait;
+    if (bg && bg->image()) {
+        platform::SpritePtr table = CardFaces::Table(portrait);
+        bg->image()->sprite = table;
+        bg->image()->color = table ? platform::Color{1, 1, 1, 1} : platform::Color::Rgb(0x1f6b45);
+    }
+    bool any = false;
+    for (auto& [id, card] : cardsOnStage)
+        if (!card->isRoot()) {
+            card->UpdateCardBack();
+            any = true;
+        }
+    (void)any;
+    if (session::IStageHud* hud = Hud()) hud->ShowStatusBars(Settings().isMoveTimeSet, Settings().isScoreSet);
+    ApplyLayout();
+}
+
+Vec2 SolitaireStageViewHelperClass::CenterPoint(int row) const {
+    const auto& points = portraitLayout_ ? centerPointPortrait : centerPointLandspace;
+    if (row < 0 || row >= static_cast<int>(points.size())) return {};
+    return points[row];
+}
+
+void SolitaireStageViewHelperClass::ApplyLayout() {
+    const BoardLayout& layout = BoardLayout::Instance();
+    portraitLayout_ = platform::Screen::Orientation() == platform::ScreenOrientation::Portrait;
+    layoutApplied_ = true;
+    const OrientationLayout& o = layout.For(portraitLayout_);
+    if (platform::Canvas* canvas = node().RootCanvas()) {
+        canvas->referenceResolution = o.reference;
+        canvas->Refresh();
+    }
+    for (size_t i = 0; i < tableuStacks.size() && i < slotPlaces.size(); ++i) {
+        tableuStacks[i]->node().rect.anchoredPosition = o.Slot(slotPlaces[i][0], slotPlaces[i][1]);
+        tableuStacks[i]->node().rect.sizeDelta = o.card;
+    }
+    auto place = [&](CardItem* root, Vec2 at) {
+        if (!root) return;
+        platform::Node* n = &root->node();
+        // The stock root lies inside the deck container: place the container.
+        if (deckContainer && root == stockFromCard) n = &deckContainer->node();
+        n->rect.anchoredPosition = at;
+        root->node().rect.sizeDelta = o.card;
+    };
+    place(stockFromCard, o.stock);
+    place(stockToCard, o.waste);
+    place(cardItemCotainer, o.removed);
+    if (deckContainer) deckContainer->node().rect.sizeDelta = o.card;
+    if (deckContainer && deckContainer->deckOpenedContainer) deckContainer->deckOpenedContainer->node().rect.sizeDelta = o.card;
+    if (buttonDrawCard) {
+        buttonDrawCard->rect.anchoredPosition = o.drawButton;
+        buttonDrawCard->rect.sizeDelta = o.drawButtonSize;
+    }
+    for (auto& [id, card] : cardsOnStage)
+        if (!card->isRoot()) card->node().rect.sizeDelta = o.card;
+    centerPointPortrait.assign(layout.portrait.centerPoints.begin(), layout.portrait.centerPoints.end());
+    centerPointLandspace.assign(layout.landscape.centerPoints.begin(), layout.landscape.centerPoints.end());
+    if (bg && bg->image()) bg->image()->sprite = CardFaces::Table(portraitLayout_);
+}
+
+} // namespace board

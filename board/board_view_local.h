@@ -1,0 +1,30 @@
+#pragma once
+
+// Shared by the files of the board view (solitaire_stage_view_helper_class.cpp and board_view_*.cpp): the
+// collaborators the board reaches through the stage, and the pairing's private pieces.
+
+#include "session/i_stage_hud.h"
+#include "session/stage_manager.h"
+#include "storage/game_settings.h"
+#include "storage/sound.h"
+
+#include <vector>
+
+namespace board {
+
+class SolitaireStageViewHelperClass;
+
+namespace board_view {
+
+inline storage::GameSettings& Settings() { return storage::GameSettings::Instance(); }
+inline session::StageManager* Stage() { return session::StageManager::instance; }
+inline session::IStageHud* Hud() { return session::IStageHud::instance; }
+inline storage::Sound& Sound() { return storage::Sound::Instance(); }
+
+// The rows a removal has just emptied, lowest first (board_view_scoring.cpp). Each is claimed at once (the
+// expected row moves up), so a second removal during the first one's wait cannot claim the same row again,
+// and two rows emptied by one removal are both awarded.
+std::vector<int> ClaimClearedRows(SolitaireStageViewHelperClass& board);
+
+} // namespace board_view
+} // namespace board

@@ -1,0 +1,206 @@
+#include "board/solitaire_stage_view_helper_class.h"
+
+#include "board/board_view_local.h"
+#include "platform/tween.h"
+#include "session/manager_commands.h"
+#include "session/move_multi_card_command.h"
+#include "session/view_commands.h"
+
+#include <cmath>
+#include <memory>
+
+// Taps on cards: the selection, the search for an automatic partner, and the removal of a pair or a King
+// from the tap until its command runs.
+
+namespace board {
+
+using namespace board_view;
+using platform::Vec2;
+
+void SolitaireStageViewHelperClass::touchAnywhere() {
+    if (!manager) manager = Stage();
+    if (manager) manager->OnClickAnywhere();
+}
+
+// Cards on the removed pile stay where they landed and show on screen, but they have left the game: a tap
+// on one must not pair or remove it a second time.
+bool SolitaireStageViewHelperClass::IsRemoved(CardItem* card) {
+    CardItem* root = card->getRootCard();
+    return root && root->isFoundation;
+}
+
+void SolitaireStageViewHelperClass::pressByCard(CardItem* targetCard) {
+    if (!targetCard || !targetCard->CanClick() || IsRemoved(targetCard)) return;
+    touchAnywhere();
+    platform::Node* pile = &targetCard->getRootCard()->node();
+    while (pile->parent() && pile->parent() != &node()) pile = pile->parent();
+    if (pile->parent() == &node()) pile->SetAsLastSibling();
+}
+
+void SolitaireStageViewHelperClass::clickByCard(CardItem* clicked) {
+    // A card with another on top of it (a waste card while the next draw flies onto it) can't be reached.
+    if (!clicked || !clicked->CanClick() || !clicked->isOppened || IsRemoved(clicked) || clicked->hasChildCard()) return;
+    Sound().TouchCard();
+    platform::StartRoutine(this, PairingRoutine(clicked));
+}
+
+namespace {
+constexpr float kAutoPairSlide = 0.2f; // seconds: the selected card's slide onto its automatic partner
+constexpr int kPairBonus = 50;          // points a King or an automatic pair earns beyond the row bonuses
+
+// Counts a removal from the tap until its command is executed (or its routine ends without one).
+struct PendingRemoval {
+    explicit PendingRemoval(int& count) : count(count) { ++count; }
+    ~PendingRemoval() { --count; }
+    PendingRemoval(const PendingRemoval&) = delete;
+    PendingRemoval& operator=(const PendingRemoval&) = delete;
+    int& count;
+};
+} // namespace
+
+platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) {
+    if (!Stage()) co_return;
+
+    if (card->Rank() == maxRank) {
+        std::vector<CardItem*> snapshot = CardsChildStockFrom();
+        bool stockTop = snapshot.size() >= 2 && snapshot.back() == card;
+        PendingRemoval pending(pendingRemovals);
+        Sound().DestroyKCard();
+        card->MoveEffect(MoveEffectType::Center);
+        if (stockTop) RevealNext(snapshot, 0.03);
+        Removal removal{.first = card->Id(), .rows = ClaimClearedRows(*this), .bonus = kPairBonus};
+        co_await platform::Wait(0.6);
+        FinishRemoval(removal);
+        co_return;
+    }
+
+    if (!cardItemA) {
+        cardItemA = card;
+        if (!Settings().isAutoTapMoveSet) co_return;
+        std::vector<CardItem*> snapshot = CardsChildStockFrom();
+        CardItem* partner = nullptr;
+        bool partnerIsStockTop = false;
+        auto consider = [&](CardItem* candidate) {
+            if (partner || !candidate || candidate == card) return false;
+            cardItemB = candidate;
+            if (candidate->Rank() + card->Rank() != maxRank) return false;
+            partner = candidate;
+            return true;
+        };
+        for (auto it = tableuStacks.rbegin(); it != tableuStacks.rend() && !partner; ++it)
+            if (CardItem* c = (*it)->childCard(); c && c->CanClick()) consider(c);
+        if (!partner && stockFromCard->hasChildCard()) partnerIsStockTop = consider(GetLastStockCardFrom());
+        if (!partner && stockToCard->hasChildCard()) consider(GetLastStockCardTo());
+        if (!partner) {
+            Sound().MissCard();
+            ShakeCard(card);
+            cardItemA = nullptr;
+            cardItemB = nullptr;
+            co_return;
+        }
+        // The selected card slides onto its partner, then both go.
+        Vec2 delta = partner->node().WorldPosition() - card->node().WorldPosition();
+        platform::Node* parent = card->node().parent();
+        Vec2 local = parent ? parent->WorldMatrix().Inverse().ApplyVector(delta) : delta;
+        Vec2 to = card->node().rect.anchoredPosition + local;
+        platform::Tweens::Start(card->node(), {.property = platform::TweenProperty::AnchoredX, .to = to.x, .duration = kAutoPairSlide});
+        platform::Tweens::Start(card->node(), {.property = platform::TweenProperty::AnchoredY, .to = to.y, .duration = kAutoPairSlide});
+        platform::StartRoutine(this, AutoPairingRoutine(card, partner));
+        bool selectedIsStockTop = snapshot.size() >= 2 && snapshot.back() == card;
+        if (partnerIsStockTop && snapshot.size() >= 2) RevealNext(snapshot, 0.2 + 0.03);
+        else if (selectedIsStockTop) RevealNext(snapshot, 0.03);
+        co_return;
+    }
+
+    if (card == cardItemA || isAutoConvertCard) co_return;
+    // The selected card was covered or taken since its tap: this tap starts a new selection.
+    if (cardItemA->hasChildCard() || IsRemoved(cardItemA)) {
+        cardItemA = nullptr;
+        platform::StartRoutine(this, PairingRoutine(card));
+        co_return;
+    }
+    cardItemB = card;
+    std::vector<CardItem*> snapshot = CardsChildStockFrom();
+    CardItem* first = cardItemA;
+    CardItem* second = card;
+    if (first->Rank() + second->Rank() != maxRank) {
+        Sound().MissCard();
+        ShakeCard(first);
+        ShakeCard(second);
+        cardItemA = nullptr;
+        cardItemB = nullptr;
+        co_return;
+    }
+    bool firstRight = std::fabs(first->node().WorldPosition().x) > std::fabs(second->node().WorldPosition().x);
+    bool stockTop = snapshot.size() >= 2 && (snapshot.back() == first || snapshot.back() == second);
+    PendingRemoval pending(pendingRemovals);
+    Sound().DestroyTwoCard();
+    first->MoveEffect(firstRight ? MoveEffectType::Left : MoveEffectType::Right);
+    second->MoveEffect(firstRight ? MoveEffectType::Right : MoveEffectType::Left);
+    if (stockTop) RevealNext(snapshot, 0.03);
+    Removal removal{.first = first->Id(), .second = second->Id(), .rows = ClaimClearedRows(*this)};
+    co_await platform::Wait(0.6);
+    cardItemA = nullptr;
+    cardItemB = nullptr;
+    FinishRemoval(removal);
+}
+
+platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardItem* first, CardItem* partner) {
+    PendingRemoval pending(pendingRemovals);
+    isAutoConvertCard = true;
+    auto distance = [&] {
+        Vec2 a = first->node().WorldPosition(), b = partner->node().WorldPosition();
+        return Vec2::Distance(a, b);
+    };
+    // The slide aims at where the partner was at the tap; a partner still flying (a draw on its way to the
+    // waste) is somewhere else by then, so after the slide's time the card is put straight onto it.
+    // A partner that keeps moving (a hint still shaking it) is never met exactly, so the wait is bounded too.
+    double waited = 0.0; // seconds
+    while (distance() >= 2.0f && waited <= kAutoPairSlide + 0.1) {
+        if (waited > kAutoPairSlide) {
+            Vec2 delta = partner->node().WorldPosition() - first->node().WorldPosition();
+            platform::Node* parent = first->node().parent();
+            first->node().rect.anchoredPosition += parent ? parent->WorldMatrix().Inverse().ApplyVector(delta) : delta;
+        }
+        co_await platform::Wait(0.02);
+        waited += 0.02;
+    }
+    Sound().DestroyTwoCard();
+    bool firstRight = std::fabs(first->node().WorldPosition().x) > std::fabs(partner->node().WorldPosition().x);
+    first->MoveEffect(firstRight ? MoveEffectType::Left : MoveEffectType::Right);
+    partner->MoveEffect(firstRight ? MoveEffectType::Right : MoveEffectType::Left);
+    Removal removal{.first = first->Id(), .second = partner->Id(), .rows = ClaimClearedRows(*this), .bonus = kPairBonus};
+    isAutoConvertCard = false;
+    cardItemA = nullptr;
+    cardItemB = nullptr;
+    co_await platform::Wait(1.0);
+    FinishRemoval(removal);
+}
+
+void SolitaireStageViewHelperClass::FinishRemoval(const Removal& removal) {
+    session::StageManager* stage = Stage();
+    auto find = [this](int id) -> CardItem* {
+        auto it = cardsOnStage.find(id);
+        return it == cardsOnStage.end() ? nullptr : it->second;
+    };
+    CardItem* first = find(removal.first);
+    CardItem* second = removal.second >= 0 ? find(removal.second) : nullptr;
+    if (!stage || !first || (removal.second >= 0 && !second)) return;
+    ManagerUtils::IManagerBaseCommands* target = stage;
+    for (int row : removal.rows) clearRow->ClearRowEffect(RowBonusOf(row), CenterPoint(row));
+    stage->AddMove();
+    auto command = std::make_unique<ManagerUtils::MoveMultiCardCommand>(false);
+    CardItem* pileTop = GetLastCardContainer();
+    command->AddComand(first->GetMoveCommand(pileTop ? pileTop->Id() : kRemovedId));
+    if (second) command->AddComand(second->GetMoveCommand(first->Id()));
+    // Every removal carries a scoring step, 0 when it clears no row; each cleared row adds its bonus.
+    if (removal.rows.empty()) command->AddComand(std::make_unique<ManagerUtils::ScoringCommand>(target, 0));
+    for (int row : removal.rows)
+        command->AddComand(std::make_unique<ManagerUtils::ScoringCommand>(target, RowBonusOf(row)));
+    if (removal.bonus > 0) command->AddComand(std::make_unique<ManagerUtils::ScoringCommand>(target, removal.bonus));
+    for (size_t i = 0; i < removal.rows.size(); ++i)
+        command->AddComand(std::make_unique<ManagerUtils::ClearRowCommand>());
+    stage->GetExecutor().Execute(std::move(command), true);
+}
+
+} // namespace board
