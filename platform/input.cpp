@@ -91,6 +91,8 @@ void Input::QueuePointerUp(Vec2 screen, int pointer) { S().queue.push_back({Even
 void Input::QueueKey(const std::string& name) { S().queue.push_back({Event::Kind::Key, {}, 0, name}); }
 
 Node* Input::HitTest(Vec2 screen) {
+    // Outside a letterboxed area nothing is shown, so nothing there takes a press.
+    if (Screen::Letterboxed() && !Screen::InArea(screen)) return nullptr;
     Node* top = nullptr;
     ForEachDrawnNode([&](Node& n) {
         if (IsRaycastTarget(n) && n.BlocksRaycasts() && Covers(n, screen)) top = &n;

@@ -92,8 +92,8 @@ void Loop::PumpEvents() {
     int windowW = 1, windowH = 1;
     SDL_GetWindowSize(window_->window, &windowW, &windowH);
     // High-DPI: events come in window points, the screen is in drawable pixels.
-    float kx = static_cast<float>(Screen::width) / std::max(1, windowW);
-    float ky = static_cast<float>(Screen::height) / std::max(1, windowH);
+    float kx = static_cast<float>(Screen::windowWidth) / std::max(1, windowW);
+    float ky = static_cast<float>(Screen::windowHeight) / std::max(1, windowH);
     // With mouse-as-touch on, every click also arrives as a finger event; take only those then, so one click
     // is one press and the touch path is the one exercised.
     bool mouseAsTouch = SDL_GetHintBoolean(SDL_HINT_MOUSE_TOUCH_EVENTS, SDL_FALSE);
@@ -114,11 +114,11 @@ void Loop::PumpEvents() {
                 Input::QueuePointerUp({e.button.x * kx, e.button.y * ky}, 0);
             break;
         case SDL_FINGERDOWN:
-            Input::QueuePointerDown({e.tfinger.x * Screen::width, e.tfinger.y * Screen::height},
+            Input::QueuePointerDown({e.tfinger.x * Screen::windowWidth, e.tfinger.y * Screen::windowHeight},
                                     static_cast<int>(e.tfinger.fingerId % 1000) + 1);
             break;
         case SDL_FINGERUP:
-            Input::QueuePointerUp({e.tfinger.x * Screen::width, e.tfinger.y * Screen::height},
+            Input::QueuePointerUp({e.tfinger.x * Screen::windowWidth, e.tfinger.y * Screen::windowHeight},
                                   static_cast<int>(e.tfinger.fingerId % 1000) + 1);
             break;
         case SDL_KEYDOWN:
@@ -144,8 +144,19 @@ void Loop::Frame(float dt) {
     simulated_ += dt;
 }
 
+void Loop::Resize(int width, int height) {
+    if (width < 1 || height < 1) return;
+    if (window_) {
+        // The window manager may refuse or adjust; the size the window really takes is the one applied.
+        SDL_SetWindowSize(window_->window, width, height);
+        ApplyWindowSize();
+        return;
+    }
+    Screen::Resize(width, height);
+}
+
 Image Loop::Capture() {
-    renderer_->Resize(Screen::width, Screen::height);
+    renderer_->Resize(Screen::windowWidth, Screen::windowHeight);
     renderer_->Render(options_.clear);
     return renderer_->ReadPixels();
 }
@@ -222,6 +233,7 @@ public:
     void SaveScreenshot(const std::string& path) override {
         if (!loop_.SaveScreenshot(path)) throw ScriptError("cannot write screenshot " + path);
     }
+    void Resize(int width, int height) override { loop_.Resize(width, height); }
 
 private:
     Loop& loop_;
@@ -243,6 +255,20 @@ double ParseNumber(const std::vector<std::string>& words, size_t index, const ch
 void ExpectArgs(const std::vector<std::string>& words, size_t count) {
     if (words.size() - 1 != count)
         throw ScriptError(words[0] + " takes " + std::to_string(count) + " argument" + (count == 1 ? "" : "s"));
+}
+
+// "WxH" with both sides whole numbers of pixels, 1 to 16384.
+std::pair<int, int> ParseSize(const std::string& word) {
+    size_t x = word.find('x');
+    auto side = [&word](const std::string& text) {
+        if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+            throw ScriptError("bad size: " + word + " (expected WxH, e.g. 1280x800)");
+        int value = std::stoi(text);
+        if (value < 1 || value > 16384) throw ScriptError("bad size: " + word + " (sides from 1 to 16384)");
+        return value;
+    };
+    if (x == std::string::npos) throw ScriptError("bad size: " + word + " (expected WxH, e.g. 1280x800)");
+    return {side(word.substr(0, x)), side(word.substr(x + 1))};
 }
 
 } // namespace
@@ -278,6 +304,12 @@ int RunScript(Loop& loop, std::istream& script, std::ostream& out, std::ostream&
             } else if (command == "key") {
                 ExpectArgs(words, 1);
                 context.Key(words[1]);
+            } else if (command == "resize") {
+                ExpectArgs(words, 1);
+                auto [width, height] = ParseSize(words[1]);
+                context.Resize(width, height);
+                // One frame, so the new size is laid out before the next command looks at the screen.
+                context.RunFrames(1);
             } else if (command == "screenshot") {
                 ExpectArgs(words, 1);
                 context.SaveScreenshot(words[1]);

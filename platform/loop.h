@@ -39,6 +39,8 @@ public:
     void Frame(float dt);
     // Runs until quit, or the frame/seconds limit. Returns the exit code.
     int Run();
+    // Resizes the window (or the headless screen) to this many pixels.
+    void Resize(int width, int height);
     // Draws the current state (headless frames are not drawn unless asked) and returns its pixels.
     Image Capture();
     bool SaveScreenshot(const std::string& path);

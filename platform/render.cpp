@@ -394,7 +394,14 @@ void Renderer::Render(Color clear) {
     Impl& r = *impl_;
     ++r.frame;
     SDL_SetRenderDrawColor(r.renderer, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+    SDL_RenderSetClipRect(r.renderer, nullptr);
     SDL_RenderClear(r.renderer);
+    // A letterboxed area keeps everything inside it; the bars keep the clear colour.
+    if (Screen::Letterboxed()) {
+        SDL_Rect area{static_cast<int>(Screen::origin.x), static_cast<int>(Screen::origin.y), Screen::width,
+                      Screen::height};
+        SDL_RenderSetClipRect(r.renderer, &area);
+    }
     ForEachDrawnNode([&](Node& node) {
         float alpha = node.GroupAlpha();
         if (alpha <= 0.0f) return;
@@ -402,6 +409,7 @@ void Renderer::Render(Color clear) {
         if (node.text() && node.text()->enabled) r.DrawText(node, *node.text(), alpha);
         if (auto* burst = node.Get<ParticleBurst>(); burst && burst->Alive()) r.DrawParticles(node, *burst, alpha);
     });
+    SDL_RenderSetClipRect(r.renderer, nullptr);
     if (r.frame % 60 == 0) r.Evict();
 }
 

@@ -233,13 +233,13 @@ Canvas* Node::RootCanvas() const {
 Vec2 Node::SceneToScreen(Vec2 p) const {
     Canvas* canvas = RootCanvas();
     float s = canvas ? canvas->ScaleFactor() : 1.0f;
-    return {Screen::width * 0.5f + p.x * s, Screen::height * 0.5f - p.y * s};
+    return {Screen::origin.x + Screen::width * 0.5f + p.x * s, Screen::origin.y + Screen::height * 0.5f - p.y * s};
 }
 
 Vec2 Node::ScreenToScene(Vec2 p) const {
     Canvas* canvas = RootCanvas();
     float s = canvas ? canvas->ScaleFactor() : 1.0f;
-    return {(p.x - Screen::width * 0.5f) / s, (Screen::height * 0.5f - p.y) / s};
+    return {(p.x - Screen::origin.x - Screen::width * 0.5f) / s, (Screen::origin.y + Screen::height * 0.5f - p.y) / s};
 }
 
 float Node::GroupAlpha() const {
@@ -287,9 +287,37 @@ void DestroyImmediate(Node& node) { World::Get().DestroyNow(node); }
 // --- Screen ---
 
 void Screen::Resize(int w, int h) {
-    width = std::max(1, w);
-    height = std::max(1, h);
+    windowWidth = std::max(1, w);
+    windowHeight = std::max(1, h);
+    FitArea();
+}
+
+void Screen::SetFixedOrientation(std::optional<ScreenOrientation> orientation) {
+    fixed_ = orientation;
+    FitArea();
+}
+
+void Screen::FitArea() {
+    width = windowWidth;
+    height = windowHeight;
+    origin = {};
+    if (fixed_ && *fixed_ != WindowOrientation() && windowWidth != windowHeight) {
+        // The turned window's shape, as large as fits: a 1280x800 window shows a 500x800 portrait area.
+        double aspect = static_cast<double>(windowHeight) / windowWidth; // width over height of the area
+        if (*fixed_ == ScreenOrientation::Portrait) {
+            height = windowHeight;
+            width = std::max(1, static_cast<int>(std::lround(windowHeight * aspect)));
+        } else {
+            width = windowWidth;
+            height = std::max(1, static_cast<int>(std::lround(windowWidth / aspect)));
+        }
+        origin = {static_cast<float>((windowWidth - width) / 2), static_cast<float>((windowHeight - height) / 2)};
+    }
     if (safeAreaIsFullScreen) safeArea = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+}
+
+bool Screen::InArea(Vec2 p) {
+    return p.x >= origin.x && p.y >= origin.y && p.x < origin.x + width && p.y < origin.y + height;
 }
 
 void Screen::SetSafeArea(Rect area) {

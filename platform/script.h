@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/json.h"
+#include "platform/world.h"
 
 #include <functional>
 #include <iosfwd>
@@ -32,6 +33,8 @@ public:
     // Writes one line and flushes it at once, so a program on a pipe can read it.
     virtual void PrintLine(const std::string& line) = 0;
     virtual void SaveScreenshot(const std::string& path) = 0;
+    // Resizes the window (headless: the screen) to this many pixels.
+    virtual void Resize(int width, int height) { Screen::Resize(width, height); }
 };
 
 using ScriptHandler = std::function<void(ScriptContext&, const std::vector<std::string>& args)>;

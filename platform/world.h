@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,19 +25,45 @@ struct Time {
 
 enum class ScreenOrientation { Portrait, Landscape };
 
-// The window (or the headless surface): its pixel size, orientation and safe area.
+// The window (or the headless surface) and the area of it the game draws into: its pixel size, orientation
+// and safe area. Normally the area is the whole window. With a fixed orientation set and a window of the other
+// shape, the area is the largest centred rectangle of the turned window's shape (as if the device had been
+// turned) and the rest of the window is left to the clear colour. Screen pixels are window pixels, y down;
+// `width` and `height` are the area's size, which is what canvases lay out in.
 struct Screen {
     static inline int width = 1280;
     static inline int height = 800;
-    // Part of the screen not covered by notches or rounded corners (pixels, y from the bottom).
+    static inline int windowWidth = 1280;
+    static inline int windowHeight = 800;
+    // Top-left corner of the area in the window (pixels).
+    static inline Vec2 origin{};
+    // Part of the area not covered by notches or rounded corners (pixels, y from the bottom).
     static inline Rect safeArea{0, 0, 1280, 800};
     static inline bool safeAreaIsFullScreen = true;
+    // The area's orientation: the fixed one when set (a square window keeps it too), else its shape.
     static ScreenOrientation Orientation() {
+        if (fixed_) return *fixed_;
         return height > width ? ScreenOrientation::Portrait : ScreenOrientation::Landscape;
     }
-    // Sets the size; the safe area follows unless one was set explicitly.
+    // The shape of the window itself, whatever the area shows.
+    static ScreenOrientation WindowOrientation() {
+        return windowHeight > windowWidth ? ScreenOrientation::Portrait : ScreenOrientation::Landscape;
+    }
+    // Sets the window size and fits the area into it; the safe area follows unless one was set explicitly.
     static void Resize(int w, int h);
     static void SetSafeArea(Rect area);
+    // Fixes the area's orientation (letterboxed when the window has the other shape); nullopt follows the
+    // window.
+    static void SetFixedOrientation(std::optional<ScreenOrientation> orientation);
+    static std::optional<ScreenOrientation> FixedOrientation() { return fixed_; }
+    // True when the area is smaller than the window.
+    static bool Letterboxed() { return width != windowWidth || height != windowHeight; }
+    // Whether a window point lies inside the area.
+    static bool InArea(Vec2 windowPoint);
+
+private:
+    static void FitArea();
+    static inline std::optional<ScreenOrientation> fixed_;
 };
 
 // Owns the scene tree: the roots of the current scene and the persistent root kept across scene loads,
