@@ -6,6 +6,7 @@
 #include "board/art/image_settings.h"
 #include "engine/solver/solve_function.h"
 #include "engine/utils.h"
+#include "framework/ads/ads_setup.h"
 #include "framework/services/dispatcher.h"
 #include "ui/ui_setup.h"
 #include "storage/game_progress.h"
@@ -78,6 +79,13 @@ int Main(const app::Options& options) {
     // The one main-thread queue of the run: work handed over from other threads runs here each frame.
     framework::Dispatcher dispatcher;
     World::Get().AddFrameHook([&dispatcher] { dispatcher.Update(); });
+    // The framework's managers live across scene loads; the ad mediation manager is one of them.
+    framework::SetUpAdvertisement({.network = options.ads, .seed = options.seed});
+    {
+        Node& managers = World::Get().CreateRoot("Managers(Clone)");
+        World::Get().DontDestroyOnLoad(managers);
+        framework::CreateAdvertisement(managers);
+    }
 
     LoopOptions loopOptions;
     loopOptions.headless = options.headless;

@@ -35,7 +35,8 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 const char* UsageLine() {
     return "usage: cardelia [--help] [--version] [--headless] [--data-dir DIR] [--size WxH] [--frames N] "
            "[--seconds S] [--screenshot FILE] [--seed N] [--today YYYY-MM-DD] [--script FILE|-] "
-           "[--contact-sheet FILE [--face-set N]] [--cross-check] [--test-scene]";
+           "[--contact-sheet FILE [--face-set N]] [--cross-check] [--test-scene] "
+           "[--ads fill=R,latency=S,fail=load|display|none]";
 }
 
 const char* HelpText() {
@@ -55,7 +56,9 @@ const char* HelpText() {
            "  --contact-sheet FILE write a PNG of every card face, back and table, then exit\n"
            "  --face-set N         face set of the contact sheet (default 0)\n"
            "  --cross-check        check the rules model against the board after every move\n"
-           "  --test-scene         show the platform test scene instead of the game\n";
+           "  --test-scene         show the platform test scene instead of the game\n"
+           "  --ads SETTINGS       the local ad network: fill=RATE (0-1), latency=SECONDS,\n"
+           "                       fail=load|display|none, comma-separated\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -136,6 +139,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             long long n = 0;
             if (!ParseInt(*v, 0, 99, n)) bad(*v);
             o.faceSet = static_cast<int>(n);
+        } else if (a == "--ads") {
+            auto v = value("fill=RATE,latency=SECONDS,fail=MODE");
+            if (!v) break;
+            std::string why;
+            if (auto overrides = platform::ParseAdNetworkOverrides(*v, &why)) o.ads = *overrides;
+            else result.error = why;
         } else {
             result.error = "unknown option: " + a;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ad_network.h"
 #include "platform/clock.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@ struct Options {
     int faceSet = 0;
     bool crossCheck = false;
     bool testScene = false;
+    platform::AdNetworkOverrides ads; // --ads fill=R,latency=S,fail=MODE
 };
 
 struct ParseResult {

@@ -51,6 +51,12 @@ void AdvertisementManager::HideBanner() {
     if (Live() && Live()->hideBanner) Live()->hideBanner();
 }
 
+bool AdvertisementManager::IsBannerShown() { return Live() && Live()->isBannerShown && Live()->isBannerShown(); }
+
+BannerPosition AdvertisementManager::BannerEdge() {
+    return Live() && Live()->bannerEdge ? Live()->bannerEdge() : BannerPosition::bottom;
+}
+
 const AdvertisementManager::Counts& AdvertisementManager::RequestCounts() { return MutableCounts(); }
 void AdvertisementManager::ResetCounts() { MutableCounts() = {}; }
 

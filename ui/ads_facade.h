@@ -36,6 +36,8 @@ public:
         std::function<bool(RewardedAdCallback)> showRewardedVideo;
         std::function<void(BannerPosition)> showBanner;
         std::function<void()> hideBanner;
+        std::function<bool()> isBannerShown;
+        std::function<BannerPosition()> bannerEdge;
     };
     static void Attach(Backend backend);
     static void Detach();
@@ -47,6 +49,10 @@ public:
     static bool ShowRewardedVideo(RewardedAdCallback callback);
     static void ShowBanner(BannerPosition position = BannerPosition::bottom);
     static void HideBanner();
+    // A banner strip is on screen; the layout keeps its height free at the banner's edge.
+    static bool IsBannerShown();
+    static BannerPosition BannerEdge();
+    static float GetBannerHeightInPixels() { return 80.0f; }
 
     // Requests made since the last ResetCounts, with or without a manager.
     struct Counts {

@@ -39,7 +39,8 @@ DriverRun RunScript(const std::string& script, const std::string& size = "720x12
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "script.txt") << script;
-    std::string command = std::string(UI_STAGE_DRIVER) + " --headless --seed 3 --size " + size + " --data-dir " + (dir / "data").string() +
+    // These runs are about the game's own screens: the ad network never fills, so no ad covers them.
+    std::string command = std::string(UI_STAGE_DRIVER) + " --headless --seed 3 --ads fill=0 --size " + size + " --data-dir " + (dir / "data").string() +
                           " --script " + (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
     DriverRun run;
     FILE* out = popen(command.c_str(), "r");
