@@ -161,6 +161,10 @@ bool SolitaireStageViewHelperClass::Complete() {
     return true;
 }
 
+int SolitaireStageViewHelperClass::RecyclesLeft() const { return stockRunCard ? std::max(stockRunCard->valueMove, 0) : 0; }
+
+bool SolitaireStageViewHelperClass::ClearsStockToo() const { return Settings().isClearAllMode; }
+
 int SolitaireStageViewHelperClass::GetSolitaireType() const { return Settings().isClearAllMode ? 1 : 0; }
 
 // --- the rules' view ---

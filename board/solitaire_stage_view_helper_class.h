@@ -154,6 +154,8 @@ public:
     CardItem* GetLastStockCardTo() override;
     CardItem* GetLastCardContainer();
     bool Complete() override;
+    int RecyclesLeft() const override;
+    bool ClearsStockToo() const override;
     int GetSolitaireType() const;
     int GetIndexClearRow() const { return indexClearRow; }
     CardStockRuns* GetCardStockRuns() const { return stockRunCard; }

@@ -41,6 +41,11 @@ public:
     virtual IBoardCardItem* GetLastStockCardTo() = 0;
     // Every row cleared (and, in clear-all mode, the stock and the waste empty).
     virtual bool Complete() = 0;
+    // How many more times the waste may go back into the stock, and whether the game needs the stock and the
+    // waste emptied as well as the rows. A board that cannot say gives the stricter answers (no recycle,
+    // clear-all): a line found under them is still a win under any rules.
+    virtual int RecyclesLeft() const { return 0; }
+    virtual bool ClearsStockToo() const { return true; }
 };
 
 inline constexpr const char* kCantFindCardWithId = "Can't find card with id "; // followed by the id

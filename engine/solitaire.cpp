@@ -1,5 +1,7 @@
 #include "engine/solitaire.h"
 
+#include "engine/board_view.h"
+
 #include "platform/error.h"
 #include "platform/log.h"
 
@@ -15,9 +17,15 @@ SolveFunction& Solver() {
     static SolveFunction solve;
     return solve;
 }
+PositionSolveFunction& PositionSolver() {
+    static PositionSolveFunction solve;
+    return solve;
+}
 } // namespace
 
 void Solitaire::SetSolveFunction(SolveFunction solve) { Solver() = std::move(solve); }
+
+void Solitaire::SetPositionSolveFunction(PositionSolveFunction solve) { PositionSolver() = std::move(solve); }
 
 Solitaire::Solitaire(bool isSolvedDeck, bool isOneCardSet) {
     if (!isSolvedDeck) return;
@@ -33,6 +41,10 @@ Solitaire::Solitaire(bool isSolvedDeck, bool isOneCardSet) {
 }
 
 std::vector<Model::ContractCommand> Solitaire::GetCurrentSolution(bool isOneCardSet) const {
+    if (PositionSolver() && BoardView()) {
+        if (auto solution = PositionSolver()()) return std::move(*solution);
+        return {};
+    }
     if (!Solver()) {
         platform::Log::Warning(kNoSolver);
         return {};

@@ -24,6 +24,11 @@ using SolveFunction = std::function<std::optional<SolvedDeal>(const Data& positi
 
 inline constexpr const char* kNoSolver = "No solver is linked for solvable deals";
 
+// Solves the game from where it stands on the table (the board's piles, the recycles left, the completion
+// rule): the winning play from here as step records, or nothing when there is none or the table cannot be
+// read. The solver registers one of these (SetPositionSolveFunction).
+using PositionSolveFunction = std::function<std::optional<std::vector<Model::ContractCommand>>()>;
+
 // The engine as the rest of the game sees it: one deal (`data`), the rules over it (`logic`) and the deal's
 // recorded solution.
 class Solitaire : public IDebugGame {
@@ -80,9 +85,11 @@ public:
 
     const std::vector<Model::ContractCommand>& GetSolution() const { return solutionCommands; }
     // A fresh solution of the current position from the registered solver; empty when it finds none or
-    // when there is no solver (logged).
+    // when there is no solver (logged). With a position solver registered and a board on screen, the position
+    // is the one on the table in the middle of a game; else it is this deal as dealt.
     std::vector<Model::ContractCommand> GetCurrentSolution(bool isOneCardSet) const;
     static void SetSolveFunction(SolveFunction solve);
+    static void SetPositionSolveFunction(PositionSolveFunction solve);
     // Back to the deal as dealt.
     void Restart() { data.Restart(); }
 

@@ -1,11 +1,14 @@
-// The exact solver over 10,000 shuffled deals as the board deals them in random mode (time per deal:
-// median, 99th percentile and maximum, and positions searched per second), the deal generator's rate on one
-// core, and the cost of proving a winning-deal arrangement before a deal starts.
+// The exact solver over 10,000 seeded shuffled deals as the board deals them in random mode, for one and
+// three stock runs, normal and clear-all (time per deal: median, 99th percentile and maximum, and positions
+// searched per second), the deal generator's rate on one core, and the cost of proving a winning-deal
+// arrangement before a deal starts. Run it pinned to one core: taskset -c N solver_bench.
+// CARDELIA_SOLVER_DEALS=N solves only the first N deals (a quick look; the figures are for 10,000).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -20,10 +23,16 @@ using namespace SolitaireEngine::Pyramid;
 
 constexpr int kDeals = 10'000;
 
+int DealCount() {
+    const char* text = std::getenv("CARDELIA_SOLVER_DEALS");
+    const int count = text ? std::atoi(text) : 0;
+    return count > 0 ? std::min(count, kDeals) : kDeals;
+}
+
 const std::vector<Layout>& Deals() {
     static const std::vector<Layout> deals = [] {
         std::vector<Layout> layouts;
-        for (int i = 0; i < kDeals; ++i)
+        for (int i = 0; i < DealCount(); ++i)
             layouts.push_back(LayoutFromStartingCards(ShuffledDeck(CandidateSeed(2026, static_cast<std::uint64_t>(i)))));
         return layouts;
     }();
@@ -66,14 +75,24 @@ void SolveDeals(benchmark::State& state, SolveOptions options) {
     }
 }
 
+// The node limit is far above what any of these deals needs, so the figures are for proofs, not give-ups
+// (the "unknown" counter says if one did give up).
 void BM_SolveRandomDeals_OneRun(benchmark::State& state) {
-    SolveDeals(state, {.stockRuns = 1, .completion = Completion::Rows, .nodeLimit = 5'000'000});
+    SolveDeals(state, {.stockRuns = 1, .completion = Completion::Rows, .nodeLimit = 100'000'000});
 }
 void BM_SolveRandomDeals_OneRunClearAll(benchmark::State& state) {
-    SolveDeals(state, {.stockRuns = 1, .completion = Completion::ClearAll, .nodeLimit = 5'000'000});
+    SolveDeals(state, {.stockRuns = 1, .completion = Completion::ClearAll, .nodeLimit = 100'000'000});
+}
+void BM_SolveRandomDeals_ThreeRuns(benchmark::State& state) {
+    SolveDeals(state, {.stockRuns = 3, .completion = Completion::Rows, .nodeLimit = 100'000'000});
+}
+void BM_SolveRandomDeals_ThreeRunsClearAll(benchmark::State& state) {
+    SolveDeals(state, {.stockRuns = 3, .completion = Completion::ClearAll, .nodeLimit = 100'000'000});
 }
 BENCHMARK(BM_SolveRandomDeals_OneRun)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SolveRandomDeals_OneRunClearAll)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SolveRandomDeals_ThreeRuns)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SolveRandomDeals_ThreeRunsClearAll)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Kept deals per second of the generator on one core, with its default requirements and node limit.
 void BM_GeneratorOneCore(benchmark::State& state) {

@@ -90,10 +90,16 @@ const char* VerdictName(Verdict verdict) {
     return "unknown";
 }
 
-// Open-addressing set of position keys. Clearing only bumps a generation stamp, so a solver reused for
+// Open-addressing table of lost positions: the position's cards and stock pointer (57 bits of a slot) with
+// the most recycles it is known to be lost with (the top 7 bits). A position lost with r + 1 recycles left
+// is lost with r too, as the recycle it has in hand can simply go unused, so one slot answers for every
+// number of recycles up to the stored one. Clearing only bumps a generation stamp, so a solver reused for
 // thousands of deals keeps its memory and pays nothing per search to forget the last one.
 class ExactSolver::PositionTable {
 public:
+    static constexpr int kRecycleShift = 57;
+    static constexpr std::uint64_t kCardsMask = (std::uint64_t{1} << kRecycleShift) - 1;
+
     PositionTable() { Allocate(1u << 16); }
 
     void Clear() {
@@ -105,42 +111,50 @@ public:
         }
     }
 
-    // True when the key was not yet present.
-    bool Insert(std::uint64_t key) {
-        if ((count_ + 1) * 2 > keys_.size()) Grow();
-        std::size_t at = Mix(key) & mask_;
+    // False when the position is already known lost with at least this many recycles; else records it as
+    // lost with them (a search that wins instead stops at once, so the record is never read again) and
+    // returns true.
+    bool Enter(std::uint64_t cards, int recycles) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        std::size_t at = Mix(cards) & mask_;
+        const std::uint64_t slot = cards | (std::uint64_t(recycles) << kRecycleShift);
         while (stamps_[at] == generation_) {
-            if (keys_[at] == key) return false;
+            if ((slots_[at] & kCardsMask) == cards) {
+                if (static_cast<int>(slots_[at] >> kRecycleShift) >= recycles) return false;
+                slots_[at] = slot;
+                return true;
+            }
             at = (at + 1) & mask_;
         }
         stamps_[at] = generation_;
-        keys_[at] = key;
+        slots_[at] = slot;
         ++count_;
         return true;
     }
 
 private:
     void Allocate(std::size_t capacity) {
-        keys_.assign(capacity, 0);
+        slots_.assign(capacity, 0);
         stamps_.assign(capacity, 0);
         mask_ = capacity - 1;
     }
 
     void Grow() {
-        std::vector<std::uint64_t> oldKeys;
+        std::vector<std::uint64_t> oldSlots;
         std::vector<std::uint32_t> oldStamps;
-        oldKeys.swap(keys_);
+        oldSlots.swap(slots_);
         oldStamps.swap(stamps_);
         const std::uint32_t live = generation_;
-        Allocate(oldKeys.size() * 2);
+        Allocate(oldSlots.size() * 2);
         generation_ = 1;
         count_ = 0;
-        for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-            if (oldStamps[i] == live) Insert(oldKeys[i]);
+        for (std::size_t i = 0; i < oldSlots.size(); ++i) {
+            if (oldStamps[i] == live)
+                Enter(oldSlots[i] & kCardsMask, static_cast<int>(oldSlots[i] >> kRecycleShift));
         }
     }
 
-    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint64_t> slots_;
     std::vector<std::uint32_t> stamps_;
     std::uint32_t generation_ = 1;
     std::size_t count_ = 0;
@@ -203,7 +217,8 @@ public:
             }
         }
         startPointer_ = static_cast<int>(layout.waste.size());
-        startRecycles_ = std::clamp(options.stockRuns - 1, 0, kMaxRecycles);
+        startRecycles_ = std::clamp(layout.recyclesLeft >= 0 ? layout.recyclesLeft : options.stockRuns - 1, 0,
+                                    kMaxRecycles);
         widen_ = options.passes == PassOrder::FewestFirst;
     }
 
@@ -274,9 +289,9 @@ private:
     bool Visit(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
         if (Won(removed, removedDeck)) return true;
         ForgetBuriedWaste(removed, removedDeck, pointer, recycles);
-        const std::uint64_t key = std::uint64_t{removed} | (std::uint64_t{removedDeck} << 28) |
-                                  (std::uint64_t(pointer) << 52) | (std::uint64_t(recycles) << 57);
-        if (!table_.Insert(key)) return false;
+        const std::uint64_t cards =
+            std::uint64_t{removed} | (std::uint64_t{removedDeck} << 28) | (std::uint64_t(pointer) << 52);
+        if (!table_.Enter(cards, recycles)) return false;
         if (++nodes_ > nodeLimit_) {
             aborted_ = true;
             return false;

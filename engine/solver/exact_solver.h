@@ -42,6 +42,10 @@ struct Layout {
     // The waste, bottom first: its last entry is the playable top. A recycle puts it back into the stock so
     // that its first entry is drawn first again.
     std::vector<LaidCard> waste;
+    // Recycles still allowed in a game under way; below zero: as many as the options' stock runs give a
+    // fresh deal. Cards already removed are simply not in the layout, so any position of a game can be
+    // solved from where it stands.
+    int recyclesLeft = -1;
 };
 
 // When the game counts as won.
@@ -52,8 +56,8 @@ enum class Completion {
 
 // How the search spends the passes through the stock.
 enum class PassOrder {
-    FewestFirst, // prove or refute with one pass, then two, and so on: the worst cases are far cheaper
-    AllAtOnce,   // search with every pass from the start: quicker to a first win when most deals have one
+    FewestFirst, // prove or refute with one pass, then two, and so on
+    AllAtOnce,   // search with every pass from the start: far quicker at the median and no slower at the worst
 };
 
 struct SolveOptions {
@@ -62,7 +66,7 @@ struct SolveOptions {
     Completion completion = Completion::Rows;
     // The search gives up (Verdict::Unknown) after expanding this many positions.
     std::uint64_t nodeLimit = 5'000'000;
-    PassOrder passes = PassOrder::FewestFirst;
+    PassOrder passes = PassOrder::AllAtOnce;
 };
 
 enum class Verdict { Winnable, Unwinnable, Unknown };

@@ -1,6 +1,7 @@
 #include "engine/solver/solve_function.h"
 
 #include "engine/solver/board_layout.h"
+#include "engine/solver/board_position.h"
 
 namespace SolitaireEngine::Pyramid {
 
@@ -17,9 +18,18 @@ std::optional<SolvedDeal> SolveDealExactly(const Data& position, const DealRequi
     return SolvedDeal{dealt.holder, SolutionCommands(result.line)};
 }
 
+std::optional<std::vector<Model::ContractCommand>> SolveTableExactly() {
+    IBoardView* board = BoardView();
+    if (!board) return std::nullopt;
+    PositionSolution solution = SolveBoardPosition(*board);
+    if (solution.verdict != Verdict::Winnable) return std::nullopt;
+    return std::move(solution.commands);
+}
+
 void UseExactSolverForSolvableDeals() {
     Solitaire::SetSolveFunction(
         [](const Data& position, bool /*isOneCardSet*/) { return SolveDealExactly(position); });
+    Solitaire::SetPositionSolveFunction(SolveTableExactly);
 }
 
 } // namespace SolitaireEngine::Pyramid

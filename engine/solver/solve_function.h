@@ -13,7 +13,12 @@ namespace SolitaireEngine::Pyramid {
 // full deal of 28 pyramid and 24 deck cards gives nothing.
 std::optional<SolvedDeal> SolveDealExactly(const Data& position, const DealRequirements& requirements = {});
 
-// Registers SolveDealExactly with the facade, so that Solitaire(true, ...) deals proven deals.
+// The winning play from the position on the registered board (mid-game included), under the board's
+// recycles and completion mode; nothing without a board, or when the position cannot be won.
+std::optional<std::vector<Model::ContractCommand>> SolveTableExactly();
+
+// Registers SolveDealExactly with the facade, so that Solitaire(true, ...) deals proven deals, and
+// SolveTableExactly, so that GetCurrentSolution solves the game from wherever it stands.
 void UseExactSolverForSolvableDeals();
 
 } // namespace SolitaireEngine::Pyramid

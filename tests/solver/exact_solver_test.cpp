@@ -33,6 +33,12 @@ Layout Pyramid(std::initializer_list<std::pair<int, LaidCard>> cards) {
     return layout;
 }
 
+int CountSetBitsOf(std::uint32_t bits) {
+    int count = 0;
+    for (; bits != 0; bits &= bits - 1) ++count;
+    return count;
+}
+
 int Count(const std::vector<Step>& line, StepKind kind) {
     return static_cast<int>(std::count_if(line.begin(), line.end(), [&](const Step& s) { return s.kind == kind; }));
 }
@@ -177,6 +183,61 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnSmallPositions) {
     // Both answers must be well represented, or the comparison says little.
     EXPECT_GT(wins, 15);
     EXPECT_GT(losses, 15);
+}
+
+// Positions of games under way, thousands of them: any shape the pyramid can be emptied to (a slot only
+// once the two below it are), a stock and a waste of a few cards, the recycles left given by the position.
+// Every cut-off of the solver meets positions like these; each verdict is checked against the plain search
+// and each winning line replayed.
+TEST(ExactSolver, AgreesWithExhaustiveSearchOnThousandsOfMidGamePositions) {
+    std::mt19937 random(2468);
+    int wins = 0;
+    int losses = 0;
+    ExactSolver solver;
+    for (int round = 0; round < 3000; ++round) {
+        Layout layout;
+        // Keep the slots from a random row down present, then empty some from the base up.
+        const int firstRow = 3 + static_cast<int>(random() % 3);
+        for (int s = 0; s < SlotIndex(firstRow, 0); ++s) layout.emptySlots |= 1u << s;
+        for (int s = kSlotCount - 1; s >= SlotIndex(firstRow, 0); --s) {
+            const std::uint32_t cover = SlotCoverMask(s);
+            if ((layout.emptySlots & cover) == cover && random() % 4 == 0) layout.emptySlots |= 1u << s;
+        }
+        const int pyramidCards = CountSetBitsOf(~layout.emptySlots & kAllSlots);
+        const int stockSize = static_cast<int>(random() % 8);
+        const int wasteSize = static_cast<int>(random() % 5);
+        const int total = pyramidCards + stockSize + wasteSize;
+        std::vector<LaidCard> cards;
+        while (static_cast<int>(cards.size()) < total) {
+            const int rank = 1 + static_cast<int>(random() % 13);
+            const int copy = static_cast<int>(cards.size());
+            cards.push_back({100 + copy, rank, 0});
+            if (rank != kKingRank) cards.push_back({101 + copy, kPairSum - rank, 0});
+        }
+        cards.resize(static_cast<std::size_t>(total));
+        std::shuffle(cards.begin(), cards.end(), random);
+        int next = 0;
+        for (int s = 0; s < kSlotCount; ++s)
+            if (((layout.emptySlots >> s) & 1u) == 0) layout.pyramid[s] = cards[next++];
+        for (int i = 0; i < stockSize; ++i) layout.stock.push_back(cards[next++]);
+        for (int i = 0; i < wasteSize; ++i) layout.waste.push_back(cards[next++]);
+        layout.recyclesLeft = static_cast<int>(random() % 3);
+        const SolveOptions options{.stockRuns = 1 + static_cast<int>(random() % 3), // overridden by the layout
+                                   .completion = random() % 2 ? Completion::Rows : Completion::ClearAll,
+                                   .passes = round % 2 ? PassOrder::AllAtOnce : PassOrder::FewestFirst};
+        const SolveResult result = solver.Solve(layout, options);
+        ASSERT_NE(result.verdict, Verdict::Unknown);
+        const bool naive = NaiveWinnable(Table::From(layout, options.stockRuns), options.completion);
+        ASSERT_EQ(result.verdict == Verdict::Winnable, naive) << "round " << round;
+        if (naive) {
+            ++wins;
+            ASSERT_EQ(ReplayProblem(layout, options, result.line), "") << "round " << round;
+        } else {
+            ++losses;
+        }
+    }
+    EXPECT_GT(wins, 600);
+    EXPECT_GT(losses, 600);
 }
 
 // Full deals as the board lays them out: every winning line replays as legal play and wins. A node limit

@@ -43,7 +43,7 @@ Table Table::From(const Layout& layout, int stockRuns) {
     }
     table.stock = layout.stock;
     table.waste = layout.waste;
-    table.recyclesLeft = stockRuns > 1 ? stockRuns - 1 : 0;
+    table.recyclesLeft = layout.recyclesLeft >= 0 ? layout.recyclesLeft : stockRuns > 1 ? stockRuns - 1 : 0;
     return table;
 }
 

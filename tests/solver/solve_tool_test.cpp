@@ -55,7 +55,8 @@ TEST(SolveTool, ReportsEachDealSkipsSolutionLinesAndGoesOnAfterABadOne) {
 }
 
 TEST(SolveTool, NodeLimitGivesUnknownAndAnUnreadableFileFails) {
-    const std::string deal = SolitaireEngine::Pyramid::DealText(SolitaireEngine::Pyramid::ShuffledDeck(3));
+    // A deal the partner check cannot refute from the start (deal 3 it can, in the first position).
+    const std::string deal = SolitaireEngine::Pyramid::DealText(SolitaireEngine::Pyramid::ShuffledDeck(2));
     FILE* pipe = popen((std::string("printf '%s\\n' '") + deal + "' | " + SOLVE_TOOL + " --stock-runs 3 --node-limit 1").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     ToolRun limited;
@@ -66,6 +67,36 @@ TEST(SolveTool, NodeLimitGivesUnknownAndAnUnreadableFileFails) {
     EXPECT_EQ(limited.code, 0);
     EXPECT_EQ(limited.out.rfind("unknown nodes=", 0), 0u) << limited.out;
     EXPECT_EQ(RunSolve("/no/such/file").code, 2);
+}
+
+// Positions of games under way: the recycles the line gives stand, whatever --stock-runs says.
+TEST(SolveTool, SolvesPositionTextsWithTheirOwnRecycles) {
+    std::string empty27;
+    for (int i = 0; i < 27; ++i) empty27 += ",-";
+    // The Ace of suit 0 alone on the apex; the Queen it needs (id 12) lies on the waste under a Five (id 5).
+    const std::string buried = "position pyramid=1" + empty27 + " stock= waste=12,5 recycles=";
+    const fs::path file = fs::temp_directory_path() / ("cardelia-solve-pos-" + std::to_string(::getpid()) + ".txt");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << buried << "0\n"
+            << buried << "1\n"
+            << "position pyramid=1" << empty27 << " stock=25,40 waste=12 recycles=0\n"
+            << "position pyramid=1" << empty27 << " stock=1 waste= recycles=0\n";
+    }
+    const ToolRun run = RunSolve("--stock-runs 5 " + file.string());
+    fs::remove(file);
+    EXPECT_EQ(run.code, 0);
+    std::vector<std::string> lines;
+    std::istringstream text(run.out);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[0].rfind("unwinnable ", 0), 0u) << lines[0];
+    // Recycle; the Queen, now the stock's top, pairs with the Ace.
+    EXPECT_EQ(lines[1].rfind("winnable moves=2 ", 0), 0u) << lines[1];
+    // The waste's Queen pairs with the apex at once.
+    EXPECT_EQ(lines[2].rfind("winnable moves=1 ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "line 4: Position text repeats card 1");
+    EXPECT_EQ(lines[4].rfind("deals=4 winnable=2 unwinnable=1 unknown=0 errors=1 ", 0), 0u) << lines[4];
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 //   cardelia-solve ... --random N [--seed S]    N shuffled deals
 //   cardelia-solve ... --winning N [--seed S]   N winning-deal arrangements of shuffled deals
 //
-// FILE holds deal texts, one per line, or a deal list (its solution lines are skipped); without FILE the
-// deals come from standard input. One line per deal, then a summary line.
+// FILE holds deal texts, one per line, or a deal list (its solution lines are skipped), or position texts
+// of games under way ("position pyramid=... stock=... waste=... recycles=N", see
+// engine/solver/position_text.h; the recycles given there stand instead of --stock-runs); without FILE the
+// lines come from standard input. One line per deal or position, then a summary line.
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +26,7 @@
 #include "engine/solver/board_layout.h"
 #include "engine/solver/deal_maker.h"
 #include "engine/solver/exact_solver.h"
+#include "engine/solver/position_text.h"
 #include "engine/solver/winning_arrangement.h"
 #include "engine/deal_text.h"
 #include "platform/error.h"
@@ -43,7 +46,7 @@ struct Arguments {
 };
 
 const char* kUsage =
-    "usage: cardelia-solve [--stock-runs N] [--clear-all] [--node-limit N] [--jobs J] [--quiet] [--all-passes]\n"
+    "usage: cardelia-solve [--stock-runs N] [--clear-all] [--node-limit N] [--jobs J] [--quiet] [--fewest-passes]\n"
     "                      [--random N | --winning N] [--seed S] [FILE]\n";
 
 bool ParseNumber(const std::string& text, long long& value) {
@@ -76,6 +79,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
             arguments.jobs = static_cast<int>(std::min(value, 256LL));
         } else if (arg == "--all-passes") {
             arguments.solve.passes = PassOrder::AllAtOnce;
+        } else if (arg == "--fewest-passes") {
+            arguments.solve.passes = PassOrder::FewestFirst;
         } else if (arg == "--quiet") {
             arguments.quiet = true;
         } else if (arg == "--random" && number(arguments.random, 1)) {
@@ -139,7 +144,8 @@ bool ReadTasks(std::istream& in, std::vector<Task>& tasks) {
         Task task;
         task.line = number;
         try {
-            task.layout = LayoutFromStartingCards(LaidCards(SolitaireEngine::CalendarParser::DeckParse(line)));
+            if (line.rfind(kPositionTextPrefix, 0) == 0) task.layout = ParsePositionText(line);
+            else task.layout = LayoutFromStartingCards(LaidCards(SolitaireEngine::CalendarParser::DeckParse(line)));
         } catch (const platform::GameError& error) {
             task.error = error.what();
         }
