@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the files of the board view (solitaire_stage_view_helper_class.cpp and board_view_*.cpp): the
-// collaborators the board reaches through the stage, and the pairing's private pieces.
+// shared records the board reads, and the scoring step the pairing uses.
 
 #include "session/i_stage_hud.h"
 #include "session/stage_manager.h"
@@ -17,8 +17,6 @@ class SolitaireStageViewHelperClass;
 namespace board_view {
 
 inline storage::GameSettings& Settings() { return storage::GameSettings::Instance(); }
-inline session::StageManager* Stage() { return session::StageManager::instance; }
-inline session::IStageHud* Hud() { return session::IStageHud::instance; }
 inline storage::Sound& Sound() { return storage::Sound::Instance(); }
 
 // The rows a removal has just emptied, lowest first (board_view_scoring.cpp). Each is claimed at once (the

@@ -12,11 +12,9 @@ SolitaireStageViewHelperClass& Board() {
 }
 } // namespace
 
-CardItemsDeck::CardItemsDeck() { instance = this; }
+CardItemsDeck::CardItemsDeck() = default;
 
-CardItemsDeck::~CardItemsDeck() {
-    if (instance == this) instance = nullptr;
-}
+CardItemsDeck::~CardItemsDeck() = default;
 
 int CardItemsDeck::ShiftDeck(bool forward) {
     SolitaireStageViewHelperClass& board = Board();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 namespace board {
 
@@ -34,6 +35,9 @@ public:
     void TurnDeck(bool forward);
     void updateDeckOffsets(bool animated);
     void SetDeckImage(bool refresh);
+
+private:
+    platform::ScopedInstance<CardItemsDeck> instanceView_{instance, this};
 };
 
 } // namespace board

@@ -30,11 +30,9 @@ Text& AddText(Node& parent, const char* name, float anchorX, platform::Vec2 size
 
 } // namespace
 
-HudStandIn::HudStandIn() { session::IStageHud::instance = this; }
+HudStandIn::HudStandIn() = default;
 
-HudStandIn::~HudStandIn() {
-    if (session::IStageHud::instance == this) session::IStageHud::instance = nullptr;
-}
+HudStandIn::~HudStandIn() = default;
 
 HudStandIn& HudStandIn::Build(Node& canvas) {
     Node& root = canvas.AddChild("Hud");
@@ -86,7 +84,7 @@ HudStandIn& HudStandIn::Build(Node& canvas) {
 
 void HudStandIn::Update(float) {
     using platform::Input;
-    session::StageManager* stage = session::StageManager::instance;
+    session::StageManager* stage = context ? context->stage : session::StageManager::instance;
     if (!stage) return;
     if (Input::GetKeyDown("U")) stage->OnUndoPressed();
     if (Input::GetKeyDown("H")) stage->OnHintsPressed();
@@ -94,7 +92,7 @@ void HudStandIn::Update(float) {
     if (Input::GetKeyDown("R")) stage->OnNewGamePressed(true);
     if (Input::GetKeyDown("Backspace")) stage->OnRestartPressed();
     if (Input::GetKeyDown("Space") || Input::GetKeyDown("D"))
-        if (auto* board = SolitaireStageViewHelperClass::instance) board->OnPressMoveCard();
+        if (session::IStageBoard* board = context ? context->board : session::IStageBoard::instance) board->PressDraw();
     if (PanelShown() && (Input::GetKeyDown("Return") || Input::GetKeyDown("Escape"))) PressPanelButton();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 #include "session/i_stage_hud.h"
+#include "session/stage_context.h"
 
 #include <functional>
 #include <string>
@@ -28,6 +30,8 @@ public:
     platform::Text* panelText = nullptr;
     platform::Node* panelButton = nullptr;
     platform::Text* panelButtonText = nullptr;
+    // The scene's collaborators, handed over by the scene's builder (the class-wide views without one).
+    session::StageContext* context = nullptr;
 
     void Update(float dt) override;
 
@@ -52,6 +56,7 @@ public:
 
 private:
     std::function<void()> panelAction_;
+    platform::ScopedInstance<session::IStageHud> hudView_{session::IStageHud::instance, this};
 };
 
 } // namespace board

@@ -14,20 +14,11 @@ namespace board {
 using namespace board_view;
 using platform::Vec2;
 
-SolitaireStageViewHelperClass::SolitaireStageViewHelperClass() { instance = this; }
+SolitaireStageViewHelperClass::SolitaireStageViewHelperClass() = default;
 
-SolitaireStageViewHelperClass::~SolitaireStageViewHelperClass() {
-    if (instance == this) instance = nullptr;
-    if (SolitaireEngine::BoardView() == this) SolitaireEngine::SetBoardView(nullptr);
-    if (ManagerUtils::IBoardCommands::instance == this) ManagerUtils::IBoardCommands::instance = nullptr;
-    if (session::IStageBoard::instance == this) session::IStageBoard::instance = nullptr;
-}
+SolitaireStageViewHelperClass::~SolitaireStageViewHelperClass() = default;
 
 void SolitaireStageViewHelperClass::Awake() {
-    instance = this;
-    SolitaireEngine::SetBoardView(this);
-    ManagerUtils::IBoardCommands::instance = this;
-    session::IStageBoard::instance = this;
     Settings().isCalendarGame = false;
     indexClearRow = static_cast<int>(cardRowClearInfos.size()) - 1;
 }
@@ -38,14 +29,22 @@ void SolitaireStageViewHelperClass::Start() {
 }
 
 void SolitaireStageViewHelperClass::OnDestroy() {
-    if (instance == this) instance = nullptr;
-    if (SolitaireEngine::BoardView() == this) SolitaireEngine::SetBoardView(nullptr);
-    if (ManagerUtils::IBoardCommands::instance == this) ManagerUtils::IBoardCommands::instance = nullptr;
-    if (session::IStageBoard::instance == this) session::IStageBoard::instance = nullptr;
+    instanceView_.Release();
+    boardView_.Release();
+    boardCommandsView_.Release();
+    stageBoardView_.Release();
 }
 
 
 ManagerUtils::IViewBaseCommands* SolitaireStageViewHelperClass::View() { return stageView; }
+
+session::StageManager* SolitaireStageViewHelperClass::Stage() const {
+    return context ? context->stage : session::StageManager::instance;
+}
+
+session::IStageHud* SolitaireStageViewHelperClass::Hud() const {
+    return context ? context->hud : session::IStageHud::instance;
+}
 
 // --- view ---
 

@@ -10,9 +10,11 @@
 #include "engine/utils.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 #include "session/i_card_actions.h"
 #include "session/i_stage_board.h"
 #include "session/i_view_base_commands.h"
+#include "session/stage_context.h"
 
 #include <array>
 #include <functional>
@@ -109,6 +111,8 @@ public:
     std::vector<platform::NodeRef> blinkCards;
     bool clickMoveCard = true;
     StageView* stageView = nullptr;
+    // The scene's collaborators, handed over by the scene's builder.
+    session::StageContext* context = nullptr;
     // The order the current deal was stacked in, first dealt first: a restart deals exactly this again.
     std::vector<int> dealtOrder;
     SolitaireEngine::Utility::Utils utils; // the random choices of the winning deal
@@ -221,6 +225,11 @@ public:
     bool IsDealt() const { return cardsOnStage.size() > 52 && !IsBusy(); }
 
 private:
+    // The stage manager and the HUD: from the context when the scene's builder handed one over, else the
+    // class-wide views (a board made on its own).
+    session::StageManager* Stage() const;
+    session::IStageHud* Hud() const;
+
     // A pair or a King on its way out, from the tap until its command runs.
     struct Removal {
         int first = 0;          // card id: the card that goes onto the removed pile first
@@ -245,6 +254,11 @@ private:
     platform::Vec2 CenterPoint(int row) const;
     bool portraitLayout_ = false;
     bool layoutApplied_ = false;
+    // The board is each of these views while it lives.
+    platform::ScopedInstance<SolitaireStageViewHelperClass> instanceView_{instance, this};
+    platform::ScopedInstance<SolitaireEngine::IBoardView> boardView_{SolitaireEngine::IBoardView::instance, this};
+    platform::ScopedInstance<ManagerUtils::IBoardCommands> boardCommandsView_{ManagerUtils::IBoardCommands::instance, this};
+    platform::ScopedInstance<session::IStageBoard> stageBoardView_{session::IStageBoard::instance, this};
 };
 
 template <typename T> void SolitaireStageViewHelperClass::Shuffle(std::vector<T>& list) {

@@ -19,6 +19,7 @@
 #include "session/command_list_updater.h"
 #include "session/debug_game.h"
 #include "session/game_flow_dispatcher.h"
+#include "session/stage_context.h"
 #include "session/stage_manager.h"
 #include "storage/game_settings.h"
 #include "storage/stats_settings.h"
@@ -58,6 +59,8 @@ void Build(platform::World& world, StageOptions options) {
     // Statistics first: they load before anything can count.
     Node& managers = world.CreateRoot("StageManager");
     managers.Add<storage::StatsSettings>();
+    // The scene's collaborators: one context, filled in as the pieces are made and handed to each of them.
+    session::StageContext& context = managers.Add<session::StageScene>().context;
 
     Node& canvasNode = world.CreateRoot("StageCanvas");
     platform::Canvas& canvas = canvasNode.Add<platform::Canvas>();
@@ -84,6 +87,8 @@ void Build(platform::World& world, StageOptions options) {
     board.movementManager = &movement;
     board.clearRow = &clearRow;
     board.bg = &table;
+    board.context = &context;
+    context.board = &board;
     board.originCard = MakeCardTemplate(o.card, layout.childOffset, layout.childOffsetOpened);
 
     // The pyramid: rows from the apex down, so lower rows draw over the rows they cover.
@@ -232,13 +237,21 @@ void Build(platform::World& world, StageOptions options) {
     score.SetActive(false);
     clearRow.scoreClearRow = &digits;
 
-    if (!options.buildHud) HudStandIn::Build(canvasNode);
+    if (!options.buildHud) {
+        HudStandIn& hud = HudStandIn::Build(canvasNode);
+        hud.context = &context;
+        context.hud = &hud;
+    }
 
     auto& stage = managers.Add<session::StageManager>();
+    stage.context = &context;
+    context.stage = &stage;
     auto& dispatcher = managers.Add<session::GameFlowDispatcher>();
     dispatcher.stageManager = &stage;
-    managers.Add<ManagerUtils::CommandListUpdater>();
-    if (options.crossCheck) managers.Add<session::DebugGame>();
+    context.flow = &dispatcher;
+    context.commandUpdater = &managers.Add<ManagerUtils::CommandListUpdater>();
+    if (options.crossCheck) context.debug = &managers.Add<session::DebugGame>();
+    // The HUD's builder finds the context through session::StageScene::Find and adds the HUD to it.
     if (options.buildHud) options.buildHud(world);
 }
 

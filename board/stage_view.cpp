@@ -6,11 +6,9 @@
 
 namespace board {
 
-StageView::StageView() { instance = this; }
+StageView::StageView() = default;
 
-StageView::~StageView() {
-    if (instance == this) instance = nullptr;
-}
+StageView::~StageView() = default;
 
 void StageView::Start() {
     if (!board) board = SolitaireStageViewHelperClass::instance;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 #include "session/i_view_base_commands.h"
 
 namespace board {
@@ -38,6 +39,7 @@ public:
 
 private:
     SolitaireStageViewHelperClass& Board();
+    platform::ScopedInstance<StageView> instanceView_{instance, this};
 };
 
 } // namespace board

@@ -4,8 +4,8 @@
 
 // What the rules read of the board on screen. The board is the authority on which cards are free and when a
 // game is complete; the model only mirrors the moves, so the rules that need the layout ask the board
-// through this interface. The board registers itself while it exists (SetBoardView); with no board
-// registered the rules find no card objects, no free cards and no completed game.
+// through this interface. The board is the view IBoardView::instance while it exists (held by a
+// platform::ScopedInstance); with no board the rules find no card objects, no free cards and no completed game.
 namespace SolitaireEngine {
 
 // A card object of the board, or the root object of a pile (`isRoot`; it has no face).
@@ -27,6 +27,9 @@ public:
 
 class IBoardView {
 public:
+    // The board of the current scene; null when there is none.
+    static inline IBoardView* instance = nullptr;
+
     virtual ~IBoardView() = default;
     // Every card object of the scene, roots included.
     virtual std::vector<IBoardCardItem*> CardItems() = 0;
@@ -50,9 +53,7 @@ public:
 
 inline constexpr const char* kCantFindCardWithId = "Can't find card with id "; // followed by the id
 
-// The board of the current scene; null when there is none.
-IBoardView* BoardView();
-// The board calls this when it is created (with itself) and when it is destroyed (with null).
-void SetBoardView(IBoardView* board);
+// The board of the current scene (IBoardView::instance); null when there is none.
+inline IBoardView* BoardView() { return IBoardView::instance; }
 
 } // namespace SolitaireEngine

@@ -10,11 +10,9 @@ void Notify(const CommandListUpdater::Callback& callback) {
 }
 } // namespace
 
-CommandListUpdater::CommandListUpdater() { instanse = this; }
+CommandListUpdater::CommandListUpdater() = default;
 
-CommandListUpdater::~CommandListUpdater() {
-    if (instanse == this) instanse = nullptr;
-}
+CommandListUpdater::~CommandListUpdater() = default;
 
 void CommandListUpdater::ExecuteList(std::vector<CommandPtr> listToExecute, Callback onExecuted, Callback onListExecuted) {
     onCommandExecuted = std::move(onExecuted);

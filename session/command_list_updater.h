@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 #include "session/command_list_executor.h"
 
 #include <functional>
@@ -42,6 +43,7 @@ public:
 
 private:
     void showNext();
+    platform::ScopedInstance<CommandListUpdater> instanceView_{instanse, this};
 };
 
 } // namespace ManagerUtils

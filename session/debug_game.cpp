@@ -7,11 +7,9 @@
 
 namespace session {
 
-DebugGame::DebugGame() { instance = this; }
+DebugGame::DebugGame() = default;
 
-DebugGame::~DebugGame() {
-    if (instance == this) instance = nullptr;
-}
+DebugGame::~DebugGame() = default;
 
 void DebugGame::StartTesting(SolitaireEngine::IDebugGame* view, SolitaireEngine::IDebugGame* logic) {
     game1 = view;

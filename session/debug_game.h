@@ -3,6 +3,7 @@
 #include "engine/debug_card_info.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 namespace session {
 
@@ -40,6 +41,7 @@ public:
 private:
     platform::Routine StartAfterDelay();
     platform::RoutineId startRoutine = 0;
+    platform::ScopedInstance<DebugGame> instanceView_{instance, this};
 };
 
 } // namespace session

@@ -5,11 +5,9 @@
 
 namespace session {
 
-GameFlowDispatcher::GameFlowDispatcher() { instance = this; }
+GameFlowDispatcher::GameFlowDispatcher() = default;
 
-GameFlowDispatcher::~GameFlowDispatcher() {
-    if (instance == this) instance = nullptr;
-}
+GameFlowDispatcher::~GameFlowDispatcher() = default;
 
 void GameFlowDispatcher::Start() { NewGame(); }
 

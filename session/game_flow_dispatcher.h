@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 namespace session {
 
@@ -31,6 +32,9 @@ public:
     void FromManagerToSettings();
     void FromCalendarToGame();
     void FromSettingsToGame();
+
+private:
+    platform::ScopedInstance<GameFlowDispatcher> instanceView_{instance, this};
 };
 
 } // namespace session

@@ -38,21 +38,25 @@ ManagerUtils::DealContract MakeDealContract() {
 
 } // namespace
 
-StageManager::StageManager() : dealContract(MakeDealContract()) { instance = this; }
+StageManager::StageManager() : dealContract(MakeDealContract()) {}
 
-StageManager::~StageManager() {
-    if (instance == this) instance = nullptr;
-}
+StageManager::~StageManager() = default;
+
+IStageBoard* StageManager::Board() const { return context ? context->board : IStageBoard::instance; }
+IStageHud* StageManager::Hud() const { return context ? context->hud : IStageHud::instance; }
+IHintTapCatcher* StageManager::Hints() const { return context ? context->hints : IHintTapCatcher::instance; }
+GameFlowDispatcher* StageManager::Flow() const { return context ? context->flow : GameFlowDispatcher::instance; }
+DebugGame* StageManager::Debug() const { return context ? context->debug : DebugGame::instance; }
 
 void StageManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    instanceView_.Release();
 }
 
 void StageManager::Start() {
     Settings().isGameStarted = false;
     manager = this;
     if (IStageBoard* board = Board()) viewer = board->View();
-    commandUpdater = ManagerUtils::CommandListUpdater::instanse;
+    commandUpdater = context ? context->commandUpdater : ManagerUtils::CommandListUpdater::instanse;
     if (commandUpdater)
         commandUpdater->isCardMoving = [] { return IStageBoard::instance && IStageBoard::instance->IsMoving(); };
     Settings().isMenu = true;
@@ -92,7 +96,7 @@ platform::Routine StageManager::InitGenegal() {
     executor.Reset();
     InitViewer();
     commandBuilder = std::make_unique<ManagerUtils::CommandBuilder>(solitaire.get(), manager, viewer);
-    if (DebugGame* debug = DebugGame::instance) {
+    if (DebugGame* debug = Debug()) {
         debug->StopTesting();
         if (IStageBoard* board = Board()) debug->StartTesting(board->DebugView(), solitaire.get());
     }
@@ -123,7 +127,7 @@ void StageManager::InitSolitaire() {
 }
 
 void StageManager::InitHUD() {
-    hud = IStageHud::instance;
+    hud = Hud();
     if (hud) hud->ResetStatusBars();
     if (managerLogic) managerLogic->hud = hud;
 }
@@ -142,7 +146,7 @@ void StageManager::OnRestartGame() {
     solitaire->Restart();
     if (IStageBoard* board = Board()) board->ResetView();
     if (viewer) viewer->Restart(solitaire->GetStartingCardsId(), [] { platform::Log::Info(stage_messages::kCardsAreDealt); });
-    if (DebugGame* debug = DebugGame::instance) {
+    if (DebugGame* debug = Debug()) {
         debug->StopTesting();
         if (IStageBoard* board = Board()) debug->StartTesting(board->DebugView(), solitaire.get());
     }
@@ -236,7 +240,7 @@ platform::Routine StageManager::ShowSolution() {
     if (commandBuilder && solitaire)
         preparedCommands =
             commandBuilder->ConvertContractCommandToICommand(solitaire->GetSolution(), Settings().isOneCardSet);
-    if (IHintTapCatcher* catcher = IHintTapCatcher::instance) catcher->ShowTapCatcher({});
+    if (IHintTapCatcher* catcher = Hints()) catcher->ShowTapCatcher({});
     if (managerLogic) {
         managerLogic->isAllowAutoComplete = false;
         managerLogic->isAllowFinish = false;
@@ -252,7 +256,7 @@ void StageManager::AutoCompleteGame() {
     if (commandBuilder && solitaire)
         preparedCommands = commandBuilder->ConvertAutoCompleteContractCommandToICommand(
             solitaire->GetCurrentSolution(Settings().isOneCardSet), Settings().isOneCardSet);
-    if (IHintTapCatcher* catcher = IHintTapCatcher::instance) catcher->ShowTapCatcher({});
+    if (IHintTapCatcher* catcher = Hints()) catcher->ShowTapCatcher({});
 }
 
 void StageManager::OnComplete80() {
@@ -332,14 +336,14 @@ void StageManager::ResetActivity() {
 
 void StageManager::GeneralNewGame() {
     ResetActivity();
-    if (GameFlowDispatcher* dispatcher = GameFlowDispatcher::instance; dispatcher && dispatcher->stageManager)
+    if (GameFlowDispatcher* dispatcher = Flow(); dispatcher && dispatcher->stageManager)
         dispatcher->stageManager->OnNewGame();
     else OnNewGame();
 }
 
 void StageManager::GeneralRestartGame() {
     ResetActivity();
-    if (GameFlowDispatcher* dispatcher = GameFlowDispatcher::instance; dispatcher && dispatcher->stageManager)
+    if (GameFlowDispatcher* dispatcher = Flow(); dispatcher && dispatcher->stageManager)
         dispatcher->stageManager->OnRestartGame();
     else OnRestartGame();
 }
@@ -352,11 +356,11 @@ void StageManager::GeneralBackToMenu() {
 void StageManager::GeneralBackToCalendar() {
     ResetActivity();
     Settings().isGameStarted = false;
-    if (GameFlowDispatcher* dispatcher = GameFlowDispatcher::instance) dispatcher->FromManagerToCalendar();
+    if (GameFlowDispatcher* dispatcher = Flow()) dispatcher->FromManagerToCalendar();
 }
 
 void StageManager::GeneralBackToSettings() {
-    if (GameFlowDispatcher* dispatcher = GameFlowDispatcher::instance) dispatcher->FromManagerToSettings();
+    if (GameFlowDispatcher* dispatcher = Flow()) dispatcher->FromManagerToSettings();
 }
 
 void StageManager::OnBreakGameReturnToCalendarClose() {

@@ -3,6 +3,7 @@
 #include "engine/contract_command.h"
 #include "engine/solitaire.h"
 #include "platform/routine.h"
+#include "platform/scoped_instance.h"
 #include "platform/scene.h"
 #include "session/command_builder.h"
 #include "session/command_executor.h"
@@ -14,6 +15,7 @@
 #include "session/i_stage_hud.h"
 #include "session/i_view_base_commands.h"
 #include "session/manager_logic.h"
+#include "session/stage_context.h"
 
 #include <memory>
 #include <optional>
@@ -46,6 +48,8 @@ public:
     StageManager(const StageManager&) = delete;
     StageManager& operator=(const StageManager&) = delete;
 
+    // The scene's collaborators, handed over by the scene's builder.
+    StageContext* context = nullptr;
     IStageHud* hud = nullptr;
     ManagerUtils::IManagerBaseCommands* manager = nullptr;
     ManagerUtils::IViewBaseCommands* viewer = nullptr;
@@ -154,11 +158,18 @@ private:
     void InitSolitaire();
     void InitHUD();
     void InitViewer();
-    IStageBoard* Board() const { return IStageBoard::instance; }
+    // The scene's collaborators: from the context when the scene's builder handed one over, else the
+    // class-wide views (a stage manager made on its own).
+    IStageBoard* Board() const;
+    IStageHud* Hud() const;
+    IHintTapCatcher* Hints() const;
+    GameFlowDispatcher* Flow() const;
+    DebugGame* Debug() const;
 
     std::optional<std::string> nextDealText;
     std::vector<ManagerUtils::CommandPtr> preparedCommands;
     platform::RoutineId dealRoutine = 0;
+    platform::ScopedInstance<StageManager> instanceView_{instance, this};
 };
 
 } // namespace session

@@ -152,13 +152,9 @@ Sound::Sound() {
     randomState_ = seed();
 }
 
-Sound::~Sound() {
-    if (_instance == this) _instance = nullptr;
-}
+Sound::~Sound() = default;
 
-void Sound::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
-}
+void Sound::OnDestroy() { instanceView_.Release(); }
 
 Sound& Sound::Instance() {
     if (_instance) return *_instance;
@@ -168,7 +164,6 @@ Sound& Sound::Instance() {
     system.Add<SoundLocator>();
     Sound& sound = system.Add<Sound>();
     sound.sound = &holder.source;
-    _instance = &sound;
     return sound;
 }
 

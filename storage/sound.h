@@ -2,6 +2,7 @@
 
 #include "platform/audio.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 #include <cstdint>
 #include <string>
@@ -79,6 +80,7 @@ private:
 
     static inline Sound* _instance = nullptr;
     uint32_t randomState_ = 0;
+    platform::ScopedInstance<Sound> instanceView_{_instance, this};
 };
 
 } // namespace storage

@@ -133,27 +133,34 @@ void HUDController::ShowAdsHook() {
     if (instance_) instance_->ShowAds();
 }
 
-HUDController::HUDController() {
-    instance_ = this;
-    IStageHud::instance = this;
-    IHintTapCatcher::instance = this;
-}
+HUDController::HUDController() = default;
 
-HUDController::~HUDController() { OnDestroy(); }
+HUDController::~HUDController() = default;
 
 void HUDController::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
-    if (IStageHud::instance == this) IStageHud::instance = nullptr;
-    if (IHintTapCatcher::instance == this) IHintTapCatcher::instance = nullptr;
+    instanceView_.Release();
+    hudView_.Release();
+    tapCatcherView_.Release();
+}
+
+session::StageManager* HUDController::Stage() const {
+    return context ? context->stage : session::StageManager::instance;
+}
+
+session::IStageBoard* HUDController::Board() const {
+    return context ? context->board : session::IStageBoard::instance;
 }
 
 void HUDController::Start() {
-    if (session::StageManager* stage = session::StageManager::instance) {
+    if (session::StageManager* stage = Stage()) {
         if (!managerHUD) managerHUD = stage;
         if (!managerCardActions) managerCardActions = stage;
     }
     if (!hasHint)
-        hasHint = [] { return session::StageManager::instance && session::StageManager::instance->HasHint(); };
+        hasHint = [this] {
+            session::StageManager* stage = Stage();
+            return stage && stage->HasHint();
+        };
     if (node().parent()) node().SetAsFirstSibling();
     ApplyOrientation();
     UpdateGameMode();
@@ -177,7 +184,7 @@ void HUDController::Update(float) {
     if (Input::GetKeyDown("R")) OnRandomShuffleEntry();
     // Drawing by key goes through the board's draw button, as a press on it does.
     if (Input::GetKeyDown("Space") || Input::GetKeyDown("D"))
-        if (session::IStageBoard* board = session::IStageBoard::instance) board->PressDraw();
+        if (session::IStageBoard* board = Board()) board->PressDraw();
     if (Input::GetKeyDown("Backspace") && managerHUD) managerHUD->OnRestartPressed();
 }
 
@@ -388,7 +395,7 @@ void HUDController::OnUndoButton() {
     }
     if (managerCardActions) managerCardActions->OnClickAnywhere();
     if (managerHUD) managerHUD->OnUndoPressed();
-    if (session::IStageBoard* board = session::IStageBoard::instance) board->SetDeckImage(true);
+    if (session::IStageBoard* board = Board()) board->SetDeckImage(true);
 }
 
 void HUDController::OnStatsButton() {

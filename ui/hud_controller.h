@@ -2,10 +2,12 @@
 
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 #include "session/hints.h"
 #include "session/i_card_actions.h"
 #include "session/i_hud_actions.h"
 #include "session/i_stage_hud.h"
+#include "session/stage_context.h"
 #include "ui/ads_facade.h"
 
 #include <cstdint>
@@ -163,10 +165,19 @@ public:
     // Shows the layout of the current orientation (none while the win sequence hides it).
     void ApplyOrientation();
 
+    // The scene's collaborators, handed over by the scene's builder (the class-wide views without one).
+    session::StageContext* context = nullptr;
+
 private:
+    session::StageManager* Stage() const;
+    session::IStageBoard* Board() const;
     void Interstitial();
     void ShowNoHints();
     platform::RoutineId noHintsRoutine_ = 0;
+    // The HUD is each of these views while it lives.
+    platform::ScopedInstance<HUDController> instanceView_{instance_, this};
+    platform::ScopedInstance<session::IStageHud> hudView_{session::IStageHud::instance, this};
+    platform::ScopedInstance<session::IHintTapCatcher> tapCatcherView_{session::IHintTapCatcher::instance, this};
 };
 
 // Registers the "HUD" template.

@@ -100,13 +100,7 @@ void PopUpAnimator::Clear() {
 
 // --- BackScreen ---
 
-BackScreen::~BackScreen() {
-    if (instance == this) instance = nullptr;
-}
-
-void BackScreen::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void BackScreen::OnDestroy() { instanceView_.Release(); }
 
 void BackScreen::Update(float) {
     if (!platform::Input::BackPressed()) return;
@@ -120,13 +114,7 @@ void BackScreen::Update(float) {
 
 // --- PopUpManager ---
 
-PopUpManager::~PopUpManager() {
-    if (instance == this) instance = nullptr;
-}
-
-void PopUpManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void PopUpManager::OnDestroy() { instanceView_.Release(); }
 
 void PopUpManager::Update(float dt) { animator.Tick(dt); }
 

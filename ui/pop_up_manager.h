@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 #include "platform/sprite.h"
 
 #include <cstdint>
@@ -54,8 +55,8 @@ public:
     static inline BackScreen* instance = nullptr;
     std::vector<int32_t> windows;
 
-    BackScreen() { instance = this; }
-    ~BackScreen() override;
+    BackScreen() = default;
+    ~BackScreen() override = default;
     void OnDestroy() override;
     void Add() { windows.push_back(0); }
     void Remove() {
@@ -63,6 +64,9 @@ public:
     }
     // Escape is the back key: it leaves the application with no entries, else closes the top window.
     void Update(float dt) override;
+
+private:
+    platform::ScopedInstance<BackScreen> instanceView_{instance, this};
 };
 
 // Opens every window of the game: builds it from its template under `holder`, keeps it on the stack and
@@ -72,8 +76,8 @@ public:
     static inline PopUpManager* instance = nullptr;
     static PopUpManager* Instance() { return instance; }
 
-    PopUpManager() { instance = this; }
-    ~PopUpManager() override;
+    PopUpManager() = default;
+    ~PopUpManager() override = default;
     void OnDestroy() override;
     void Update(float dt) override;
 
@@ -118,6 +122,7 @@ private:
     enum class Counted { Yes, No };
     platform::Node* Open(const std::string& templateName, Direction direction, Counted counted,
                          std::function<void()> callback, const std::function<void(platform::Node&)>& init = {});
+    platform::ScopedInstance<PopUpManager> instanceView_{instance, this};
 };
 
 namespace popup_messages {

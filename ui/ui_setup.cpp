@@ -5,6 +5,7 @@
 #include "platform/input.h"
 #include "platform/script.h"
 #include "platform/templates.h"
+#include "session/stage_context.h"
 #include "storage/sound.h"
 #include "ui/hud_controller.h"
 #include "ui/pop_up_manager.h"
@@ -68,6 +69,11 @@ void RegisterUi() {
 void BuildStageUi(platform::World& world) {
     Node& hudCanvas = MakeCanvasRoot(world, "HUDCanvas", kHudSortingOrder);
     HUDController* hud = HUDController::Create(hudCanvas);
+    if (session::StageContext* context = session::StageScene::Find(world); context && hud) {
+        hud->context = context;
+        context->hud = hud;
+        context->hints = hud;
+    }
     // The celebration flies over the board's own canvas, under the HUD's full-screen trigger.
     if (Node* boardCanvas = world.FindByName(kBoardCanvasName); boardCanvas && hud) {
         board::DanceIniter& dance = board::BuildDance(*boardCanvas);

@@ -6,7 +6,7 @@
 namespace board::art {
 
 void BackGround::Start() {
-    if (useSingleton) instance = this;
+    if (useSingleton) instanceView_.emplace(instance, this);
     isVertical = ArtChoice::Portrait();
     SetBackGround(ArtChoice::Background());
 }
@@ -16,7 +16,7 @@ void BackGround::Update(float) {
 }
 
 void BackGround::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (instanceView_) instanceView_->Release();
 }
 
 void BackGround::SetBackGround(int index) {

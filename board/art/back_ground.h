@@ -2,6 +2,9 @@
 
 #include "board/art/image_settings.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
+
+#include <optional>
 
 namespace board::art {
 
@@ -24,6 +27,9 @@ public:
     void OnDestroy() override;
 
     void SetBackGround(int index);
+
+private:
+    std::optional<platform::ScopedInstance<BackGround>> instanceView_; // taken at Start with useSingleton
 };
 
 } // namespace board::art

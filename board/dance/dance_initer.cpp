@@ -7,13 +7,7 @@
 
 namespace board {
 
-DanceIniter::~DanceIniter() {
-    if (instance == this) instance = nullptr;
-}
-
-void DanceIniter::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void DanceIniter::OnDestroy() { instanceView_.Release(); }
 
 const std::vector<FigureTrack>& FigureTracks(int counter) {
     static const std::vector<std::vector<FigureTrack>> figures = {

@@ -3,6 +3,7 @@
 #include "board/dance/dance_manager.h"
 #include "board/dance/dancer_data.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 #include <functional>
 #include <string>
@@ -14,8 +15,8 @@ namespace board {
 class DanceIniter : public platform::Behaviour {
 public:
     static inline DanceIniter* instance = nullptr;
-    DanceIniter() { instance = this; }
-    ~DanceIniter() override;
+    DanceIniter() = default;
+    ~DanceIniter() override = default;
     void OnDestroy() override;
 
     DanceManager* manager = nullptr;
@@ -34,6 +35,9 @@ public:
     std::function<void(std::function<void()> onTap)> showTrigger;
     std::function<void()> hideTriggers;
     void ShowDance(platform::Node& removedPile, std::function<void()> action);
+
+private:
+    platform::ScopedInstance<DanceIniter> instanceView_{instance, this};
 };
 
 // Names of the tracks of one figure, with their cards and lap seconds.

@@ -2,6 +2,7 @@
 
 #include "engine/board_view.h"
 #include "platform/error.h"
+#include "platform/scoped_instance.h"
 
 #include <deque>
 #include <string>
@@ -36,9 +37,7 @@ public:
         for (int i = 0; i < 28; ++i) slots.push_back(&items.emplace_back(-105 - i, -1, -1, true));
         stock = &items.emplace_back(-100, -1, -1, true);
         waste = &items.emplace_back(-99, -1, -1, true);
-        SolitaireEngine::SetBoardView(this);
     }
-    ~FakeBoard() override { SolitaireEngine::SetBoardView(nullptr); }
     FakeBoard(const FakeBoard&) = delete;
     FakeBoard& operator=(const FakeBoard&) = delete;
 
@@ -95,6 +94,8 @@ public:
     bool Complete() override { return complete; }
 
     std::deque<FakeCardItem> items; // stable addresses
+    // The rules see this board while it lives.
+    platform::ScopedInstance<SolitaireEngine::IBoardView> boardView{SolitaireEngine::IBoardView::instance, this};
     std::vector<FakeCardItem*> slots;
     FakeCardItem* stock = nullptr;
     FakeCardItem* waste = nullptr;

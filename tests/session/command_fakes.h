@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/solitaire.h"
+#include "platform/scoped_instance.h"
 #include "session/i_manager_base_commands.h"
 #include "session/i_view_base_commands.h"
 
@@ -88,8 +89,7 @@ public:
 // The board's command hooks; registers itself while it lives.
 class JournalBoardHooks : public ManagerUtils::IBoardCommands {
 public:
-    explicit JournalBoardHooks(Journal& journal) : journal(journal) { instance = this; }
-    ~JournalBoardHooks() override { instance = nullptr; }
+    explicit JournalBoardHooks(Journal& journal) : journal(journal) {}
     void UndoCard() override { journal.push_back("B.UndoCard"); }
     void SetStockRunsValueMove(int delta) override {
         journal.push_back("B.SetStockRunsValueMove(" + std::to_string(delta) + ")");
@@ -99,6 +99,7 @@ public:
 
     Journal& journal;
     int valueMove = 0;
+    platform::ScopedInstance<ManagerUtils::IBoardCommands> hooksView{instance, this};
 };
 
 } // namespace cardelia_test

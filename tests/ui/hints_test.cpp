@@ -1,6 +1,7 @@
 #include "session/hints.h"
 
 #include "session/command_list_updater.h"
+#include "platform/scoped_instance.h"
 #include "session/i_stage_board.h"
 #include "tests/platform/core/fixture.h"
 
@@ -116,16 +117,11 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         runner = &platform::World::Get().CreateRoot("Runner").Add<ManagerUtils::CommandListUpdater>();
-        IStageBoard::instance = &board;
-        IHintTapCatcher::instance = &catcher;
-    }
-    void TearDown() override {
-        IStageBoard::instance = nullptr;
-        IHintTapCatcher::instance = nullptr;
-        WorldTest::TearDown();
     }
     FakeBoard board;
     FakeCatcher catcher;
+    platform::ScopedInstance<IStageBoard> boardView{IStageBoard::instance, &board};
+    platform::ScopedInstance<IHintTapCatcher> catcherView{IHintTapCatcher::instance, &catcher};
     ManagerUtils::CommandListUpdater* runner = nullptr;
 };
 

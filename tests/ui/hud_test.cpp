@@ -1,7 +1,9 @@
 #include "tests/ui/ui_fixture.h"
 
 #include "platform/clock.h"
+#include "platform/scoped_instance.h"
 #include "session/i_stage_board.h"
+#include "session/stage_context.h"
 #include "storage/stats_settings.h"
 #include "ui/dialog_window_screen.h"
 #include "ui/result_window_screen.h"
@@ -20,6 +22,22 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 using HudTest = UiTest;
+
+class HudContextTest : public platform::testing::WorldTest {};
+
+TEST_F(HudContextTest, AHudBuiltIntoAGameSceneJoinsItsContext) {
+    platform::Prefs::Open({});
+    storage::GameSettings::Reset();
+    RegisterUi();
+    session::StageContext& context = platform::World::Get().CreateRoot("StageManager").Add<session::StageScene>().context;
+    BuildStageUi(platform::World::Get());
+    HUDController* hud = HUDController::Instance();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->context, &context);
+    EXPECT_EQ(context.hud, static_cast<session::IStageHud*>(hud));
+    EXPECT_EQ(context.hints, static_cast<session::IHintTapCatcher*>(hud));
+    storage::GameSettings::Reset();
+}
 
 TEST_F(HudTest, StatusBarTexts) {
     struct Case {
@@ -242,9 +260,10 @@ TEST_F(HudTest, KeysDriveTheStageWhileNoWindowIsUp) {
         bool IsBusy() const override { return false; }
         void PressDraw() override { ++draws; }
     } board;
-    session::IStageBoard::instance = &board;
-    for (const char* key : {"U", "H", "N", "R", "Space", "D", "Backspace"}) Key(key);
-    session::IStageBoard::instance = nullptr;
+    {
+        platform::ScopedInstance<session::IStageBoard> boardView{session::IStageBoard::instance, &board};
+        for (const char* key : {"U", "H", "N", "R", "Space", "D", "Backspace"}) Key(key);
+    }
     EXPECT_THAT(stage.calls, ElementsAre("ClickAnywhere", "Undo", "ClickAnywhere", "Hints", "NewGame(winning)",
                                          "NewGame(random)", "Restart"));
     EXPECT_EQ(board.draws, 2);

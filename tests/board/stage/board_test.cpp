@@ -8,7 +8,11 @@
 #include "platform/error.h"
 #include "platform/log.h"
 #include "platform/world.h"
+#include "board/card_items_deck.h"
+#include "session/command_list_updater.h"
 #include "session/debug_game.h"
+#include "session/game_flow_dispatcher.h"
+#include "session/stage_context.h"
 #include "session/stage_manager.h"
 #include "storage/game_settings.h"
 #include "storage/sound.h"
@@ -332,6 +336,41 @@ TEST_F(SolutionEntriesTest, TheSolutionDisplayRestartsPreparesTheLineAndBlocksCo
     EXPECT_FALSE(stage->managerLogic->isAllowAutoComplete);
     EXPECT_EQ(stage->PreparedCommands().size(), ConvertedCount());
     EXPECT_TRUE(stage->GetExecutor().executedCommands.empty()) << "prepared, not played";
+}
+
+TEST_F(BoardTest, TheSceneHandsOneContextToItsComponentsAndEveryViewGoesWithTheScene) {
+    session::StageContext* context = session::StageScene::Find(platform::World::Get());
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(board->context, context);
+    ASSERT_NE(context->stage, nullptr);
+    EXPECT_EQ(context->stage->context, context);
+    // The class-wide views name the objects of the context.
+    EXPECT_EQ(context->stage, session::StageManager::instance);
+    EXPECT_EQ(context->board, static_cast<session::IStageBoard*>(board));
+    EXPECT_EQ(session::IStageBoard::instance, context->board);
+    EXPECT_NE(context->hud, nullptr);
+    EXPECT_EQ(session::IStageHud::instance, context->hud);
+    EXPECT_EQ(ManagerUtils::CommandListUpdater::instanse, context->commandUpdater);
+    EXPECT_EQ(session::GameFlowDispatcher::instance, context->flow);
+    EXPECT_EQ(SolitaireEngine::IBoardView::instance, static_cast<SolitaireEngine::IBoardView*>(board));
+    EXPECT_EQ(ManagerUtils::IBoardCommands::instance, static_cast<ManagerUtils::IBoardCommands*>(board));
+    EXPECT_NE(StageView::instance, nullptr);
+    EXPECT_NE(CardItemsDeck::instance, nullptr);
+
+    platform::World::RegisterScene("Empty", [](platform::World&) {});
+    platform::World::Get().LoadScene("Empty");
+    Frames(1);
+    EXPECT_EQ(session::StageScene::Find(platform::World::Get()), nullptr);
+    EXPECT_EQ(session::StageManager::instance, nullptr);
+    EXPECT_EQ(SolitaireStageViewHelperClass::instance, nullptr);
+    EXPECT_EQ(session::IStageBoard::instance, nullptr);
+    EXPECT_EQ(session::IStageHud::instance, nullptr);
+    EXPECT_EQ(ManagerUtils::CommandListUpdater::instanse, nullptr);
+    EXPECT_EQ(session::GameFlowDispatcher::instance, nullptr);
+    EXPECT_EQ(SolitaireEngine::IBoardView::instance, nullptr);
+    EXPECT_EQ(ManagerUtils::IBoardCommands::instance, nullptr);
+    EXPECT_EQ(StageView::instance, nullptr);
+    EXPECT_EQ(CardItemsDeck::instance, nullptr);
 }
 
 } // namespace
