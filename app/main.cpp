@@ -2,6 +2,7 @@
 #include "app/test_scene.h"
 
 #include "board/art/contact_sheet.h"
+#include "calendar/calendar_window.h"
 #include "board/stage_scene.h"
 #include "board/art/image_settings.h"
 #include "engine/solver/solve_function.h"
@@ -69,8 +70,14 @@ int Main(const app::Options& options) {
     app::RegisterTestScene();
     storage::RegisterScriptCommands();
     ui::RegisterUi();
-    board::RegisterStageScene(
-        {.crossCheck = options.crossCheck, .buildHud = ui::BuildStageUi, .extraState = ui::UiState});
+    calendar::RegisterCalendar();
+    board::RegisterStageScene({.crossCheck = options.crossCheck,
+                               .buildHud =
+                                   [](platform::World& world) {
+                                       ui::BuildStageUi(world);
+                                       calendar::BuildStageCalendar(world);
+                                   },
+                               .extraState = ui::UiState});
     // What the start-up scene does before the game: the saved settings, the player's name and the daily
     // challenges' start date.
     storage::GameProgress::InitPlayerPref();

@@ -21,8 +21,9 @@ void GameFlowDispatcher::RestartGame() {
 }
 void GameFlowDispatcher::FromManagerToRestartGame() { RestartGame(); }
 
-// The calendar and settings windows are not part of this scene yet; leaving for them only keeps the flags.
-void GameFlowDispatcher::FromManagerToCalendar() {}
+void GameFlowDispatcher::FromManagerToCalendar() {
+    if (showCalendar) showCalendar();
+}
 
 void GameFlowDispatcher::FromManagerToMenu() { storage::GameSettings::Instance().isMenu = true; }
 
@@ -33,6 +34,9 @@ void GameFlowDispatcher::FromCalendarToGame() {
     settings.isGameStarted = false;
     settings.isCalendarGame = true;
     settings.isClearAllMode = true;
+    // A daily win before this one must not count for the new day.
+    settings.isGameWon = false;
+    if (stageManager) stageManager->ResetActivity();
     NewGame();
 }
 

@@ -3,6 +3,8 @@
 #include "platform/scene.h"
 #include "platform/scoped_instance.h"
 
+#include <functional>
+
 namespace session {
 
 class StageManager;
@@ -18,6 +20,8 @@ public:
     GameFlowDispatcher& operator=(const GameFlowDispatcher&) = delete;
 
     StageManager* stageManager = nullptr;
+    // Opens the calendar window; the calendar layer sets it when the scene is built.
+    std::function<void()> showCalendar;
 
     // Deals the first game once the stage manager has started (it is created, and so starts, first).
     void Start() override;
@@ -30,6 +34,8 @@ public:
     void FromManagerToCalendar();
     void FromManagerToMenu();
     void FromManagerToSettings();
+    // The calendar has closed itself and set the chosen day's deal: the game on the table is left (its undo
+    // history goes) and the day is dealt in clear-all mode.
     void FromCalendarToGame();
     void FromSettingsToGame();
 

@@ -294,7 +294,11 @@ void StageManager::OnRestartPressed() {
     GeneralRestartGame();
 }
 
-void StageManager::OnDailyChallengePressed() { OnBreakGameReturnToCalendarClose(); }
+// Only the calendar opens: the game on the table keeps its clock, count and undo history until the player
+// plays a day, and comes back as it was when the calendar is left without playing.
+void StageManager::OnDailyChallengePressed() {
+    if (GameFlowDispatcher* dispatcher = GameFlowDispatcher::instance) dispatcher->FromManagerToCalendar();
+}
 
 // The statistics window is not part of this scene yet.
 void StageManager::OnStatisticPressed() {}

@@ -1,5 +1,7 @@
 #include "storage/stats_settings.h"
 
+#include "storage/calendar_keys.h"
+
 #include "platform/error.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -202,12 +204,8 @@ void StatsSettings::RecalculateDerived() {
 }
 
 std::array<int32_t, 31> LoadMonthRecord(int month, int year) {
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    int days = month == 2 && leap ? 29 : lengths[(month - 1) % 12];
-    auto part = [](int n) { return (n < 9 ? "0" : "") + std::to_string(n); };
     std::array<int32_t, 31> values{};
-    for (int i = 0; i < days; ++i) values[i] = platform::Prefs::GetInt(part(i) + part(month) + std::to_string(year), 0);
+    for (int i = 0; i < DaysInMonth(month, year); ++i) values[i] = platform::Prefs::GetInt(MonthRecordKey(i, month, year), 0);
     return values;
 }
 

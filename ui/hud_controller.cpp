@@ -340,9 +340,10 @@ void HUDController::OnOptionsButton() {
 
 void HUDController::OnDailyButton() {
     playClicked = false;
+    // A daily game always runs in clear-all mode; the player's own mode is the one saved before it.
+    if (!Settings().isCalendarGame) Settings().isPrevClearAllMode = Settings().isClearAllMode;
     if (managerHUD) managerHUD->OnDailyChallengePressed();
     if (popUpWindow) popUpWindow->hide();
-    Settings().isPrevClearAllMode = Settings().isClearAllMode;
 }
 
 void HUDController::OnNewGameButton() {

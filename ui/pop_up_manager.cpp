@@ -212,7 +212,9 @@ void PopUpManager::ShowScoring() {
 void PopUpManager::ShowTips() {
     WarmSound();
     Open(Windows().TipsPref, Direction::FromRight, Counted::No, {}); }
-void PopUpManager::ShowCalendar() { Open(Windows().CalendarPref, Direction::Central, Counted::Yes, {}); }
+void PopUpManager::ShowCalendar(std::function<void()> onClosed) {
+    Open(Windows().CalendarPref, Direction::Central, Counted::Yes, std::move(onClosed));
+}
 void PopUpManager::ShowWin(std::function<void()> callback) {
     Open(Windows().WinPref, Direction::Central, Counted::No, std::move(callback));
 }

@@ -99,7 +99,8 @@ public:
     void ShowControl();
     void ShowScoring();
     void ShowTips();
-    void ShowCalendar();
+    // `onClosed` runs when the calendar window goes, however it is closed.
+    void ShowCalendar(std::function<void()> onClosed = {});
     void ShowWin(std::function<void()> callback);
     void ShowResult(const ResultTextLineData* titleData, const std::vector<ResultTextLineData>* listData,
                     bool isAwarded, std::vector<ResultButtonData> buttonData);

@@ -2,11 +2,13 @@
 
 #include "platform/prefs.h"
 #include "session/stage_manager.h"
+#include "storage/calendar_keys.h"
 #include "storage/game_settings.h"
 #include "storage/player_pref_api.h"
 #include "ui/pop_up_manager.h"
 
 #include <cctype>
+#include <utility>
 
 namespace ui {
 
@@ -19,10 +21,23 @@ std::string DailyDateText(int month, int day) {
     return name + " " + std::to_string(day);
 }
 
-void RecordWonDay(int day, int month, int year) {
-    // The calendar's day key: day index, month, year, numbers below 9 with a leading "0".
-    auto part = [](int n) { return (n < 9 ? "0" : "") + std::to_string(n); };
-    platform::Prefs::SetInt(part(day - 1) + part(month) + std::to_string(year), 1);
+namespace {
+std::optional<DailyDay>& NewlyWonDay() {
+    static std::optional<DailyDay> day;
+    return day;
+}
+} // namespace
+
+std::optional<DailyDay> TakeNewlyWonDay() { return std::exchange(NewlyWonDay(), std::nullopt); }
+
+bool RecordWonDay(int day, int month, int year) {
+    if (day < 1 || month < 1 || month > 12) return false;
+    const std::string key = storage::MonthRecordKey(day - 1, month, year);
+    if (platform::Prefs::GetInt(key, 0) != 0) return false;
+    platform::Prefs::SetInt(key, 1);
+    // Written at once: a win must not be lost when the player never returns to the calendar.
+    platform::Prefs::Save();
+    return true;
 }
 
 // --- ResultWindowScreen ---
@@ -88,7 +103,8 @@ void ScrollWindowScreen::Build() {
     const storage::GameSettings& settings = storage::GameSettings::Instance();
     if (winLogoObj) winLogoObj->SetActive(isWin);
     if (dateText) dateText->text = DailyDateText(settings.calendarGameMonth, settings.calendarGameDay);
-    if (isWin) RecordWonDay(settings.calendarGameDay, settings.calendarGameMonth, settings.calendarGameYear);
+    if (isWin && RecordWonDay(settings.calendarGameDay, settings.calendarGameMonth, settings.calendarGameYear))
+        NewlyWonDay() = DailyDay{settings.calendarGameDay, settings.calendarGameMonth, settings.calendarGameYear};
     if (buttons.empty() && buttonsRT) buttons = BuildButtons(*buttonsRT, buttonData);
 }
 

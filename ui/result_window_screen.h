@@ -90,7 +90,18 @@ private:
 extern const std::array<const char*, 12> kMonthNames;
 // "MARCH 5" for the 5th of March (month 1 to 12).
 std::string DailyDateText(int month, int day);
-// Marks the day won in the calendar's month record (day index day - 1).
-void RecordWonDay(int day, int month, int year);
+// Marks the day won in the calendar's month record (day index day - 1); true when it was not won before.
+bool RecordWonDay(int day, int month, int year);
+
+// A day of a daily challenge.
+struct DailyDay {
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    bool operator==(const DailyDay&) const = default;
+};
+// The day the last daily result marked won for the first time, handed over once: the calendar compares the
+// month's medal before and after that win to tell whether a new medal was earned.
+std::optional<DailyDay> TakeNewlyWonDay();
 
 } // namespace ui

@@ -43,8 +43,10 @@ Node* FindWindowButton(Node& window, const std::string& caption) {
 // press CONTROL: a HUD control or new-game menu entry by its stable name, or a button of the top window by
 // its caption. Taps go through the real input path at the control's centre, once any window slide is over.
 void Press(platform::ScriptContext& ctx, const std::vector<std::string>& args) {
-    if (args.size() != 1) throw platform::ScriptError("press takes one control name");
-    const std::string& name = args[0];
+    if (args.empty()) throw platform::ScriptError("press takes one control name");
+    // A name may have more than one word ("cell 12").
+    std::string name = args[0];
+    for (size_t i = 1; i < args.size(); ++i) name += " " + args[i];
     PopUpManager* windows = PopUpManager::Instance();
     if (windows) ctx.RunUntil([windows] { return !windows->animator.isAnimating; }, 2.0);
     Node* target = nullptr;
