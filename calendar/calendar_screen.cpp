@@ -135,12 +135,11 @@ void CalendarScreen::OnDisable() {
 void CalendarScreen::OnDestroy() { OnDisable(); }
 
 void CalendarScreen::RefreshCalendar() {
-    if (!ioManager.HasMonthRanking(currentMonth, currentYear)) {
-        medalRanking = {};
+    medalRanking = ioManager.LoadMonthRanking(currentMonth, currentYear);
+    // A month gets its record the first time it is shown. Days already marked (a win recorded before the
+    // month was ever shown) keep their values; every other day reads 0.
+    if (!ioManager.HasMonthRanking(currentMonth, currentYear))
         ioManager.SaveMonthRanking(currentMonth, currentYear, medalRanking);
-    } else {
-        medalRanking = ioManager.LoadMonthRanking(currentMonth, currentYear);
-    }
     tournamentData = ioManager.InitTournament();
     view->HideAllCells();
     view->ShowMonthYear(Upper(MonthName(currentMonth)) + " " + std::to_string(currentYear));
