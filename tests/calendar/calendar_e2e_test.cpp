@@ -189,7 +189,11 @@ TEST(CalendarEndToEnd, ADayChosenInTheCalendarIsPlayedToAWinAndShownWon) {
     EXPECT_EQ(stored["00032024"], 0) << "the shown month got its record";
     game.Send("screenshot " + game.Shot("calendar.png").string() + "\n");
 
-    Json dealt = game.Ask("press play\nidle\nstate");
+    // The daily start asks for an interstitial; the player closes it and the deal goes on.
+    Json playing = game.Ask("press play\nframes 2\nstate");
+    EXPECT_EQ(playing["ads"]["interstitialShown"].get<int>(), chosen["ads"]["interstitialShown"].get<int>() + 1);
+    if (playing["ads"]["onScreen"] == "interstitial") game.Send("ads close\n");
+    Json dealt = game.Ask("idle\nstate");
     EXPECT_EQ(dealt.count("calendar"), 0u);
     EXPECT_EQ(dealt["mode"], "DAILY");
     EXPECT_TRUE(dealt["windows"].empty());
