@@ -53,6 +53,13 @@ OrientationLayout ParseOrientation(const Json& json) {
 
 } // namespace
 
+OrientationLayout OrientationLayout::Mirrored() const {
+    OrientationLayout m = *this;
+    for (Vec2* p : {&m.apex, &m.stock, &m.waste, &m.drawButton, &m.removed}) p->x = -p->x;
+    for (Vec2& p : m.centerPoints) p.x = -p.x;
+    return m;
+}
+
 BoardLayout BoardLayout::Parse(const Json& json) {
     BoardLayout layout;
     layout.landscape = ParseOrientation(Member(json, "landscape"));

@@ -23,6 +23,9 @@ struct OrientationLayout {
     platform::Vec2 Slot(int row, int col) const {
         return {apex.x + (col - row * 0.5f) * columnStep, apex.y - row * rowStep};
     }
+    // The mirror image across the canvas's vertical centre line: the piles and the pyramid change sides.
+    // The pyramid moves as a whole, so its cards keep their left-to-right order.
+    OrientationLayout Mirrored() const;
 };
 
 // The board's scene values, kept in the content record "board/StageLayout".
@@ -39,12 +42,20 @@ struct BoardLayout {
     float arrivalDistance = 5.0f;
 
     const OrientationLayout& For(bool portraitLayout) const { return portraitLayout ? portrait : landscape; }
+    // The layout for one orientation and hand: the record holds the left-handed anchors (the left-hand switch
+    // is on by default), the right-handed ones are their mirror image.
+    OrientationLayout Placed(bool portraitLayout, bool leftHand) const {
+        return leftHand ? For(portraitLayout) : For(portraitLayout).Mirrored();
+    }
 
     // The shared record, loaded on first use ("Asset can't found" when missing).
     static const BoardLayout& Instance();
     // Reads a record; raises "Board layout is not valid: " + the reason for a missing or bad member.
     static BoardLayout Parse(const platform::Json& json);
 };
+
+// How far the board's canvas may scale beyond the size at which its reference resolution fits the screen.
+inline constexpr float kBoardFitLimit = 1.1f;
 
 inline constexpr const char* kBadBoardLayout = "Board layout is not valid: ";
 

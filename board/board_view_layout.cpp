@@ -16,7 +16,7 @@ using platform::Vec2;
 
 void SolitaireStageViewHelperClass::Update(float) {
     bool portrait = platform::Screen::Orientation() == platform::ScreenOrientation::Portrait;
-    if (!layoutApplied_ || portrait != portraitLayout_) ApplyLayout();
+    if (!layoutApplied_ || (!smartOrientation && portrait != portraitLayout_)) ApplyLayout();
 }
 
 void SolitaireStageViewHelperClass::UpdateViewSettings() {
@@ -34,7 +34,9 @@ void SolitaireStageViewHelperClass::UpdateViewSettings() {
         }
     (void)any;
     if (session::IStageHud* hud = Hud()) hud->ShowStatusBars(Settings().isMoveTimeSet, Settings().isScoreSet);
+    // A change of hand takes effect at once.
     ApplyLayout();
+    if (smartOrientation) smartOrientation->Refresh();
 }
 
 Vec2 SolitaireStageViewHelperClass::CenterPoint(int row) const {
@@ -44,40 +46,44 @@ Vec2 SolitaireStageViewHelperClass::CenterPoint(int row) const {
 }
 
 void SolitaireStageViewHelperClass::ApplyLayout() {
+    bool portrait = platform::Screen::Orientation() == platform::ScreenOrientation::Portrait;
+    const OrientationLayout o = BoardLayout::Instance().Placed(portrait, Settings().isHandSet);
+    for (size_t i = 0; i < tableuStacks.size() && i < slotPlaces.size(); ++i)
+        tableuStacks[i]->node().rect.anchoredPosition = o.Slot(slotPlaces[i][0], slotPlaces[i][1]);
+    // The stock root lies inside the deck container: place the container.
+    if (deckContainer) deckContainer->node().rect.anchoredPosition = o.stock;
+    else if (stockFromCard) stockFromCard->node().rect.anchoredPosition = o.stock;
+    if (stockToCard) stockToCard->node().rect.anchoredPosition = o.waste;
+    if (cardItemCotainer) cardItemCotainer->node().rect.anchoredPosition = o.removed;
+    if (buttonDrawCard) buttonDrawCard->rect.anchoredPosition = o.drawButton;
+    ScaleCard(portrait);
+}
+
+void SolitaireStageViewHelperClass::ScaleCard(bool isPortrait) {
     const BoardLayout& layout = BoardLayout::Instance();
-    portraitLayout_ = platform::Screen::Orientation() == platform::ScreenOrientation::Portrait;
+    portraitLayout_ = isPortrait;
     layoutApplied_ = true;
-    const OrientationLayout& o = layout.For(portraitLayout_);
+    const OrientationLayout& o = layout.For(isPortrait);
     if (platform::Canvas* canvas = node().RootCanvas()) {
         canvas->referenceResolution = o.reference;
         canvas->Refresh();
     }
-    for (size_t i = 0; i < tableuStacks.size() && i < slotPlaces.size(); ++i) {
-        tableuStacks[i]->node().rect.anchoredPosition = o.Slot(slotPlaces[i][0], slotPlaces[i][1]);
-        tableuStacks[i]->node().rect.sizeDelta = o.card;
-    }
-    auto place = [&](CardItem* root, Vec2 at) {
-        if (!root) return;
-        platform::Node* n = &root->node();
-        // The stock root lies inside the deck container: place the container.
-        if (deckContainer && root == stockFromCard) n = &deckContainer->node();
-        n->rect.anchoredPosition = at;
-        root->node().rect.sizeDelta = o.card;
-    };
-    place(stockFromCard, o.stock);
-    place(stockToCard, o.waste);
-    place(cardItemCotainer, o.removed);
+    for (CardItem* slot : tableuStacks) slot->node().rect.sizeDelta = o.card;
+    for (CardItem* root : {stockFromCard, stockToCard, cardItemCotainer})
+        if (root) root->node().rect.sizeDelta = o.card;
     if (deckContainer) deckContainer->node().rect.sizeDelta = o.card;
     if (deckContainer && deckContainer->deckOpenedContainer) deckContainer->deckOpenedContainer->node().rect.sizeDelta = o.card;
-    if (buttonDrawCard) {
-        buttonDrawCard->rect.anchoredPosition = o.drawButton;
-        buttonDrawCard->rect.sizeDelta = o.drawButtonSize;
-    }
+    if (buttonDrawCard) buttonDrawCard->rect.sizeDelta = o.drawButtonSize;
     for (auto& [id, card] : cardsOnStage)
         if (!card->isRoot()) card->node().rect.sizeDelta = o.card;
-    centerPointPortrait.assign(layout.portrait.centerPoints.begin(), layout.portrait.centerPoints.end());
-    centerPointLandspace.assign(layout.landscape.centerPoints.begin(), layout.landscape.centerPoints.end());
-    if (bg && bg->image()) bg->image()->sprite = CardFaces::Table(portraitLayout_);
+    bool leftHand = Settings().isHandSet;
+    auto points = [&](bool portrait) {
+        OrientationLayout placed = layout.Placed(portrait, leftHand);
+        return std::vector<Vec2>(placed.centerPoints.begin(), placed.centerPoints.end());
+    };
+    centerPointPortrait = points(true);
+    centerPointLandspace = points(false);
+    if (bg && bg->image()) bg->image()->sprite = CardFaces::Table(isPortrait);
 }
 
 } // namespace board

@@ -29,6 +29,14 @@ class CardStockRuns;
 class BlinkEffect;
 class StageView;
 
+// What the board asks of the stage's orientation layout, which lives in a layer above the board.
+class IStageOrientationLayout {
+public:
+    virtual ~IStageOrientationLayout() = default;
+    // Applies the current orientation to the layout's objects again (after the view settings changed).
+    virtual void Refresh() = 0;
+};
+
 // Ids the board gives its own piles; they do not collide with the engine's holder ids.
 inline constexpr int kWasteId = -99;
 inline constexpr int kRemovedId = -300;
@@ -98,6 +106,8 @@ public:
     int indexClearRow = 6;
     platform::Node* buttonDrawCard = nullptr;
     platform::Node* bg = nullptr;
+    // The stage orientation layout, when the scene has one; refreshed with the view settings.
+    IStageOrientationLayout* smartOrientation = nullptr;
     CardItem* cardItemA = nullptr;
     CardItem* cardItemB = nullptr;
     std::vector<std::vector<std::string>> dealContract;
@@ -185,10 +195,15 @@ public:
     void ButtonDrawCard();
 
     // --- layout (board_view_layout.cpp) ---
-    void Update(float dt) override; // follows the screen's orientation
+    // Follows the screen's orientation by itself unless a stage orientation layout is attached, which then
+    // decides when the board is laid out again.
+    void Update(float dt) override;
     void UpdateViewSettings();
-    // Lays the board out for the current orientation (slot, pile and effect positions, card sizes).
+    // Lays the board out for the current orientation and hand (slot, pile and effect positions, card sizes).
     void ApplyLayout();
+    // The sizes for an orientation: the canvas's reference resolution, card, slot and pile sizes, the row
+    // effects' centre points and the table picture. Pile positions are left alone.
+    void ScaleCard(bool isPortrait);
 
     // --- pairing (board_view_pairing.cpp): taps, the selection, the partner search, the pending removal ---
     void pressByCard(CardItem* targetCard) override;

@@ -66,6 +66,9 @@ void Build(platform::World& world, StageOptions options) {
     platform::Canvas& canvas = canvasNode.Add<platform::Canvas>();
     canvas.referenceResolution = o.reference;
     canvas.match = 0.5f;
+    // The reference leaves a margin round the board of about a tenth; beyond that the board shrinks to fit,
+    // so 21:9 windows and tall phones keep the pyramid whole between the HUD's bars.
+    canvas.fitLimit = kBoardFitLimit;
 
     Node& table = canvasNode.AddChild("Table");
     table.rect.anchorMin = {0, 0};

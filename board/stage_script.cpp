@@ -110,6 +110,11 @@ const std::map<std::string, Setter>& Setters() {
         flag("randomDeal", &storage::GameSettings::randomDeal);
         flag("isCalendarGame", &storage::GameSettings::isCalendarGame);
         number("stockRuns", &storage::GameSettings::stockRuns);
+        m["orientationType"] = [](storage::GameSettings& s, const std::string& n, const std::string& v) {
+            int32_t value = ParseInt(v, "value for " + n);
+            if (value < 0 || value > 2) throw ScriptError("orientationType takes 0 (Auto), 1 (Portrait) or 2 (LandSpace)");
+            s.orientationType = static_cast<storage::OrientationType>(value);
+        };
         number("visualPlayBackgroundSet", &storage::GameSettings::visualPlayBackgroundSet);
         number("visualCardBacksSet", &storage::GameSettings::visualCardBacksSet);
         number("visualCardFacesSet", &storage::GameSettings::visualCardFacesSet);

@@ -265,7 +265,9 @@ float Canvas::ScaleFactor() const {
     float h = std::max(1.0f, static_cast<float>(Screen::height));
     float lw = std::log2(w / referenceResolution.x);
     float lh = std::log2(h / referenceResolution.y);
-    return std::exp2(Lerp(lw, lh, Clamp01(match)));
+    float scale = std::exp2(Lerp(lw, lh, Clamp01(match)));
+    if (fitLimit > 0.0f) scale = std::min(scale, std::exp2(std::min(lw, lh)) * fitLimit);
+    return scale;
 }
 
 void Canvas::Refresh() {

@@ -226,6 +226,9 @@ public:
     Vec2 referenceResolution{1080.0f, 1920.0f};
     float match = 0.5f;
     int sortingOrder = 0;
+    // When above 0, the scale never exceeds the one at which the reference resolution just fits the screen
+    // by more than this factor, so a very wide or very tall screen cannot push the content off its edges.
+    float fitLimit = 0.0f;
 
     float ScaleFactor() const; // screen pixels per scene unit
     void Refresh();            // resizes the canvas node to the screen

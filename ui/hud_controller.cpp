@@ -87,6 +87,16 @@ void HideBottomPanelAnim::Update(float dt) {
     }
 }
 
+void HideBottomPanelAnim::OnEnable() { platform::StartRoutine(this, SnapToState()); }
+
+platform::Routine HideBottomPanelAnim::SnapToState() {
+    // A short wait, so the layout that was just shown has taken its size first.
+    co_await platform::Wait(0.02);
+    if (!targetPanel) co_return;
+    anim = false;
+    targetPanel->rect.anchoredPosition.y = is_open ? openedAnchor.y : closedAnchor.y;
+}
+
 // --- PopUpWindow ---
 
 void PopUpWindow::show(const std::vector<ButtonModel>& models) {

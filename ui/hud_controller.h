@@ -45,6 +45,11 @@ public:
 
     void ShowPanel(bool open);
     void Update(float dt) override;
+    // A panel that becomes active (its layout shown after a turn) takes the place of its state at once.
+    void OnEnable() override;
+
+private:
+    platform::Routine SnapToState();
 };
 
 struct ButtonModel {

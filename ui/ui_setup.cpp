@@ -2,6 +2,9 @@
 
 #include "board/dance/dance_initer.h"
 #include "board/dance/dance_scene.h"
+#include "board/solitaire_stage_view_helper_class.h"
+#include "layout/device_orientation_handler.h"
+#include "layout/smart_orientation_stage.h"
 #include "platform/input.h"
 #include "platform/script.h"
 #include "platform/templates.h"
@@ -9,7 +12,9 @@
 #include "storage/sound.h"
 #include "ui/hud_controller.h"
 #include "ui/pop_up_manager.h"
+#include "ui/ads_facade.h"
 #include "ui/result_button.h"
+#include "ui/smart_orientation_hud.h"
 #include "ui/ui_kit.h"
 #include "ui/window_templates.h"
 
@@ -60,6 +65,26 @@ void Press(platform::ScriptContext& ctx, const std::vector<std::string>& args) {
     ctx.Tap(at.x, at.y);
 }
 
+// The orientation handler and the layouts that follow it: the board's piles and the HUD's control sets.
+void AttachOrientationLayouts(platform::World& world, Node& hudCanvas, HUDController* hud) {
+    layout::DeviceOrientationHandler::instance();
+    if (Node* boardNode = world.FindByName(kBoardName); boardNode && boardNode->Get<board::SolitaireStageViewHelperClass>()) {
+        auto& stage = boardNode->Add<layout::SmartOrientationStage>();
+        stage.bannerReady = [] { return AdvertisementManager::HasInstance(); };
+        stage.isIpadBanner = [] { return HUDController::IsIpadBanner(); };
+        stage.showBanner = [] { AdvertisementManager::ShowBanner(); };
+        stage.hideBanner = [] { AdvertisementManager::HideBanner(); };
+        stage.toggleBottomPanel = [] {
+            if (HUDController* h = HUDController::Instance()) h->ToggleBottomPanel();
+        };
+    }
+    if (!hud) return;
+    auto& smartHud = hudCanvas.Add<SmartOrientationHUD>();
+    smartHud.hud = hud;
+    if (hud->portraitLayout) smartHud.portraitOnlyObjects = {hud->portraitLayout->Ref()};
+    if (hud->landSpaceLayout) smartHud.landscapeOnlyObjects = {hud->landSpaceLayout->Ref()};
+}
+
 } // namespace
 
 void RegisterUi() {
@@ -83,6 +108,7 @@ void BuildStageUi(platform::World& world) {
         dance.hideTriggers = [hud] { hud->HideTriggers(); };
         hud->celebration = [](std::function<void()> then) { board::ShowDance(std::move(then)); };
     }
+    AttachOrientationLayouts(world, hudCanvas, hud);
     Node& windowCanvas = MakeCanvasRoot(world, "WindowCanvas", kWindowSortingOrder);
     Node& holder = windowCanvas.AddChild("Windows");
     kit::Stretch(holder);

@@ -19,6 +19,8 @@ platform::Json UiState();
 
 // The board's canvas, which the card celebration is added to.
 inline constexpr const char* kBoardCanvasName = "StageCanvas";
+// The board's object, which the stage's orientation layout is added to.
+inline constexpr const char* kBoardName = "Board";
 
 // Canvas sorting orders: the board draws below the HUD, the windows above both.
 inline constexpr int kHudSortingOrder = 10;

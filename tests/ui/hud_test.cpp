@@ -282,7 +282,7 @@ TEST_F(HudTest, LayoutFollowsOrientationAndHidesDuringTheWin) {
     EXPECT_FALSE(hud->portraitLayout->activeSelf());
     hud->VisibleLayout(true);
     platform::Screen::Resize(1280, 720);
-    Frames(1);
+    Frames(61); // the orientation handler takes a turn at most once a second
     EXPECT_FALSE(hud->portraitLayout->activeSelf());
     EXPECT_TRUE(hud->landSpaceLayout->activeSelf());
 }
@@ -401,10 +401,10 @@ TEST_F(HudTest, ResultWindowScalesWithTheOrientation) {
     Frames(1);
     EXPECT_EQ(window->rect.scale.x, 1.0f);
     platform::Screen::Resize(1280, 720);
-    Frames(1);
+    Frames(61); // the orientation handler takes a turn at most once a second
     EXPECT_FLOAT_EQ(window->rect.scale.x, 0.7f);
     platform::Screen::Resize(720, 1280);
-    Frames(1);
+    Frames(61);
     EXPECT_EQ(window->rect.scale.x, 1.0f);
 }
 

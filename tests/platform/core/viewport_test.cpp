@@ -4,6 +4,7 @@
 #include "platform/loop.h"
 #include "platform/script.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace platform::testing {
@@ -148,6 +149,38 @@ TEST_F(ViewportTest, TheResizeCommandResizesTheScreen) {
         EXPECT_EQ(error, c.message);
     }
     EXPECT_EQ(Screen::windowWidth, 720); // a bad size changes nothing
+}
+
+} // namespace
+} // namespace platform::testing
+
+namespace platform::testing {
+namespace {
+
+TEST_F(ViewportTest, AFitLimitKeepsTheReferenceOnVeryWideAndTallScreens) {
+    struct Case {
+        int width, height;
+        float expected; // pixels per unit
+    };
+    // Reference 1280x800, match 0.5, limit 1.1 of the fitting scale.
+    const Case cases[] = {
+        {1280, 800, 1.0f},       // the reference itself
+        {1024, 768, 0.8764f},    // 4:3: the blend, within the limit
+        {1920, 1080, 1.4230f},   // 16:9: the blend
+        {2560, 1080, 1.485f},    // 21:9: fitting height 1.35 x 1.1
+        {3840, 1080, 1.485f},    // 32:9: the same height
+    };
+    Node& node = World::Get().CreateRoot("c");
+    Canvas& canvas = node.Add<Canvas>();
+    canvas.referenceResolution = {1280, 800};
+    canvas.match = 0.5f;
+    canvas.fitLimit = 1.1f;
+    for (const Case& c : cases) {
+        Screen::Resize(c.width, c.height);
+        EXPECT_NEAR(canvas.ScaleFactor(), c.expected, 1e-3) << c.width << "x" << c.height;
+    }
+    canvas.fitLimit = 0.0f;
+    EXPECT_NEAR(canvas.ScaleFactor(), std::sqrt(3.0f * 1.35f), 1e-3); // no limit: the blend
 }
 
 } // namespace

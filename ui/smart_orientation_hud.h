@@ -1,0 +1,31 @@
+#pragma once
+
+#include "layout/canvas_smart_orientation.h"
+#include "platform/scene.h"
+
+namespace ui {
+
+class HUDController;
+
+// The HUD canvas's orientation layout: the portrait and the landscape control sets, and no controls at all
+// while the win sequence hides the HUD.
+class SmartOrientationHUD : public layout::CanvasSmartOrientation {
+public:
+    HUDController* hud = nullptr;
+
+    void UpdateObjects(bool isVertical) override;
+    void OnDeviceOrientationChanged(bool isVertical) override;
+};
+
+// The main menu's orientation layout: `portraitLayout` shown exactly when vertical, `landscapeLayout`
+// exactly when not.
+class SmartOrientationMainMenu : public layout::OrientationFollower {
+public:
+    platform::NodeRef portraitLayout;
+    platform::NodeRef landscapeLayout;
+
+protected:
+    void OnVerticalChanged(bool isVertical) override;
+};
+
+} // namespace ui
