@@ -18,6 +18,8 @@ struct SlotGeometry {
     // The slots a slot covers, directly or through others, and the slots that cover it: a card can never
     // pair with a card in one of these, as one of the two is always under the other.
     std::array<std::uint32_t, kSlotCount> related{};
+    // The slots that must all be empty before a slot's card can go: the two covering it, theirs, and so on.
+    std::array<std::uint32_t, kSlotCount> blockers{};
     std::array<int, kSlotCount> row{};
 
     SlotGeometry() {
@@ -39,6 +41,7 @@ struct SlotGeometry {
                 if (cover[slot] & (1u << b)) under[slot] |= under[b];
             }
         }
+        blockers = under;
         for (int slot = 0; slot < kSlotCount; ++slot) {
             related[slot] |= under[slot];
             for (int b = 0; b < kSlotCount; ++b) {
@@ -206,6 +209,9 @@ public:
         for (const LaidCard& card : layout.waste) AddDeckCard(card);
         for (const LaidCard& card : layout.stock) AddDeckCard(card);
         allDeck_ = (1u << deckCount_) - 1;
+        for (int rank = 1; rank <= kKingRank; ++rank)
+            rankBits_[rank] = std::uint64_t{pyramidByRank_[rank]} | (std::uint64_t{deckByRank_[rank]} << kSlotCount);
+        kingBits_ = rankBits_[kKingRank];
         for (int low = 1; low <= kClassCount; ++low) {
             ClassCards& cards = classes_[low - 1];
             for (const int rank : {low, kPairSum - low}) {
@@ -297,6 +303,7 @@ private:
             return false;
         }
         if (!Matchable(removed, removedDeck, pointer, recycles)) return false;
+        if (Deadlocked(removed, removedDeck, pointer, recycles)) return false;
 
         const auto& cover = Geometry().cover;
         // Free pyramid slots, bottom row first: removing low cards opens the most.
@@ -468,6 +475,119 @@ private:
         return true;
     }
 
+    // Whether some card that must go never can, through what has to leave before what. A pyramid card waits
+    // for every card lying on it, and in the last pass a waste card for every waste card above it. A card
+    // leaves together with a partner, so it also waits for whatever every one of its possible partners
+    // waits for; a partner that waits for the card itself, or that the card waits for, is no partner at
+    // all. A card left with no partner (not a King) can never go, nor can one that ends up waiting for
+    // itself, nor anything that waits for either. This sees blocks the partner check cannot: a Three whose
+    // only Ten lies under a Five whose only Eight lies under the Three.
+    //
+    // Cards share one numbering here: pyramid slot s is bit s, deck card d bit 28 + d. What a set of cards
+    // waits for is cheap to widen: under the pyramid cards, the cone below them (row shifts), and above the
+    // waste cards, the waste above the lowest of them. Only the extra waits that partners bring need a
+    // table, and only a card with such extras can close a cycle.
+    bool Deadlocked(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) const {
+        const std::uint32_t pyramidLeft = ~removed & kAllSlots;
+        const std::uint32_t deckLeft = ~removedDeck & allDeck_;
+        const std::uint64_t present = std::uint64_t{pyramidLeft} | (std::uint64_t{deckLeft} << kSlotCount);
+        const std::uint32_t waste = recycles == 0 ? deckLeft & ((1u << pointer) - 1) : 0;
+        const auto& blockers = Geometry().blockers;
+        // Each card's own waits.
+        std::array<std::uint64_t, kSlotCount + kMaxDeckCards> waits{};
+        for (std::uint32_t m = pyramidLeft; m != 0; m &= m - 1) {
+            const int slot = std::countr_zero(m);
+            waits[slot] = blockers[slot] & pyramidLeft;
+        }
+        for (std::uint32_t m = waste; m != 0; m &= m - 1) {
+            const int d = std::countr_zero(m);
+            waits[kSlotCount + d] = std::uint64_t{waste & ~((2u << d) - 1)} << kSlotCount;
+        }
+        // What a set of cards waits for.
+        const auto waitsOf = [&](std::uint64_t cards) {
+            std::uint64_t all = Cone(static_cast<std::uint32_t>(cards) & kAllSlots) & pyramidLeft;
+            const std::uint32_t inWaste = static_cast<std::uint32_t>(cards >> kSlotCount) & waste;
+            if (inWaste != 0) all |= std::uint64_t{waste & ~((2u << std::countr_zero(inWaste)) - 1)} << kSlotCount;
+            return all;
+        };
+        // Extra waits through the partners; a card with no partner left is dead.
+        std::array<std::uint64_t, kSlotCount + kMaxDeckCards> full = waits;
+        std::uint64_t withExtra = 0;
+        std::uint64_t dead = 0;
+        for (std::uint64_t m = present & ~kingBits_; m != 0; m &= m - 1) {
+            const int c = std::countr_zero(m);
+            const std::uint64_t self = std::uint64_t{1} << c;
+            std::uint64_t common = ~std::uint64_t{0};
+            bool any = false;
+            for (std::uint64_t p = present & rankBits_[kPairSum - CardRank(c)] & ~waits[c]; p != 0; p &= p - 1) {
+                const int partner = std::countr_zero(p);
+                if ((waits[partner] & self) != 0) continue;
+                common &= waits[partner];
+                any = true;
+                if (common == 0) break;
+            }
+            if (!any) {
+                dead |= self;
+            } else if ((common & ~self & ~waits[c]) != 0) {
+                full[c] |= common & ~self;
+                withExtra |= self;
+            }
+        }
+        const std::uint64_t mustGo = completion_ == Completion::ClearAll ? present : std::uint64_t{pyramidLeft};
+        if ((dead & mustGo) != 0) return true;
+        if (withExtra == 0 && dead == 0) return false;
+        // The full waits of the cards with extras, through what those wait for in turn; a card that ends up
+        // waiting for itself never goes.
+        for (int round = 0; round < 3; ++round) {
+            bool grew = false;
+            for (std::uint64_t m = withExtra; m != 0; m &= m - 1) {
+                const int c = std::countr_zero(m);
+                std::uint64_t wider = full[c] | waitsOf(full[c]);
+                for (std::uint64_t x = wider & withExtra; x != 0; x &= x - 1) wider |= full[std::countr_zero(x)];
+                grew |= wider != full[c];
+                full[c] = wider;
+            }
+            if (!grew) break;
+        }
+        for (std::uint64_t m = withExtra; m != 0; m &= m - 1) {
+            const int c = std::countr_zero(m);
+            if ((full[c] >> c) & 1u) dead |= std::uint64_t{1} << c;
+        }
+        if ((dead & mustGo) != 0) return true;
+        // A card without extras of its own still waits for the full waits of those it waits for.
+        const auto closed = [&](int c) {
+            std::uint64_t all = full[c];
+            for (std::uint64_t x = waits[c] & withExtra; x != 0; x &= x - 1) all |= full[std::countr_zero(x)];
+            return all;
+        };
+        // Once more for the cards that must go, with the full waits: a partner still has to be one.
+        for (std::uint64_t m = mustGo; m != 0; m &= m - 1) {
+            const int c = std::countr_zero(m);
+            const std::uint64_t self = std::uint64_t{1} << c;
+            const std::uint64_t mine = closed(c);
+            if ((mine & (dead | self)) != 0) return true;
+            if ((kingBits_ & self) != 0) continue;
+            bool any = false;
+            for (std::uint64_t p = present & rankBits_[kPairSum - CardRank(c)] & ~dead & ~mine; p != 0 && !any;
+                 p &= p - 1)
+                any = (closed(std::countr_zero(p)) & (self | dead)) == 0;
+            if (!any) return true;
+        }
+        return false;
+    }
+
+    // The slots under any of the given slots: everything that must be gone before they can go.
+    static std::uint32_t Cone(std::uint32_t slots) {
+        std::uint32_t cone = 0;
+        for (int r = 0; r + 1 < kRowCount; ++r) {
+            const std::uint32_t row = ((slots | cone) >> (r * (r + 1) / 2)) & ((1u << (r + 1)) - 1);
+            cone |= (row << ((r + 1) * (r + 2) / 2)) | (row << ((r + 1) * (r + 2) / 2 + 1));
+        }
+        return cone;
+    }
+
+    int CardRank(int c) const { return c < kSlotCount ? pyramidRank_[c] : deckRank_[c - kSlotCount]; }
+
     bool MustGo(const Item& item) const { return item.pyramid || completion_ == Completion::ClearAll; }
 
     bool CanPair(const Item& a, const Item& b, std::uint32_t waste) const {
@@ -509,6 +629,9 @@ private:
     std::array<int, kMaxDeckCards> deckId_{};
     std::array<std::uint32_t, kKingRank + 1> pyramidByRank_{};
     std::array<std::uint32_t, kKingRank + 1> deckByRank_{};
+    // Cards of each rank in the one numbering of Deadlocked.
+    std::array<std::uint64_t, kKingRank + 1> rankBits_{};
+    std::uint64_t kingBits_ = 0;
     int deckCount_ = 0;
     std::uint32_t allDeck_ = 0;
     std::uint32_t startEmpty_ = 0;

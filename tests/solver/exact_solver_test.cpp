@@ -91,6 +91,52 @@ TEST(ExactSolver, CardCoveringEveryPartnerIsUnwinnable) {
     }
 }
 
+// A Three whose only Ten waits for a Five whose only Eight waits for the Three: each partner check alone
+// passes, and the solver still refutes the position at the first look. With the cycle broken (a Ten in
+// the stock, or a recycle that brings the Ten of the waste back up) the same pyramid wins.
+TEST(ExactSolver, CardsWaitingForEachOtherAcrossRanksAreRefutedAtOnce) {
+    // Cards nobody needs in the stock, so that a search without the cut-off has draws to try.
+    const std::vector<LaidCard> idle = {C(2), C(4), C(6)};
+    const auto pyramid = [&] {
+        // The apex King; the Eight on slot 1 waits for slot 3, the Ten on slot 2 for slot 5.
+        Layout layout = Pyramid({{0, C(13)}, {1, C(8)}, {2, C(10)}, {3, C(3)}, {5, C(5)}});
+        layout.stock = idle;
+        return layout;
+    };
+    Layout inPyramid = pyramid();
+    Layout tenInTheStock = pyramid();
+    tenInTheStock.stock.insert(tenInTheStock.stock.begin(), {C(10, 1), C(3, 1)}); // and a Three for the pyramid's Ten
+    // The Ten the Three needs lies on the waste under a Five, whose Eight waits for the Three.
+    Layout inWaste = Pyramid({{0, C(13)}, {1, C(8)}, {3, C(3)}});
+    inWaste.waste = {C(10), C(5)};
+    inWaste.stock = idle;
+    Layout inWasteWithARecycle = inWaste;
+    inWasteWithARecycle.recyclesLeft = 1;
+    const struct {
+        const char* name;
+        Layout layout;
+        Verdict verdict;
+    } cases[] = {
+        {"pyramid cycle", inPyramid, Verdict::Unwinnable},
+        {"cycle broken by the stock", tenInTheStock, Verdict::Winnable},
+        {"cycle through the waste", inWaste, Verdict::Unwinnable},
+        {"waste cycle broken by a recycle", inWasteWithARecycle, Verdict::Winnable},
+    };
+    for (const auto& c : cases) {
+        const SolveOptions options{.stockRuns = 1, .completion = Completion::Rows};
+        const SolveResult result = Solve(c.layout, options);
+        EXPECT_EQ(result.verdict, c.verdict) << c.name;
+        EXPECT_EQ(NaiveWinnable(Table::From(c.layout, options.stockRuns), options.completion),
+                  c.verdict == Verdict::Winnable)
+            << c.name;
+        if (c.verdict == Verdict::Unwinnable) {
+            EXPECT_EQ(result.nodes, 1u) << c.name;
+        } else {
+            EXPECT_EQ(ReplayProblem(c.layout, options, result.line), "") << c.name;
+        }
+    }
+}
+
 TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
     // The Queen for the apex Ace is drawn before the Ace is free and ends under a Three on the waste.
     Layout layout = Pyramid({{0, C(1)}, {1, C(4)}, {2, C(2)}});
