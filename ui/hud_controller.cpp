@@ -306,13 +306,17 @@ void HUDController::ShowAds() {
     if (Upright() && !IsIpadBanner()) AdvertisementManager::ShowBanner();
     else if (!Upright()) AdvertisementManager::HideBanner();
     if (platform::Device::Manufacturer() != "amazon") {
+        // A request the pacing turns down answers false and never calls back: the clock must not stay
+        // stopped then (a failed one calls back, and resuming twice does no harm).
         if (AdvertisementManager::IsInterstitialReady()) {
             platform::Time::timeScale = 0.0f;
-            AdvertisementManager::ShowInterstitial(0, UnPausegame, InterstitialKind::Any);
+            if (!AdvertisementManager::ShowInterstitial(0, UnPausegame, InterstitialKind::Any))
+                platform::Time::timeScale = 1.0f;
         }
     } else if (AdvertisementManager::IsRewardedVideoReady()) {
         platform::Time::timeScale = 0.0f;
-        AdvertisementManager::ShowRewardedVideo([](AdResult result, std::string, double) { UnPausegame2(result); });
+        if (!AdvertisementManager::ShowRewardedVideo([](AdResult result, std::string, double) { UnPausegame2(result); }))
+            platform::Time::timeScale = 1.0f;
     }
     countAdsNewGame = 0;
 }

@@ -70,6 +70,10 @@ bool AdvertisementManager::DebugBuild() {
     return true;
 #endif
 }
+AdvertisementManager::TimePoint AdvertisementManager::Now() {
+    return wallClock ? wallClock() : platform::Clock::NowUtc();
+}
+
 void AdvertisementManager::SetDebugBuildForTests(std::optional<bool> debug) { debugOverride_ = debug; }
 
 // --- life cycle ---
@@ -295,7 +299,7 @@ RewardedAdCallback AdvertisementManager::RewardedHandler(RewardedAdCallback call
 
 void AdvertisementManager::Stamp(AdType type) {
     LastAdType = type;
-    TimeLastShowAd = platform::Clock::NowUtc();
+    TimeLastShowAd = Now();
     platform::Log::Info(std::string(ad_messages::kSetLastShownAd) + AdTypeName(type) + " // " +
                         TimeText(TimeLastShowAd));
 }
@@ -318,7 +322,7 @@ bool AdvertisementManager::WillShowInterstitial(int currentLevel) {
         if (self->TimeLastShowAd == TimePoint::min()) {
             elapsed = std::numeric_limits<double>::max(); // nothing shown yet in this run
         } else {
-            elapsed = std::chrono::duration<double>(platform::Clock::NowUtc() - self->TimeLastShowAd).count();
+            elapsed = std::chrono::duration<double>(Now() - self->TimeLastShowAd).count();
         }
         std::ostringstream text;
         text << ad_messages::kTimeFromLastAd << elapsed;

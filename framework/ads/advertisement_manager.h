@@ -42,6 +42,9 @@ public:
     // The cross-promotion pop-up: given a close handler, either shows a pop-up and answers true (and calls
     // the handler once when it closes) or answers false. Empty: there is none (answers false).
     static inline std::function<bool(std::function<void(bool, std::string)>)> crossPromotion;
+    // Where pacing reads the wall clock; empty: platform::Clock::NowUtc. Tests fix it to reach exact limits.
+    static inline std::function<TimePoint()> wallClock;
+    static TimePoint Now();
     // Whether this build counts as a debug build; tests switch it.
     static bool DebugBuild();
     static void SetDebugBuildForTests(std::optional<bool> debug);

@@ -359,6 +359,15 @@ TEST_F(HudTest, ResultButtonsShowAnInterstitialWhenOneIsReadyAndPauseUntilItEnds
     EXPECT_EQ(platform::Time::timeScale, 1.0f);
 }
 
+TEST_F(HudTest, AnInterstitialThePacingTurnsDownLeavesTheGameClockRunning) {
+    // Ready, but the request answers false and never calls back (too soon after the last ad).
+    AdvertisementManager::Attach({.isInterstitialReady = [] { return true; },
+                                  .showInterstitial = [](int, InterstitialCallback, InterstitialKind) { return false; }});
+    platform::Time::timeScale = 1.0f;
+    HUDController::ShowAdsHook();
+    EXPECT_EQ(platform::Time::timeScale, 1.0f);
+}
+
 // --- the win sequence ---
 
 TEST_F(HudTest, WinSplashClosesAfterFourSecondsAndThenTheResultOpens) {
