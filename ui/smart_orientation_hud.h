@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/canvas_smart_orientation.h"
+#include "platform/json.h"
 #include "platform/scene.h"
 
 namespace ui {
@@ -13,8 +14,13 @@ class SmartOrientationHUD : public layout::CanvasSmartOrientation {
 public:
     HUDController* hud = nullptr;
 
+    void Start() override;
+    void OnDestroy() override;
     void UpdateObjects(bool isVertical) override;
     void OnDeviceOrientationChanged(bool isVertical) override;
+    // The bottom panel of the layout on screen: {"shown": the HUD's state, "place": "open", "closed" or
+    // "moving"}.
+    platform::Json BottomPanelState() const;
 };
 
 // The main menu's orientation layout: `portraitLayout` shown exactly when vertical, `landscapeLayout`

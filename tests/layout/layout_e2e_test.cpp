@@ -1,0 +1,312 @@
+// Turns, resizes, forced orientations and the left-hand switch, run through the game program headless and
+// checked on the state lines and screenshots it writes.
+#include "platform/image.h"
+#include "platform/json.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using platform::Json;
+namespace fs = std::filesystem;
+
+constexpr int H = 1, D = 0, C = 2, S = 3; // suits
+constexpr int Id(int suit, int rank) { return suit * 13 + rank; }
+
+struct GameRun {
+    int code = -1;
+    std::vector<Json> states;
+    std::string err;
+};
+
+// A temporary folder for one run, removed with it.
+class TempDir {
+public:
+    TempDir() {
+        static int counter = 0;
+        path_ = fs::temp_directory_path() /
+                ("cardelia-layout-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// "@DIR" in the script stands for a folder that lives as long as `dir`.
+GameRun RunGame(std::string script, const std::string& size, const TempDir& dir) {
+    for (size_t at; (at = script.find("@DIR")) != std::string::npos;) script.replace(at, 4, dir.path().string());
+    std::ofstream(dir.path() / "script.txt") << script;
+    // No ad fills, so nothing covers the table.
+    std::string command = std::string(LAYOUT_DRIVER) + " --headless --seed 3 --ads fill=0 --size " + size +
+                          " --data-dir " + (dir.path() / "data").string() + " --script " +
+                          (dir.path() / "script.txt").string() + " 2>" + (dir.path() / "err.txt").string();
+    GameRun run;
+    FILE* out = popen(command.c_str(), "r");
+    std::string text;
+    std::array<char, 65536> buffer;
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), out)) text.append(buffer.data(), n);
+    int status = pclose(out);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (auto json = platform::ParseJson(line)) run.states.push_back(*json);
+    std::ifstream err(dir.path() / "err.txt");
+    std::stringstream e;
+    e << err.rdbuf();
+    run.err = e.str();
+    return run;
+}
+
+GameRun RunGame(const std::string& script, const std::string& size = "1280x800") {
+    TempDir dir;
+    return RunGame(script, size, dir);
+}
+
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Box&) const = default;
+};
+Box BoxOf(const Json& rect) { return {rect[0].get<int>(), rect[1].get<int>(), rect[2].get<int>(), rect[3].get<int>()}; }
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << "[" << b.x << "," << b.y << "," << b.w << "," << b.h << "]";
+}
+
+const char* const kPiles[] = {"stock", "waste", "draw", "apex"};
+
+// What a turn must never change: the cards, the score, the history and the windows.
+Json Game(const Json& state) {
+    Json game = Json::object();
+    for (const char* key : {"slots", "stock", "waste", "removed", "score", "moves", "undo", "stockRunsLeft",
+                            "indexClearRow", "complete", "won", "windows", "status", "mode"})
+        if (state.contains(key)) game[key] = state[key];
+    // The clock goes on while the board waits to be laid out again, so a turn may add a second to it.
+    if (game.contains("status")) game["status"].erase("time");
+    return game;
+}
+
+// Every row pairs up within itself, with a King on each odd row: won in 16 taps.
+const std::vector<int> kWinSlots = {
+    Id(S, 13), Id(S, 1), Id(S, 12), Id(S, 2), Id(S, 11), Id(S, 3), Id(S, 10), Id(H, 1), Id(H, 12), Id(H, 2),
+    Id(H, 11), Id(H, 3), Id(H, 10), Id(H, 13), Id(S, 4), Id(S, 9), Id(S, 5), Id(S, 8), Id(H, 4), Id(H, 9),
+    Id(H, 5),  Id(H, 8), Id(D, 13), Id(S, 6), Id(S, 7), Id(H, 6), Id(H, 7), Id(C, 13)};
+const std::vector<int> kWinTaps = {Id(S, 13), Id(S, 1), Id(S, 2), Id(S, 3), Id(H, 1), Id(H, 2), Id(H, 3), Id(H, 13),
+                                   Id(S, 4),  Id(S, 5), Id(H, 4), Id(H, 5), Id(D, 13), Id(S, 6), Id(H, 6), Id(C, 13)};
+
+// Deals the cards above from the base row up, the rest in the stock, through the HUD's new-game menu.
+std::string DealTheWinningRows() {
+    std::set<int> used(kWinSlots.begin(), kWinSlots.end());
+    std::vector<int> rest;
+    for (int id = 1; id <= 52; ++id)
+        if (!used.count(id)) rest.push_back(id);
+    std::vector<int> order(52);
+    for (int k = 0; k < 24; ++k) order[k] = rest[k];
+    for (int i = 0; i < 28; ++i) order[51 - i] = kWinSlots[i];
+    std::string text;
+    for (int k = 0; k < 52; ++k) {
+        int id = order[k];
+        text += (k ? "*" : "") + std::to_string(id) + ":" + std::to_string((id - 1) % 13 + 1) + ":" +
+                std::to_string((id - 1) / 13) + ":1";
+    }
+    return "deal \"" + text + "\"\npress newgame\npress random-shuffle\nidle\n";
+}
+
+std::string Tap(int id) { return "tap " + std::to_string(id) + "\n"; }
+
+TEST(LayoutEndToEnd, ThePilesReachTheNewOrientationsAnchorsOneSecondAfterATurn) {
+    GameRun fresh = RunGame("idle\nwait 1\nstate\n", "720x1280");
+    ASSERT_EQ(fresh.code, 0) << fresh.err;
+    GameRun run = RunGame("idle\nwait 1\nstate\nresize 720x1280\nstate\nwait 0.5\nstate\nwait 0.6\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 4u);
+    EXPECT_EQ(run.states[0]["orientation"],
+              (Json{{"current", 3}, {"vertical", false}, {"screen", 3}, {"handSet", true}}));
+    // A quiet second had passed, so the turn is taken at once; the piles wait a second.
+    EXPECT_EQ(run.states[1]["orientation"],
+              (Json{{"current", 1}, {"vertical", true}, {"screen", 1}, {"handSet", true}}));
+    const Json& settled = fresh.states[0]["layout"];
+    for (const char* pile : kPiles) {
+        SCOPED_TRACE(pile);
+        EXPECT_NE(BoxOf(run.states[2]["layout"][pile]), BoxOf(settled[pile])) << "half a second after the turn";
+        EXPECT_EQ(BoxOf(run.states[3]["layout"][pile]), BoxOf(settled[pile])) << "laid out as a game started so";
+    }
+    for (const Json& state : run.states) EXPECT_EQ(Game(state), Game(run.states[0]));
+}
+
+TEST(LayoutEndToEnd, TheRightHandsPilesAreTheMirrorImageOfTheLeftHands) {
+    for (const char* size : {"1280x800", "720x1280", "2560x1080", "1080x2520"}) {
+        SCOPED_TRACE(size);
+        int width = std::stoi(size);
+        GameRun run = RunGame("state\nset isHandSet false\nframes 2\nstate\nset isHandSet true\nframes 2\nstate\n", size);
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.states.size(), 3u);
+        EXPECT_FALSE(run.states[1]["orientation"]["handSet"].get<bool>());
+        for (const char* pile : kPiles) {
+            Box left = BoxOf(run.states[0]["layout"][pile]);
+            Box right = BoxOf(run.states[1]["layout"][pile]);
+            EXPECT_NEAR(right.x, width - left.x - left.w, 1) << pile;
+            EXPECT_EQ(right.y, left.y) << pile;
+            EXPECT_EQ(right.w, left.w) << pile;
+            EXPECT_EQ(right.h, left.h) << pile;
+            EXPECT_EQ(BoxOf(run.states[2]["layout"][pile]), left) << pile << ": back to the left hand";
+        }
+        EXPECT_NE(BoxOf(run.states[0]["layout"]["stock"]), BoxOf(run.states[1]["layout"]["stock"]));
+        EXPECT_EQ(Game(run.states[1]), Game(run.states[0]));
+    }
+}
+
+TEST(LayoutEndToEnd, ForcedOrientationsLetterboxAWindowOfTheOtherShape) {
+    struct Case {
+        const char* size;
+        int setting;
+        int current;
+        bool vertical;
+        int screen;
+        Box area; // window pixels
+    };
+    const Case cases[] = {
+        {"1280x800", 1, 2, true, 1, {390, 0, 500, 800}},
+        {"720x1280", 2, 3, false, 3, {0, 437, 720, 405}},
+        {"720x1280", 1, 2, true, 1, {0, 0, 720, 1280}},
+        {"1280x800", 2, 3, false, 3, {0, 0, 1280, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " setting " + std::to_string(c.setting));
+        TempDir dir;
+        GameRun run = RunGame("idle\nwait 1\nset orientationType " + std::to_string(c.setting) +
+                              "\nwait 1.2\nstate\nscreenshot @DIR/shot.png\n",
+                          c.size, dir);
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.states.size(), 1u);
+        const Json& state = run.states[0];
+        EXPECT_EQ(state["orientation"], (Json{{"current", c.current}, {"vertical", c.vertical},
+                                              {"screen", c.screen}, {"handSet", true}}));
+        for (const char* pile : kPiles) {
+            Box b = BoxOf(state["layout"][pile]);
+            EXPECT_GE(b.x, c.area.x) << pile;
+            EXPECT_GE(b.y, c.area.y) << pile;
+            EXPECT_LE(b.x + b.w, c.area.x + c.area.w) << pile;
+            EXPECT_LE(b.y + b.h, c.area.y + c.area.h) << pile;
+        }
+        auto shot = platform::LoadPng(dir.path() / "shot.png");
+        ASSERT_TRUE(shot.has_value());
+        EXPECT_EQ(shot->width, std::stoi(c.size));
+        if (c.area.w < shot->width || c.area.h < shot->height) {
+            // The bars on both sides are one plain colour, greener than anything else.
+            const uint8_t* first = shot->At(2, 2);
+            const uint8_t* last = shot->At(shot->width - 3, shot->height - 3);
+            EXPECT_EQ(std::vector<uint8_t>(first, first + 3), std::vector<uint8_t>(last, last + 3));
+            EXPECT_GT(first[1], first[0]);
+            EXPECT_GT(first[1], first[2]);
+        }
+    }
+}
+
+TEST(LayoutEndToEnd, APressOnAForcedLayoutReachesThePileUnderIt) {
+    GameRun run = RunGame("idle\nwait 1\nset orientationType 1\nwait 1.2\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    Box draw = BoxOf(run.states[0]["layout"]["draw"]);
+    size_t before = run.states[0]["stock"].size();
+    // Through the window's pixels: the tap on the draw button lands in the letterboxed area.
+    GameRun tapped = RunGame("idle\nwait 1\nset orientationType 1\nwait 1.2\ntapxy " + std::to_string(draw.x + draw.w / 2) +
+                         " " + std::to_string(draw.y + draw.h / 2) + "\nidle\nstate\ntapxy 10 400\nidle\nstate\n");
+    ASSERT_EQ(tapped.code, 0) << tapped.err;
+    ASSERT_EQ(tapped.states.size(), 2u);
+    EXPECT_EQ(tapped.states[0]["stock"].size(), before - 1) << "the tap drew a card";
+    EXPECT_EQ(tapped.states[0]["waste"].size(), 1u);
+    EXPECT_EQ(Game(tapped.states[1]), Game(tapped.states[0])) << "a tap in the bar does nothing";
+}
+
+TEST(LayoutEndToEnd, TwoTurnsWithinASecondAreTakenInTheNextSecond) {
+    GameRun run = RunGame("idle\nwait 1\nresize 720x1280\nstate\nframes 6\nresize 1280x800\nframes 6\nstate\n"
+                      "wait 0.9\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 3u);
+    EXPECT_EQ(run.states[0]["orientation"]["current"], 1);
+    EXPECT_EQ(run.states[1]["orientation"]["current"], 1) << "the second turn waits";
+    EXPECT_EQ(run.states[2]["orientation"]["current"], 3);
+}
+
+TEST(LayoutEndToEnd, ATurnInTheMiddleOfAnythingKeepsTheGame) {
+    struct Case {
+        const char* name;
+        std::string before; // up to the moment of the turn
+        std::string after;  // then, until the state is compared
+    };
+    std::string won;
+    for (int id : kWinTaps) won += Tap(id) + "idle\n";
+    const Case cases[] = {
+        {"a card flying to the waste", DealTheWinningRows() + "draw\n", "idle\n"},
+        {"a pair on its way out", DealTheWinningRows() + Tap(Id(S, 1)) + Tap(Id(S, 12)), "idle\n"},
+        {"a King tapped and then undone", DealTheWinningRows() + Tap(Id(S, 13)) + "idle\nundo\n", "idle\n"},
+        {"a running hint", DealTheWinningRows() + "hint\nframes 20\n", "wait 3\nidle\n"},
+        {"the statistics window", DealTheWinningRows() + "press stats\nwait 0.5\n", "wait 1.5\n"},
+        {"the new-game menu", DealTheWinningRows() + "press newgame\n", "wait 1.5\n"},
+        {"the win splash", DealTheWinningRows() + won + "wait 2\n", "wait 1.5\n"},
+        {"the card dance", DealTheWinningRows() + won + "wait 8\n", "wait 22\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same frames with and without the turn (resize runs one frame).
+        GameRun still = RunGame(c.before + "frames 1\n" + c.after + "state\n");
+        GameRun turned = RunGame(c.before + "resize 720x1280\n" + c.after + "state\n");
+        ASSERT_EQ(still.code, 0) << still.err;
+        ASSERT_EQ(turned.code, 0) << turned.err;
+        ASSERT_EQ(still.states.size(), 1u);
+        ASSERT_EQ(turned.states.size(), 1u);
+        EXPECT_EQ(turned.states[0]["orientation"]["current"], 1);
+        EXPECT_EQ(Game(turned.states[0]), Game(still.states[0]));
+    }
+}
+
+TEST(LayoutEndToEnd, TheBottomPanelKeepsItsStateAcrossATurn) {
+    GameRun run = RunGame("idle\nwait 1\npress panel\nwait 1\nstate\nresize 1280x800\nwait 1.2\nstate\npress panel\nwait 1\n"
+                      "state\nresize 720x1280\nwait 1.2\nstate\n",
+                      "720x1280");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 4u);
+    EXPECT_EQ(run.states[0]["bottomPanel"], (Json{{"shown", false}, {"place", "closed"}}));
+    EXPECT_EQ(run.states[1]["bottomPanel"], (Json{{"shown", false}, {"place", "closed"}})) << "closed in landscape too";
+    EXPECT_EQ(run.states[2]["bottomPanel"], (Json{{"shown", true}, {"place", "open"}})) << "one press opens it";
+    EXPECT_EQ(run.states[3]["bottomPanel"], (Json{{"shown", true}, {"place", "open"}}));
+}
+
+TEST(LayoutEndToEnd, ResizingWithinAnOrientationRelaysAtOnceAndKeepsThePileInside) {
+    struct Case {
+        const char* to;
+        int width, height;
+    };
+    const Case cases[] = {{"1920x1080", 1920, 1080}, {"2560x1080", 2560, 1080}, {"3440x1440", 3440, 1440},
+                          {"1024x768", 1024, 768}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        GameRun fresh = RunGame("idle\nwait 1\nstate\n", c.to);
+        GameRun run = RunGame(std::string("idle\nwait 1\nresize ") + c.to + "\nstate\n");
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.states[0]["orientation"]["current"], 3);
+        for (const char* pile : kPiles) {
+            Box b = BoxOf(run.states[0]["layout"][pile]);
+            EXPECT_EQ(b, BoxOf(fresh.states[0]["layout"][pile])) << pile << ": laid out on the resize's frame";
+            EXPECT_GE(b.x, 0);
+            EXPECT_GE(b.y, 0);
+            EXPECT_LE(b.x + b.w, c.width);
+            EXPECT_LE(b.y + b.h, c.height);
+        }
+    }
+}
+
+} // namespace
