@@ -1,5 +1,6 @@
 #include "platform/templates.h"
 #include "storage/sound_button.h"
+#include "ui/banner_space.h"
 #include "ui/hud_controller.h"
 #include "ui/result_button.h"
 #include "ui/ui_kit.h"
@@ -42,6 +43,7 @@ Node& Bar(Node& layout, const std::string& name, bool top, float height) {
 Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
     Node& layout = root.AddChild(portrait ? "PortraitLayout" : "LandscapeLayout");
     kit::Stretch(layout);
+    layout.Add<BannerSpace>();
     float barHeight = portrait ? 120.0f : 100.0f;
     float font = portrait ? 46.0f : 42.0f;
 

@@ -216,11 +216,15 @@ TEST(AdsEndToEnd, InPortraitAWindowButtonBringsTheBannerStripAtTheBottomEdge) {
     std::string shot = (folder.path / "banner.png").string();
     DriverRun run = RunScript(folder,
                         std::string(kStartedGame) + "press newgame\npress stats\npress Back\nframes 2\nads close\n"
-                                                    "frames 30\nstate\nscreenshot " + shot + "\n",
+                                                    "frames 30\nstate\nscreenshot " + shot +
+                                                    // The HUD's bottom controls moved above the strip: a tap
+                                                    // on the new-game control reaches it.
+                                                    "\nwait 4\npress newgame\nstate\n",
                         "fill=1,latency=0.5", "720x1280");
     ASSERT_EQ(run.code, 0) << run.err;
-    ASSERT_EQ(run.states.size(), 1u);
+    ASSERT_EQ(run.states.size(), 2u);
     EXPECT_TRUE(Ads(run.states[0])["banner"].get<bool>());
+    EXPECT_TRUE(run.states[1]["newGameMenu"].get<bool>());
     auto image = platform::LoadPng(shot);
     ASSERT_TRUE(image);
     // The strip's black background fills the bottom 80 pixels (here right of its caption), where the table
