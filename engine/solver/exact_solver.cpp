@@ -503,6 +503,15 @@ private:
             const int d = std::countr_zero(m);
             waits[kSlotCount + d] = std::uint64_t{waste & ~((2u << d) - 1)} << kSlotCount;
         }
+        // In the last pass two deck cards meet only as the waste's top and the stock's top, so every deck
+        // card between them must have gone first.
+        const std::uint32_t lastPassDeck = recycles == 0 ? deckLeft : 0;
+        const auto between = [&](int a, int b) -> std::uint64_t {
+            if (a < kSlotCount || b < kSlotCount || lastPassDeck == 0) return 0;
+            const int low = std::min(a, b) - kSlotCount;
+            const int high = std::max(a, b) - kSlotCount;
+            return std::uint64_t{lastPassDeck & ((1u << high) - 1) & ~((2u << low) - 1)} << kSlotCount;
+        };
         // What a set of cards waits for.
         const auto waitsOf = [&](std::uint64_t cards) {
             std::uint64_t all = Cone(static_cast<std::uint32_t>(cards) & kAllSlots) & pyramidLeft;
@@ -521,8 +530,9 @@ private:
             bool any = false;
             for (std::uint64_t p = present & rankBits_[kPairSum - CardRank(c)] & ~waits[c]; p != 0; p &= p - 1) {
                 const int partner = std::countr_zero(p);
-                if ((waits[partner] & self) != 0) continue;
-                common &= waits[partner];
+                const std::uint64_t theirs = waits[partner] | between(c, partner);
+                if ((theirs & self) != 0) continue;
+                common &= theirs;
                 any = true;
                 if (common == 0) break;
             }
@@ -569,8 +579,10 @@ private:
             if ((kingBits_ & self) != 0) continue;
             bool any = false;
             for (std::uint64_t p = present & rankBits_[kPairSum - CardRank(c)] & ~dead & ~mine; p != 0 && !any;
-                 p &= p - 1)
-                any = (closed(std::countr_zero(p)) & (self | dead)) == 0;
+                 p &= p - 1) {
+                const int partner = std::countr_zero(p);
+                any = ((closed(partner) | between(c, partner)) & (self | dead)) == 0;
+            }
             if (!any) return true;
         }
         return false;

@@ -7,6 +7,7 @@
 
 #include "engine/solver/board_layout.h"
 #include "engine/solver/deal_maker.h"
+#include "engine/solver/position_text.h"
 #include "platform/error.h"
 #include "tests/solver/replay.h"
 
@@ -133,6 +134,33 @@ TEST(ExactSolver, CardsWaitingForEachOtherAcrossRanksAreRefutedAtOnce) {
             EXPECT_EQ(result.nodes, 1u) << c.name;
         } else {
             EXPECT_EQ(ReplayProblem(c.layout, options, result.line), "") << c.name;
+        }
+    }
+}
+
+// In the last pass a Five and an Eight of the deck meet only as the waste's top and the stock's top, so the
+// Two between them must go first; its Jack comes after the Eight, and so waits for the Eight in turn. The
+// solver sees that before a single draw. With the Jack before the Eight the same cards clear.
+TEST(ExactSolver, DeckCardsMeetOnlyOnceEverythingBetweenThemHasGone) {
+    const SolveOptions options{.stockRuns = 1, .completion = Completion::ClearAll};
+    const struct {
+        std::vector<LaidCard> stock;
+        Verdict verdict;
+    } cases[] = {
+        {{C(5), C(2), C(8), C(11)}, Verdict::Unwinnable},
+        {{C(5), C(2), C(11), C(8)}, Verdict::Winnable},
+    };
+    for (const auto& c : cases) {
+        Layout layout = Pyramid({});
+        layout.stock = c.stock;
+        const SolveResult result = Solve(layout, options);
+        EXPECT_EQ(result.verdict, c.verdict) << PositionText(layout);
+        EXPECT_EQ(NaiveWinnable(Table::From(layout, options.stockRuns), options.completion),
+                  c.verdict == Verdict::Winnable);
+        if (c.verdict == Verdict::Unwinnable) {
+            EXPECT_EQ(result.nodes, 1u);
+        } else {
+            EXPECT_EQ(ReplayProblem(layout, options, result.line), "");
         }
     }
 }
