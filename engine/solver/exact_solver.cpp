@@ -523,7 +523,11 @@ private:
         std::array<std::uint64_t, kSlotCount + kMaxDeckCards> full = waits;
         std::uint64_t withExtra = 0;
         std::uint64_t dead = 0;
-        for (std::uint64_t m = present & ~kingBits_; m != 0; m &= m - 1) {
+        // Nothing waits for a stock card, so when the deck need not be cleared a stock card's own waits
+        // cannot matter.
+        const std::uint64_t mustGo = completion_ == Completion::ClearAll ? present : std::uint64_t{pyramidLeft};
+        const std::uint64_t considered = mustGo | (std::uint64_t{waste} << kSlotCount);
+        for (std::uint64_t m = considered & ~kingBits_; m != 0; m &= m - 1) {
             const int c = std::countr_zero(m);
             const std::uint64_t self = std::uint64_t{1} << c;
             std::uint64_t common = ~std::uint64_t{0};
@@ -543,7 +547,6 @@ private:
                 withExtra |= self;
             }
         }
-        const std::uint64_t mustGo = completion_ == Completion::ClearAll ? present : std::uint64_t{pyramidLeft};
         if ((dead & mustGo) != 0) return true;
         if (withExtra == 0 && dead == 0) return false;
         // The full waits of the cards with extras, through what those wait for in turn; a card that ends up
