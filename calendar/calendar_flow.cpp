@@ -27,6 +27,7 @@ void OnCalendarClosed() {
     storage::GameSettings& settings = storage::GameSettings::Instance();
     if (!visit.afterWin) {
         visit.saved.ApplyToSettings();
+        if (ui::HUDController* hud = ui::HUDController::Instance()) hud->UpdateGameMode();
         return;
     }
     session::StageManager* stage = session::StageManager::instance;

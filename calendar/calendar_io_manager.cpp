@@ -152,9 +152,11 @@ bool CalendarIOManager::IsToday(int day, int month, int year) const {
 
 MedalType CalendarIOManager::GetMedalType(int32_t earn, int32_t months) {
     const std::vector<int32_t>& levels = Thresholds();
-    for (size_t i = 0; i < levels.size(); ++i)
+    // Thresholds past the third (content) would name medals that don't exist: gold is the top.
+    const size_t count = std::min<size_t>(levels.size(), 3);
+    for (size_t i = 0; i < count; ++i)
         if (levels[i] * months > earn) return static_cast<MedalType>(i);
-    return static_cast<MedalType>(levels.size());
+    return static_cast<MedalType>(count);
 }
 
 int32_t CalendarIOManager::MedalToNextType(int32_t earn, int32_t months) {

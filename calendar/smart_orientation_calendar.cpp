@@ -8,12 +8,17 @@
 #include <sstream>
 
 namespace calendar {
+namespace {
 
-CalendarLayoutKind SmartOrientationCalendar::Choose(int width, int height) {
-    if (height > width) return CalendarLayoutKind::Portrait;
-    const float longer = static_cast<float>(std::max(width, height));
-    const float shorter = static_cast<float>(std::max(1, std::min(width, height)));
-    return longer / shorter >= kLandscapeAspect ? CalendarLayoutKind::Landscape : CalendarLayoutKind::TabletLandscape;
+float Aspect(int width, int height) {
+    return static_cast<float>(std::max(width, height)) / static_cast<float>(std::max(1, std::min(width, height)));
+}
+
+} // namespace
+
+CalendarLayoutKind SmartOrientationCalendar::Choose(bool isVertical, int width, int height) {
+    if (isVertical) return CalendarLayoutKind::Portrait;
+    return Aspect(width, height) >= kLandscapeAspect ? CalendarLayoutKind::Landscape : CalendarLayoutKind::TabletLandscape;
 }
 
 const char* SmartOrientationCalendar::KindName(CalendarLayoutKind kind) {
@@ -24,10 +29,9 @@ const char* SmartOrientationCalendar::KindName(CalendarLayoutKind kind) {
     }
 }
 
-void SmartOrientationCalendar::Start() { Apply(); }
-
+// A tablet and a phone both lie down without the orientation changing, so the shape is watched too.
 void SmartOrientationCalendar::Update(float) {
-    if (platform::Screen::width != width_ || platform::Screen::height != height_) Apply();
+    if (platform::Screen::width != width_ || platform::Screen::height != height_) OnDeviceOrientationChanged(isVertical_);
 }
 
 platform::Node* SmartOrientationCalendar::Visible() const {
@@ -38,13 +42,14 @@ platform::Node* SmartOrientationCalendar::Visible() const {
     }
 }
 
-void SmartOrientationCalendar::Apply() {
+void SmartOrientationCalendar::OnDeviceOrientationChanged(bool isVertical) {
+    isVertical_ = isVertical;
     width_ = platform::Screen::width;
     height_ = platform::Screen::height;
-    kind = Choose(width_, height_);
-    if (kind != CalendarLayoutKind::Portrait) {
+    kind = Choose(isVertical, width_, height_);
+    if (!isVertical) {
         std::ostringstream aspect;
-        aspect << static_cast<float>(std::max(width_, height_)) / static_cast<float>(std::max(1, std::min(width_, height_)));
+        aspect << Aspect(width_, height_);
         platform::Log::Info(std::string(calendar_texts::kCalendarAspect) + aspect.str());
     }
     if (portrait) portrait->SetActive(kind == CalendarLayoutKind::Portrait);

@@ -288,8 +288,19 @@ void HUDController::ShowResult(const std::string& lines, std::function<void()> o
         if (PopUpManager* m = PopUpManager::Instance()) m->Close();
         if (onNewGame) onNewGame();
     };
-    if (Settings().isCalendarGame) manager->ShowScroll(nullptr, &list, false, {{hud_texts::kContinue, 1, close}});
-    else manager->ShowResult(nullptr, &list, false, {{hud_texts::kNewGame, 2, close}});
+    if (Settings().isCalendarGame) {
+        // The daily result's title: "Total Score" with the score in green, as the stage words it.
+        std::string line = list.empty() ? "" : list.front().text1;
+        size_t split = line.rfind(' ');
+        ResultTextLineData title(split == std::string::npos ? line : line.substr(0, split), platform::Color{1, 1, 1, 1},
+                                 true, split == std::string::npos ? "" : line.substr(split + 1),
+                                 platform::Color{0, 1, 0, 1});
+        std::vector<ResultTextLineData> lines = {{"", platform::Color{1, 1, 1, 1}},
+                                                 {hud_texts::kCheckNetwork, platform::Color{1, 1, 1, 1}}};
+        manager->ShowScroll(&title, &lines, Settings().isGameWon, {{hud_texts::kContinue, 1, close}});
+    } else {
+        manager->ShowResult(nullptr, &list, false, {{hud_texts::kNewGame, 2, close}});
+    }
 }
 
 void HUDController::ToggleBottomPanel() {

@@ -189,6 +189,7 @@ private:
 void RegisterHudTemplate();
 
 namespace hud_texts {
+inline constexpr const char* kCheckNetwork = "Pleace check your network connection";
 inline constexpr const char* kDaily = "DAILY";
 inline constexpr const char* kRandom = "RANDOM";
 inline constexpr const char* kWinning = "WINNING";

@@ -103,6 +103,12 @@ void ScrollWindowScreen::Build() {
     const storage::GameSettings& settings = storage::GameSettings::Instance();
     if (winLogoObj) winLogoObj->SetActive(isWin);
     if (dateText) dateText->text = DailyDateText(settings.calendarGameMonth, settings.calendarGameDay);
+    // The game's total score: the title when one is given, else the first line.
+    const ResultTextLineData* score = titleData ? &*titleData : listData.empty() ? nullptr : &listData.front();
+    if (scoreText && score) {
+        scoreText->text = score->text1 + (score->text2.empty() ? "" : " " + score->text2);
+        scoreText->color = score->colorText2.a > 0 && !score->text2.empty() ? score->colorText2 : score->colorText1;
+    }
     if (isWin && RecordWonDay(settings.calendarGameDay, settings.calendarGameMonth, settings.calendarGameYear))
         NewlyWonDay() = DailyDay{settings.calendarGameDay, settings.calendarGameMonth, settings.calendarGameYear};
     if (buttons.empty() && buttonsRT) buttons = BuildButtons(*buttonsRT, buttonData);

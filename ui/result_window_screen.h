@@ -58,6 +58,7 @@ public:
     platform::Node* mainWindowRT = nullptr;
     platform::Node* winLogoObj = nullptr;
     platform::Text* dateText = nullptr;
+    platform::Text* scoreText = nullptr; // the total score line (may be absent)
     platform::Node* buttonsRT = nullptr;
     std::optional<ResultTextLineData> titleData;
     std::vector<ResultTextLineData> listData;

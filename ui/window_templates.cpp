@@ -167,9 +167,10 @@ void ScrollWindow(Node& root) {
     Node& panel = Frame(root, {860, 900}, "DAILY CHALLENGE");
     auto& screen = root.Add<ScrollWindowScreen>();
     screen.mainWindowRT = &panel;
-    screen.dateText = Label(panel, "Date", "", {0.5f, 0.5f}, {0, 180}, {700, 100}, 70, {1, 1, 1, 1}, true);
+    screen.dateText = Label(panel, "Date", "", {0.5f, 0.5f}, {0, 200}, {700, 100}, 70, {1, 1, 1, 1}, true);
+    screen.scoreText = Label(panel, "Score", "", {0.5f, 0.5f}, {0, 95}, {720, 80}, 50, Color::Rgb(0x8ff08a), true);
     Node& logo = panel.AddChild("WinLogo");
-    kit::Place(logo, {0.5f, 0.5f}, {0, -40}, {260, 260});
+    kit::Place(logo, {0.5f, 0.5f}, {0, -100}, {240, 240});
     auto& image = logo.Add<platform::Image2D>();
     image.sprite = board::art::FindArt("medal/gold");
     image.preserveAspect = true;

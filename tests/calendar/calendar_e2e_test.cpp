@@ -29,12 +29,14 @@ constexpr int SuitOf(int id) { return (id - 1) / 13; }
 // The game program reading its script from standard input, one command at a time.
 class Driver {
 public:
-    Driver(const std::string& size, const std::string& today) {
+    // `prefs` is written as the data folder's preferences before the program starts (empty: a fresh folder).
+    Driver(const std::string& size, const std::string& today, const Json& prefs = nullptr) {
         static int counter = 0;
         dir_ = fs::temp_directory_path() /
                ("cardelia-calendar-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
+        if (!prefs.is_null()) std::ofstream(dir_ / "data" / "prefs.json") << platform::WriteJson(prefs);
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
         pid_ = fork();
@@ -149,6 +151,23 @@ std::string TapsFor(const std::vector<SolitaireEngine::Pyramid::Step>& line) {
     return taps;
 }
 
+// Presses play on the chosen day, closes the daily-start interstitial when one shows, plays the dealt layout
+// along the exact solver's winning line and waits past the win splash; the state then.
+Json PlayChosenDay(Driver& game, const Json& before) {
+    Json playing = game.Ask("press play\nframes 2\nstate");
+    EXPECT_EQ(playing["ads"]["interstitialShown"].get<int>(), before["ads"]["interstitialShown"].get<int>() + 1)
+        << "the daily start asks for an interstitial";
+    if (playing["ads"]["onScreen"] == "interstitial") game.Send("ads close\n");
+    Json dealt = game.Ask("idle\nstate");
+    EXPECT_EQ(dealt.count("calendar"), 0u);
+    EXPECT_EQ(dealt["mode"], "DAILY");
+    EXPECT_TRUE(dealt["windows"].empty());
+    using namespace SolitaireEngine::Pyramid;
+    SolveResult solved = Solve(LayoutOf(dealt), {.stockRuns = 3, .completion = Completion::ClearAll});
+    EXPECT_EQ(solved.verdict, Verdict::Winnable) << "a daily game is a winning deal in clear-all mode";
+    return game.Ask(TapsFor(solved.line) + "wait 6\nstate");
+}
+
 const Json* CellOfDay(const Json& calendar, int day) {
     for (const Json& cell : calendar["cells"])
         if (cell["day"] == day) return &cell;
@@ -189,19 +208,7 @@ TEST(CalendarEndToEnd, ADayChosenInTheCalendarIsPlayedToAWinAndShownWon) {
     EXPECT_EQ(stored["00032024"], 0) << "the shown month got its record";
     game.Send("screenshot " + game.Shot("calendar.png").string() + "\n");
 
-    // The daily start asks for an interstitial; the player closes it and the deal goes on.
-    Json playing = game.Ask("press play\nframes 2\nstate");
-    EXPECT_EQ(playing["ads"]["interstitialShown"].get<int>(), chosen["ads"]["interstitialShown"].get<int>() + 1);
-    if (playing["ads"]["onScreen"] == "interstitial") game.Send("ads close\n");
-    Json dealt = game.Ask("idle\nstate");
-    EXPECT_EQ(dealt.count("calendar"), 0u);
-    EXPECT_EQ(dealt["mode"], "DAILY");
-    EXPECT_TRUE(dealt["windows"].empty());
-    using namespace SolitaireEngine::Pyramid;
-    SolveResult solved = Solve(LayoutOf(dealt), {.stockRuns = 3, .completion = Completion::ClearAll});
-    ASSERT_EQ(solved.verdict, Verdict::Winnable) << "a daily game is a winning deal in clear-all mode";
-
-    Json won = game.Ask(TapsFor(solved.line) + "wait 6\nstate");
+    Json won = PlayChosenDay(game, chosen);
     EXPECT_TRUE(won["won"].get<bool>()) << game.Errors();
     EXPECT_TRUE(won["stock"].empty());
     EXPECT_TRUE(won["waste"].empty());
@@ -227,6 +234,45 @@ TEST(CalendarEndToEnd, ADayChosenInTheCalendarIsPlayedToAWinAndShownWon) {
         shots.push_back(std::move(*image));
     }
     EXPECT_NE(shots[0].rgba, shots[2].rgba) << "the won day changes how the calendar looks";
+}
+
+TEST(CalendarEndToEnd, AWinThatEarnsAMedalShowsTheAwardAndTheCollectionHasIt) {
+    // Nine days of March 2024 won already; the tenth win makes the month bronze.
+    Json prefs = Json::object();
+    for (int index = 0; index < 31; ++index)
+        prefs[(index < 9 ? "0" : "") + std::to_string(index) + "032024"] = {{"int", index < 9 ? 1 : 0}};
+    Driver game("720x1280", "2024-03-10", prefs);
+    game.Send("set isCongratsScreenSet false\nset isAutoTapMoveSet false\n");
+    Json opened = game.Ask("press daily\nframes 2\nstate");
+    ASSERT_EQ(opened.count("calendar"), 1u) << game.Errors();
+    EXPECT_EQ(opened["calendar"]["selected"]["day"], 10);
+    EXPECT_EQ(opened["calendar"]["progress"], "9/31");
+    EXPECT_EQ(opened["calendar"]["medal"], "NONE");
+    Json won = PlayChosenDay(game, opened);
+    EXPECT_TRUE(won["won"].get<bool>()) << game.Errors();
+
+    Json award = game.Ask("press Continue\nframes 30\nstate");
+    EXPECT_EQ(award["windows"], (Json{"CalendarPref", "EarnMedalPref"}));
+    EXPECT_EQ(award["calendar"]["medal"], "BRONZE");
+    EXPECT_EQ(award["calendar"]["progress"], "10/31");
+    EXPECT_TRUE(award["calendar"]["selected"].is_null()) << "every playable day is won";
+    game.Send("screenshot " + game.Shot("award.png").string() + "\n");
+
+    Json closed = game.Ask("press Ok\nframes 30\nstate");
+    EXPECT_EQ(closed["windows"], (Json{"CalendarPref"})) << "Ok closes the award only";
+    Json collection = game.Ask("press collection\nframes 30\nstate");
+    EXPECT_EQ(collection["windows"], (Json{"CalendarPref", "CollectionPref"}));
+    game.Send("screenshot " + game.Shot("collection.png").string() + "\n");
+    Json back = game.Ask("press \"Return to Callendar\"\nframes 30\nstate");
+    EXPECT_EQ(back["windows"], (Json{"CalendarPref"}));
+    // Leaving the calendar after a won day deals a new game in the player's own mode.
+    Json left = game.Ask("press close\nidle\nstate");
+    EXPECT_TRUE(left["windows"].empty());
+    EXPECT_EQ(left["daily"]["isCalendarGame"], false);
+    EXPECT_EQ(left["mode"], "WINNING");
+    EXPECT_EQ(left["stock"].size(), 24u);
+    EXPECT_EQ(game.Finish(), 0) << game.Errors();
+    for (const char* shot : {"award.png", "collection.png"}) EXPECT_TRUE(platform::LoadPng(game.Shot(shot)).has_value()) << shot;
 }
 
 } // namespace

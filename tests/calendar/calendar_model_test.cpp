@@ -209,14 +209,20 @@ TEST_F(CalendarModel, TheMenuBadgeShowsUntilTodaysChallengeIsWon) {
 
 TEST(CalendarOrientation, TabletLandscapeBelowAnAspectOfOnePointFiftyOne) {
     struct Case {
+        bool isVertical;
         int width, height;
         CalendarLayoutKind kind;
-    } cases[] = {{720, 1280, CalendarLayoutKind::Portrait},        {1536, 2048, CalendarLayoutKind::Portrait},
-                 {1280, 720, CalendarLayoutKind::Landscape},       {1510, 1000, CalendarLayoutKind::Landscape},
-                 {1509, 1000, CalendarLayoutKind::TabletLandscape}, {2048, 1536, CalendarLayoutKind::TabletLandscape},
-                 {1000, 1000, CalendarLayoutKind::TabletLandscape}};
+    } cases[] = {{true, 720, 1280, CalendarLayoutKind::Portrait},
+                 {true, 1536, 2048, CalendarLayoutKind::Portrait},
+                 {true, 1280, 720, CalendarLayoutKind::Portrait}, // upright device, screen letterboxed
+                 {false, 1280, 720, CalendarLayoutKind::Landscape},
+                 {false, 1510, 1000, CalendarLayoutKind::Landscape},
+                 {false, 1509, 1000, CalendarLayoutKind::TabletLandscape},
+                 {false, 2048, 1536, CalendarLayoutKind::TabletLandscape},
+                 {false, 1000, 1000, CalendarLayoutKind::TabletLandscape}};
     for (const Case& c : cases)
-        EXPECT_EQ(SmartOrientationCalendar::Choose(c.width, c.height), c.kind) << c.width << "x" << c.height;
+        EXPECT_EQ(SmartOrientationCalendar::Choose(c.isVertical, c.width, c.height), c.kind)
+            << c.isVertical << " " << c.width << "x" << c.height;
 }
 
 } // namespace

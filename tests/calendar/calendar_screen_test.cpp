@@ -199,6 +199,9 @@ TEST_F(CalendarWindow, ReturningFromAWonDayMarksItAndAwardsAMedalOnlyWhenTheWinE
             auto* award = manager->TopWindow()->GetInChildren<ui::EarnMedalWindowsScreen>(true);
             ASSERT_NE(award, nullptr);
             EXPECT_EQ(award->infoText->text, c.text);
+            PressWindowButton("Ok");
+            Frames(30);
+            EXPECT_EQ(Windows(), std::vector<std::string>{"CalendarPref"}) << "Ok closes the award only";
         }
         manager->animator.Clear();
         Frames(2);

@@ -436,6 +436,10 @@ TEST_F(HudTest, DailyResultShowsTheDateAndRecordsTheWonDay) {
     auto* screen = manager->TopWindow()->Get<ScrollWindowScreen>();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->dateText->text, "MARCH 5");
+    EXPECT_EQ(screen->scoreText->text, "Total Score 1,250");
+    EXPECT_EQ(screen->titleData->text2, "1,250");
+    EXPECT_EQ(screen->scoreText->color.g, 1.0f);
+    EXPECT_EQ(screen->scoreText->color.r, 0.0f);
     EXPECT_TRUE(screen->winLogoObj->activeSelf());
     EXPECT_EQ(platform::Prefs::GetInt("04032026"), 1);
     PressWindowButton("Continue");
