@@ -128,12 +128,6 @@ void SmartOrientationStage::OnDeviceOrientationChanged(bool isVertical) {
     platform::StartRoutine(this, MoveToAnchors(isVertical));
     if (session::IStageHud* hud = session::IStageHud::instance) hud->RefreshGameModeLabel();
     if (bannerRoutine) platform::StopRoutine(bannerRoutine);
-    // The first call comes with the component's start, which is no turn: the banner keeps what the game's
-    // start decided for it (the HUD leaves no room for one over its bottom controls).
-    if (!started_) {
-        started_ = true;
-        return;
-    }
     bannerRoutine = platform::StartRoutine(this, BannerDecision(isVertical));
 }
 

@@ -81,7 +81,6 @@ private:
     platform::Routine BannerDecision(bool isVertical);
     board::SolitaireStageViewHelperClass* board_ = nullptr;
     bool leftHand_ = true; // the hand the board was last laid out for
-    bool started_ = false; // told the orientation at start
 };
 
 } // namespace layout
