@@ -227,7 +227,7 @@ CalendarLayoutView& BuildLayout(Node& layoutRoot, CalendarLayoutKind kind, Calen
     }
     // Won days of the month against its days.
     view.rankProgressText = Label(main, "Progress", "", m.progress, {200, 60}, 42, kGold, true);
-    platform::Text* days = Label(main, "MonthDays", "", {m.barLeft + m.barWidth, m.barY - 48}, {120, 44}, 28, kSoft);
+    platform::Text* days = Label(main, "MonthDays", "", {m.barLeft + m.barWidth - 70, m.barY - 48}, {140, 44}, 28, kSoft);
     days->align = platform::TextAlign::Right;
     view.rankLastPoint.push_back(days);
 

@@ -275,4 +275,32 @@ TEST(CalendarEndToEnd, AWinThatEarnsAMedalShowsTheAwardAndTheCollectionHasIt) {
     for (const char* shot : {"award.png", "collection.png"}) EXPECT_TRUE(platform::LoadPng(game.Shot(shot)).has_value()) << shot;
 }
 
+int GamesPlayed(Driver& game) {
+    auto stats = platform::ParseJson(game.Ask("prefs")["prefs"]["StatsGame"].get<std::string>());
+    auto played = stats ? platform::ParseJson((*stats)["gamesPlayedData"].get<std::string>()) : std::nullopt;
+    return played ? (*played)["private_ad"][0].get<int>() : -1;
+}
+
+TEST(CalendarEndToEnd, LeavingTheCalendarWithoutPlayingGivesTheGameOnTheTableBackAsItWas) {
+    for (const char* leave : {"press close", "press menu", "key Escape"}) {
+        Driver game("720x1280", "2024-03-10");
+        Json playing = game.Ask("draw\nidle\nstate");
+        ASSERT_EQ(playing["undo"], 1) << game.Errors();
+        EXPECT_EQ(GamesPlayed(game), 1);
+        // A day chosen and then left: the game on the table is still the player's own.
+        Json chosen = game.Ask("press daily\nframes 2\npress cell 7\nstate");
+        EXPECT_EQ(chosen["daily"]["isCalendarGame"], true) << leave;
+        Json back = game.Ask(std::string(leave) + "\nframes 2\nstate");
+        EXPECT_TRUE(back["windows"].empty()) << leave;
+        EXPECT_EQ(back["undo"], 1) << leave << ": the undo history is kept";
+        EXPECT_EQ(back["stock"], playing["stock"]) << leave;
+        EXPECT_EQ(back["waste"], playing["waste"]) << leave;
+        EXPECT_EQ(back["mode"], "WINNING") << leave;
+        EXPECT_EQ(back["daily"]["isCalendarGame"], false) << leave;
+        game.Ask("draw\nidle\nstate");
+        EXPECT_EQ(GamesPlayed(game), 1) << leave << ": the game is counted once";
+        EXPECT_EQ(game.Finish(), 0) << leave << game.Errors();
+    }
+}
+
 } // namespace
