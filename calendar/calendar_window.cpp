@@ -46,6 +46,7 @@ struct Metrics {
     float infoWidth;
     float barLeft, barY, barWidth;
     Vec2 progress;
+    Vec2 days; // the month's length, under the bar
     Vec2 play, playSize;
     Vec2 collection, menu, buttonSize;
 };
@@ -54,19 +55,19 @@ Metrics For(CalendarLayoutKind kind) {
     switch (kind) {
     case CalendarLayoutKind::Landscape:
         // Grid on the left, the day, the medal progress and the buttons in a column on the right.
-        return {.panel = {1800, 1000}, .close = {845, 445}, .title = {540, 390}, .monthText = {-330, 420},
+        return {.panel = {1800, 1000}, .close = {830, 430}, .title = {540, 390}, .monthText = {-330, 420},
                 .monthWidth = 640, .prev = {-790, 420}, .next = {130, 420}, .arrowSize = 100, .weekdayY = 340,
                 .gridLeft = -848, .gridTop = 300, .cellSize = {140, 104}, .cellStep = {148, 112},
                 .selected = {560, 270}, .infoWidth = 460, .barLeft = 340, .barY = 110, .barWidth = 380,
-                .progress = {560, 30}, .play = {560, -150}, .playSize = {460, 130}, .collection = {560, -295},
-                .menu = {560, -415}, .buttonSize = {460, 100}};
+                .progress = {560, -5}, .days = {530, 62}, .play = {560, -140}, .playSize = {460, 125},
+                .collection = {560, -280}, .menu = {560, -395}, .buttonSize = {460, 96}};
     case CalendarLayoutKind::TabletLandscape:
         // Closer to square: taller cells and more room between the rows.
-        return {.panel = {1560, 1160}, .close = {725, 525}, .title = {490, 455}, .monthText = {-253, 500},
+        return {.panel = {1560, 1160}, .close = {710, 510}, .title = {490, 455}, .monthText = {-253, 500},
                 .monthWidth = 620, .prev = {-690, 500}, .next = {185, 500}, .arrowSize = 110, .weekdayY = 415,
                 .gridLeft = -750, .gridTop = 375, .cellSize = {134, 124}, .cellStep = {142, 132},
                 .selected = {510, 330}, .infoWidth = 460, .barLeft = 320, .barY = 170, .barWidth = 360,
-                .progress = {510, 85}, .play = {510, -140}, .playSize = {420, 130}, .collection = {510, -290},
+                .progress = {510, 60}, .days = {500, 122}, .play = {510, -140}, .playSize = {420, 130}, .collection = {510, -290},
                 .menu = {510, -420}, .buttonSize = {420, 105}};
     default:
         // One column: month, grid, the chosen day, the medal progress, the buttons.
@@ -74,7 +75,7 @@ Metrics For(CalendarLayoutKind kind) {
                 .monthWidth = 560, .prev = {-390, 660}, .next = {390, 660}, .arrowSize = 110, .weekdayY = 560,
                 .gridLeft = -469, .gridTop = 515, .cellSize = {126, 112}, .cellStep = {134, 122},
                 .selected = {0, -290}, .infoWidth = 760, .barLeft = -380, .barY = -420, .barWidth = 600,
-                .progress = {345, -420}, .play = {0, -575}, .playSize = {560, 130}, .collection = {-235, -730},
+                .progress = {345, -420}, .days = {150, -468}, .play = {0, -575}, .playSize = {560, 130}, .collection = {-235, -730},
                 .menu = {235, -730}, .buttonSize = {430, 110}};
     }
 }
@@ -227,8 +228,8 @@ CalendarLayoutView& BuildLayout(Node& layoutRoot, CalendarLayoutKind kind, Calen
     }
     // Won days of the month against its days.
     view.rankProgressText = Label(main, "Progress", "", m.progress, {200, 60}, 42, kGold, true);
-    platform::Text* days = Label(main, "MonthDays", "", {m.barLeft + m.barWidth - 70, m.barY - 48}, {140, 44}, 28, kSoft);
-    days->align = platform::TextAlign::Right;
+    platform::Text* days = Label(main, "MonthDays", "", m.days, {140, 44}, 28, kSoft);
+    if (kind == CalendarLayoutKind::Portrait) days->align = platform::TextAlign::Right;
     view.rankLastPoint.push_back(days);
 
     Node& play = AddButton(main, "Play", "PLAY", 1, m.play, m.playSize, 60,
