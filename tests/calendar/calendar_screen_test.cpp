@@ -5,6 +5,7 @@
 #include "calendar/smart_orientation_calendar.h"
 #include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/tween.h"
 #include "storage/calendar_keys.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/dialog_window_screen.h"
@@ -101,6 +102,19 @@ TEST_F(CalendarWindow, OnlyTheDaysFromTheStartDateToTodayArePlayableAndTheArrows
     EXPECT_TRUE(february["next"].get<bool>());
 }
 
+TEST_F(CalendarWindow, ThePreviousMonthOfJanuaryIsDecemberOfTheYearBefore) {
+    SetDates({2023, 12, 20}, {2024, 1, 5});
+    CalendarScreen& screen = Open();
+    EXPECT_EQ(ActiveDays(screen.State()), Range(1, 5));
+    screen.OnPrevMonth();
+    Json december = screen.State();
+    EXPECT_EQ(december["title"], "DECEMBER 2023");
+    EXPECT_EQ(ActiveDays(december), Range(20, 31));
+    EXPECT_FALSE(december["prev"].get<bool>());
+    screen.OnNextMonth();
+    EXPECT_EQ(screen.State()["title"], "JANUARY 2024");
+}
+
 TEST_F(CalendarWindow, TheLatestPlayableDayNotWonIsPreselected) {
     struct Case {
         std::vector<int> won;
@@ -189,6 +203,12 @@ TEST_F(CalendarWindow, ReturningFromAWonDayMarksItAndAwardsAMedalOnlyWhenTheWinE
         CalendarScreen& screen = Open();
         Json state = screen.State();
         EXPECT_TRUE(state["cells"][9]["won"].get<bool>());
+        // The day just won grows into place once; the other won days simply show.
+        auto* layout = dynamic_cast<CalendarLayoutView*>(screen.layouts.collection.front());
+        ASSERT_NE(layout, nullptr);
+        const int tenth = screen.cellBaseShift + 9;
+        EXPECT_GT(platform::Tweens::Count(layout->cellObj[tenth]->FindDescendant("bkg")), 0u);
+        EXPECT_EQ(platform::Tweens::Count(layout->cellObj[screen.cellBaseShift]->FindDescendant("bkg")), 0u);
         // The won day was shown once; the game day is now the day preselected in its place.
         EXPECT_EQ(s.calendarGameDay, 9);
         EXPECT_FALSE(s.isGameWon);
