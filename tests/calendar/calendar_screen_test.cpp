@@ -244,6 +244,32 @@ TEST_F(CalendarWindow, TheCollectionWindowShowsSixMonthsAndGoesBackToTheCalendar
     EXPECT_EQ(Windows().back(), "CalendarPref");
 }
 
+TEST_F(CalendarWindow, TheLayoutFollowsTheScreenWhileTheWindowIsOpen) {
+    CalendarScreen& screen = Open();
+    struct Case {
+        int width, height;
+        const char* layout;
+    } cases[] = {{1280, 720, "landscape"}, {2048, 1536, "tablet"}, {720, 1280, "portrait"}};
+    EXPECT_EQ(screen.State()["layout"], "portrait");
+    for (const Case& c : cases) {
+        platform::Screen::Resize(c.width, c.height);
+        Frames(90); // the orientation handler settles a turn after a second
+        EXPECT_EQ(screen.State()["layout"], c.layout) << c.width << "x" << c.height;
+        int shown = 0;
+        for (platform::Node* layout : {screen.orientation->portrait, screen.orientation->landscape,
+                                       screen.orientation->tabletLandscape})
+            shown += layout->activeSelf() ? 1 : 0;
+        EXPECT_EQ(shown, 1) << "one layout at a time";
+    }
+    // Every layout shows the same month and selection.
+    for (AbstractCalendarView* view : screen.layouts.collection) {
+        auto* layout = dynamic_cast<CalendarLayoutView*>(view);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->infoMonthYearText->text, "MARCH 2024");
+        EXPECT_TRUE(layout->Cell(screen.cellBaseShift + 9)->haloObj->activeSelf());
+    }
+}
+
 TEST(CalendarViews, AnEmptyCollectionCannotAnswerQueries) {
     ViewCollection views;
     struct Case {
