@@ -16,6 +16,20 @@
 // Building the cards of a deal, dealing them onto the slots, and the winning-deal arrangement.
 
 namespace board {
+namespace {
+
+// FNV-1a over a text: the same value on every machine and library.
+std::uint64_t DealTextSeed(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace
+
 
 using namespace board_view;
 using platform::Vec2;
@@ -46,7 +60,17 @@ void SolitaireStageViewHelperClass::Init(int, int deck_stack_holder, const std::
         card->openCard(false);
         cards.push_back(card);
     }
-    if (!Settings().randomDeal || Settings().isCalendarGame) cards = BuildProvenWinningDeal(cards);
+    if (Settings().isCalendarGame && !Settings().calendarData[0].empty()) {
+        // A day's deal is laid out alike for everyone who plays it with the same stock runs, so the day's
+        // results compare: its arrangement draws from a generator seeded by the deal text. Later deals go on
+        // from the board's own generator.
+        SolitaireEngine::Utility::Random own = utils.random;
+        utils.random = SolitaireEngine::Utility::Random(DealTextSeed(Settings().calendarData[0]));
+        cards = BuildProvenWinningDeal(cards);
+        utils.random = own;
+    } else if (!Settings().randomDeal || Settings().isCalendarGame) {
+        cards = BuildProvenWinningDeal(cards);
+    }
     for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
         MoveCard(*it, GetLastStockCardFrom(), false, false, nullptr);
         Register(*it);

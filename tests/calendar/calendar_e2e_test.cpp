@@ -30,7 +30,8 @@ constexpr int SuitOf(int id) { return (id - 1) / 13; }
 class Driver {
 public:
     // `prefs` is written as the data folder's preferences before the program starts (empty: a fresh folder).
-    Driver(const std::string& size, const std::string& today, const Json& prefs = nullptr) {
+    Driver(const std::string& size, const std::string& today, const Json& prefs = nullptr,
+           const std::string& seed = "3") {
         static int counter = 0;
         dir_ = fs::temp_directory_path() /
                ("cardelia-calendar-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -50,7 +51,7 @@ public:
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             const std::string data = (dir_ / "data").string();
-            execl(CALENDAR_DRIVER, CALENDAR_DRIVER, "--headless", "--seed", "3", "--size", size.c_str(), "--today",
+            execl(CALENDAR_DRIVER, CALENDAR_DRIVER, "--headless", "--seed", seed.c_str(), "--size", size.c_str(), "--today",
                   today.c_str(), "--data-dir", data.c_str(), "--script", "-", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -273,6 +274,22 @@ TEST(CalendarEndToEnd, AWinThatEarnsAMedalShowsTheAwardAndTheCollectionHasIt) {
     EXPECT_EQ(left["stock"].size(), 24u);
     EXPECT_EQ(game.Finish(), 0) << game.Errors();
     for (const char* shot : {"award.png", "collection.png"}) EXPECT_TRUE(platform::LoadPng(game.Shot(shot)).has_value()) << shot;
+}
+
+TEST(CalendarEndToEnd, EveryPlayerGetsTheSameLayoutOfADay) {
+    std::vector<Json> layouts;
+    for (const char* seed : {"3", "11"}) {
+        Driver game("720x1280", "2024-03-10", nullptr, seed);
+        Json opened = game.Ask("press daily\nframes 2\npress cell 7\nstate");
+        ASSERT_EQ(opened["calendar"]["selected"]["day"], 4) << game.Errors();
+        Json playing = game.Ask("press play\nframes 2\nstate");
+        if (playing["ads"]["onScreen"] == "interstitial") game.Send("ads close\n");
+        Json dealt = game.Ask("idle\nstate");
+        EXPECT_EQ(dealt["mode"], "DAILY");
+        layouts.push_back({{"slots", dealt["slots"]}, {"stock", dealt["stock"]}});
+        EXPECT_EQ(game.Finish(), 0) << game.Errors();
+    }
+    EXPECT_EQ(layouts[0], layouts[1]) << "two runs with different seeds deal 4 March 2024 alike";
 }
 
 int GamesPlayed(Driver& game) {
