@@ -21,6 +21,7 @@
 #include "session/game_flow_dispatcher.h"
 #include "session/stage_context.h"
 #include "session/stage_manager.h"
+#include "session/winnable_watch.h"
 #include "storage/game_settings.h"
 #include "storage/stats_settings.h"
 
@@ -247,6 +248,7 @@ void Build(platform::World& world, StageOptions options) {
     }
 
     auto& stage = managers.Add<session::StageManager>();
+    managers.Add<session::WinnableWatch>();
     stage.context = &context;
     context.stage = &stage;
     auto& dispatcher = managers.Add<session::GameFlowDispatcher>();

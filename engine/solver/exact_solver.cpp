@@ -198,7 +198,8 @@ private:
 class ExactSolver::Search {
 public:
     Search(const Layout& layout, const SolveOptions& options, PositionTable& table, ClassMemo& memo)
-        : table_(table), memo_(memo), completion_(options.completion), nodeLimit_(options.nodeLimit) {
+        : table_(table), memo_(memo), completion_(options.completion), nodeLimit_(options.nodeLimit),
+          cancel_(options.cancel) {
         startEmpty_ = layout.emptySlots & kAllSlots;
         for (int s = 0; s < kSlotCount; ++s) {
             pyramidRank_[s] = layout.pyramid[s].rank;
@@ -298,7 +299,8 @@ private:
         const std::uint64_t cards =
             std::uint64_t{removed} | (std::uint64_t{removedDeck} << 28) | (std::uint64_t(pointer) << 52);
         if (!table_.Enter(cards, recycles)) return false;
-        if (++nodes_ > nodeLimit_) {
+        if (++nodes_ > nodeLimit_ ||
+            (cancel_ && (nodes_ & 1023) == 0 && cancel_->load(std::memory_order_relaxed))) {
             aborted_ = true;
             return false;
         }
@@ -638,6 +640,7 @@ private:
     std::array<ClassCards, kClassCount> classes_{};
     Completion completion_;
     std::uint64_t nodeLimit_;
+    const std::atomic<bool>* cancel_;
     std::array<int, kSlotCount> pyramidRank_{};
     std::array<int, kSlotCount> pyramidId_{};
     std::array<int, kMaxDeckCards> deckRank_{};

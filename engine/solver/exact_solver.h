@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,8 @@ struct SolveOptions {
     // The search gives up (Verdict::Unknown) after expanding this many positions.
     std::uint64_t nodeLimit = 5'000'000;
     PassOrder passes = PassOrder::AllAtOnce;
+    // A search on another thread gives up (Verdict::Unknown) soon after this turns true.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 enum class Verdict { Winnable, Unwinnable, Unknown };

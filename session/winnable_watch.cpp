@@ -1,0 +1,115 @@
+#include "session/winnable_watch.h"
+
+#include <chrono>
+
+#include "engine/board_view.h"
+#include "engine/solver/board_position.h"
+#include "engine/solver/position_text.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/script.h"
+
+namespace session {
+
+namespace {
+using namespace SolitaireEngine::Pyramid;
+constexpr const char* kStateMember = "winnable";
+constexpr const char* kAwaitCommand = "awaitwinnable";
+// Real seconds the script command waits for the check.
+constexpr double kAwaitSeconds = 30;
+} // namespace
+
+void WinnableWatch::Awake() {
+    instance = this;
+    platform::ScriptState::Add(kStateMember, [] {
+        const WinnableWatch* watch = instance;
+        if (!watch || !watch->Winnable()) return platform::Json(nullptr);
+        return platform::Json(*watch->Winnable());
+    });
+    // A script's frames are simulated, the check runs in real time: this runs frames until the check of
+    // the position on the table has finished.
+    platform::ScriptCommands::Register(kAwaitCommand, [](platform::ScriptContext& context,
+                                                         const std::vector<std::string>& args) {
+        if (!args.empty()) throw platform::ScriptError("awaitwinnable takes no arguments");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kAwaitSeconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            context.RunFrames(1);
+            if (instance && instance->Settled()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        throw platform::ScriptError("the winnability check did not answer");
+    });
+}
+
+void WinnableWatch::OnDestroy() {
+    Cancel();
+    Reap(true);
+    if (instance == this) {
+        instance = nullptr;
+        platform::ScriptState::Remove(kStateMember);
+        platform::ScriptCommands::Unregister(kAwaitCommand);
+    }
+}
+
+void WinnableWatch::Update(float dt) {
+    Reap(false);
+    if (job_ && job_->done.load(std::memory_order_acquire)) {
+        job_->thread.join();
+        const Verdict verdict = job_->verdict;
+        job_.reset();
+        if (verdict != Verdict::Unknown) winnable_ = verdict == Verdict::Winnable;
+        if (verdict == Verdict::Unwinnable) platform::Log::Info(std::string(kNoWayToWin) + ": " + checked_);
+    }
+    SolitaireEngine::IBoardView* board = SolitaireEngine::BoardView();
+    const std::optional<Layout> layout = board ? LayoutFromBoard(*board) : std::nullopt;
+    const std::string now = layout ? PositionText(*layout) + (board->ClearsStockToo() ? " clear-all" : "") : "";
+    if (now != seen_) {
+        seen_ = now;
+        steady_ = 0;
+    } else {
+        steady_ += dt;
+    }
+    if (!checked_.empty() && now != checked_) {
+        // The position moved on: the answer on hand, or the one being worked out, no longer holds.
+        Cancel();
+        checked_.clear();
+        winnable_.reset();
+    }
+    if (!checked_.empty() || !layout || steady_ < kSettleSeconds) return;
+    checked_ = now;
+    Start(*layout, board->ClearsStockToo());
+}
+
+void WinnableWatch::Start(const Layout& layout, bool clearAll) {
+    Cancel();
+    auto job = std::make_unique<Job>();
+    job->layout = layout;
+    job->options = {.completion = clearAll ? Completion::ClearAll : Completion::Rows, .nodeLimit = kNodeLimit};
+    job->options.cancel = &job->cancel;
+    Job* running = job.get();
+    job->thread = std::thread([running] {
+        ExactSolver solver;
+        running->verdict = solver.Solve(running->layout, running->options).verdict;
+        running->done.store(true, std::memory_order_release);
+    });
+    job_ = std::move(job);
+}
+
+void WinnableWatch::Cancel() {
+    if (!job_) return;
+    job_->cancel.store(true, std::memory_order_relaxed);
+    cancelled_.push_back(std::move(job_));
+}
+
+void WinnableWatch::Reap(bool wait) {
+    for (auto it = cancelled_.begin(); it != cancelled_.end();) {
+        if (wait || (*it)->done.load(std::memory_order_acquire)) {
+            (*it)->thread.join();
+            it = cancelled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace session

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/solver/exact_solver.h"
+#include "platform/scene.h"
+
+// Whether the game on the table can still be won, decided in the background. Every time the position on the
+// board changes and has stayed put for a moment (the cards at rest), the exact solver takes a copy of it
+// on a thread of its own; the frame loop never waits for it. A newer position cancels the check of the
+// older one. The answer arrives on the main thread in Update.
+namespace session {
+
+inline constexpr const char* kNoWayToWin = "No way to win from here";
+
+class WinnableWatch : public platform::Behaviour {
+public:
+    static inline WinnableWatch* instance = nullptr;
+
+    // Seconds a position must stay unchanged before it is checked: a move in flight passes through
+    // positions that are never at rest.
+    static constexpr float kSettleSeconds = 0.15f;
+    // The check gives up beyond this many positions (the answer stays unknown).
+    static constexpr std::uint64_t kNodeLimit = 20'000'000;
+
+    // True or false once the position on the board now is decided; nothing while the check runs, when
+    // it gave up, or when there is no board.
+    std::optional<bool> Winnable() const { return winnable_; }
+    bool Checking() const { return job_ != nullptr; }
+    // The check of the position on the board now has finished (its answer may still be unknown).
+    bool Settled() const { return !checked_.empty() && !job_; }
+
+    void Awake() override;
+    void Update(float dt) override;
+    void OnDestroy() override;
+
+private:
+    struct Job {
+        SolitaireEngine::Pyramid::Layout layout;
+        SolitaireEngine::Pyramid::SolveOptions options;
+        std::atomic<bool> cancel{false};
+        std::atomic<bool> done{false};
+        SolitaireEngine::Pyramid::Verdict verdict = SolitaireEngine::Pyramid::Verdict::Unknown;
+        std::thread thread;
+    };
+
+    void Start(const SolitaireEngine::Pyramid::Layout& layout, bool clearAll);
+    void Cancel();
+    void Reap(bool wait);
+
+    std::string seen_;     // the position on the board at the last look
+    float steady_ = 0;     // seconds it has stayed so
+    std::string checked_;  // the position the answer or the running check is for
+    std::optional<bool> winnable_;
+    std::unique_ptr<Job> job_;
+    std::vector<std::unique_ptr<Job>> cancelled_; // still finishing; joined once done
+};
+
+} // namespace session

@@ -1,0 +1,119 @@
+// The game program run headless through the script driver: the background check of whether the position on
+// the table can still be won, as the state line's "winnable" and the log's notice.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/card.h"
+#include "engine/solver/deal_maker.h"
+#include "engine/solver/exact_solver.h"
+#include "platform/json.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Json;
+using namespace SolitaireEngine::Pyramid;
+
+struct StageRun {
+    int code = -1;
+    std::vector<Json> states;
+    std::vector<std::string> lines; // everything else it printed
+    std::string err;
+};
+
+StageRun RunStage(const std::string& script) {
+    static int counter = 0;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("cardelia-winnable-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "script.txt") << script;
+    const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + STAGE_DRIVER +
+                                " --headless --seed 1 --data-dir " + (dir / "data").string() + " --script " +
+                                (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
+    StageRun run;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::string line;
+        char buffer[65536];
+        while (fgets(buffer, sizeof buffer, pipe)) {
+            line += buffer;
+            if (line.back() != '\n') continue;
+            line.pop_back();
+            if (auto json = platform::ParseJson(line); json && json->is_object()) run.states.push_back(*json);
+            else run.lines.push_back(line);
+            line.clear();
+        }
+        const int status = pclose(pipe);
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::stringstream err;
+    err << std::ifstream(dir / "err.txt").rdbuf();
+    run.err = err.str();
+    fs::remove_all(dir);
+    return run;
+}
+
+// The position a state line shows, in the solver's terms (its stock is listed bottom first there).
+Layout LayoutOfState(const Json& state) {
+    Layout layout;
+    const auto card = [](int id) { return LaidCard{id, SolitaireEngine::RankOfCardId(id), SolitaireEngine::SuitOfCardId(id)}; };
+    for (const Json& slot : state["slots"]) {
+        const int at = SlotIndex(slot["row"].get<int>(), slot["col"].get<int>());
+        if (slot["id"].is_null()) layout.emptySlots |= 1u << at;
+        else layout.pyramid[at] = card(slot["id"].get<int>());
+    }
+    for (const Json& id : state["stock"]) layout.stock.insert(layout.stock.begin(), card(id.get<int>()));
+    for (const Json& id : state["waste"]) layout.waste.push_back(card(id.get<int>()));
+    layout.recyclesLeft = state["stockRunsLeft"].get<int>();
+    return layout;
+}
+
+// The check runs on a thread of its own in real time while the script's frames are simulated:
+// awaitwinnable runs frames until it has answered.
+const std::string kAwait = "awaitwinnable\nstate\n";
+
+bool Logged(const StageRun& run, const std::string& text) {
+    for (const std::string& line : run.lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Shuffled deals under one stock run: the answer for the dealt position and for the position after three
+// draws is the solver's for what the state line shows, and a refuted position is announced in the log.
+TEST(WinnableCheck, AnswersForThePositionOnTheTableAndAnnouncesALostOne) {
+    bool sawWin = false;
+    bool sawLoss = false;
+    for (std::uint64_t seed = 0; seed < 8 && !(sawWin && sawLoss); ++seed) {
+        const std::string deal = DealText(ShuffledDeck(seed));
+        std::string script = "set stockRuns 1\ndeal \"" + deal + "\"\nnewgame random\nidle\n" + kAwait + "log\n";
+        script += "draw\nidle\ndraw\nidle\ndraw\nidle\n" + kAwait + "log\n";
+        const StageRun run = RunStage(script);
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.states.size(), 2u);
+        bool lost = false;
+        for (const Json& answered : run.states) {
+            ASSERT_FALSE(answered["winnable"].is_null()) << "no answer, seed " << seed;
+            const Verdict verdict = Solve(LayoutOfState(answered), {.completion = Completion::Rows}).verdict;
+            ASSERT_NE(verdict, Verdict::Unknown);
+            EXPECT_EQ(answered["winnable"].get<bool>(), verdict == Verdict::Winnable) << "seed " << seed;
+            sawWin |= verdict == Verdict::Winnable;
+            sawLoss |= verdict == Verdict::Unwinnable;
+            lost |= verdict == Verdict::Unwinnable;
+        }
+        EXPECT_EQ(Logged(run, "No way to win from here"), lost) << "seed " << seed;
+    }
+    EXPECT_TRUE(sawWin);
+    EXPECT_TRUE(sawLoss);
+}
+
+} // namespace
