@@ -115,9 +115,12 @@ int Main(const app::Options& options) {
 
     Loop loop;
     if (auto error = loop.Open(loopOptions)) return Fail(*error, 1);
-    // Headless runs are silent; a window plays through the machine's sound card when it has one.
-    if (options.headless && !std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Audio::Init();
+    // Headless runs are silent and open no audio device at all (closing even the dummy one holds the exit up
+    // by tens of milliseconds); a driver asked for by name, such as "disk" to record the mix, is opened. A
+    // window plays through the machine's sound card when it has one.
+    const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
+    bool namedDriver = audioDriver && std::string(audioDriver) != "dummy";
+    if (!options.headless || namedDriver) Audio::Init();
     World::Get().LoadScene(options.testScene || !World::HasScene("Stage") ? "Test" : "Stage");
 
     int code = 0;

@@ -104,6 +104,8 @@ void Loop::PumpEvents() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 ApplyWindowSize();
+            // Uncovered, shown, resized or focused again: what the window shows may be gone.
+            redraw_ = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (!mouseAsTouch && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -136,8 +138,15 @@ void Loop::Frame(float dt) {
     World& world = World::Get();
     world.Step(dt);
     if (!options_.headless) {
-        renderer_->Render(options_.clear);
-        renderer_->Present();
+        // A frame that would look like the one on screen is not drawn again: a game at rest costs nothing.
+        uint64_t signature = FrameSignature(options_.clear);
+        if (redraw_ || signature != shownSignature_) {
+            renderer_->Render(options_.clear);
+            renderer_->Present();
+            shownSignature_ = signature;
+            redraw_ = false;
+            ++drawnFrames_;
+        }
     }
     world.EndOfFrame();
     ++frames_;
@@ -185,9 +194,13 @@ int Loop::Run() {
         if (!options_.headless) {
             // Keep to about 60 frames a second where presenting does not wait for the display (software
             // renderers, virtual displays); with a real vsync the frame has already used its time.
+            // The wait ends early when an event arrives, so a press is handled at once.
             auto spent = clock::now() - last;
             auto budget = std::chrono::duration<double>(kFrameSeconds);
-            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            if (spent < budget) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count();
+                if (left > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(left));
+            }
         }
     }
     if (!options_.screenshot.empty() && !SaveScreenshot(options_.screenshot)) {

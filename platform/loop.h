@@ -46,6 +46,8 @@ public:
     bool SaveScreenshot(const std::string& path);
 
     bool Headless() const { return options_.headless; }
+    // Frames a window has drawn (a frame that would look like the one on screen is skipped).
+    uint64_t DrawnFrames() const { return drawnFrames_; }
     Renderer* renderer() const { return renderer_.get(); }
     Color& ClearColor() { return options_.clear; }
 
@@ -64,6 +66,9 @@ private:
     void ApplyWindowSize();
 
     LoopOptions options_;
+    bool redraw_ = true;           // the window must be drawn whatever the scene looks like
+    uint64_t shownSignature_ = 0;  // FrameSignature of the frame on screen
+    uint64_t drawnFrames_ = 0;
     struct WindowState;
     std::unique_ptr<WindowState> window_;
     std::unique_ptr<Renderer> renderer_;

@@ -10,6 +10,7 @@ namespace {
 struct Store {
     std::map<std::string, Prefs::Value> values;
     std::filesystem::path file; // empty: memory only
+    std::string onDisk;         // the file's text as last read or written
 };
 
 Store& TheStore() {
@@ -70,14 +71,22 @@ void Prefs::DeleteAll() { TheStore().values.clear(); }
 const std::map<std::string, Prefs::Value>& Prefs::All() { return TheStore().values; }
 
 bool Prefs::Save() {
-    const Store& store = TheStore();
+    Store& store = TheStore();
     if (store.file.empty()) return true;
-    return WriteFileAtomic(store.file, Encode(store.values).dump(1) + "\n");
+    std::string text = Encode(store.values).dump(1) + "\n";
+    // Nothing changed: the file already says this, and a write (with its flush to disk) would only hold the
+    // program up, at exit above all.
+    std::error_code error;
+    if (text == store.onDisk && std::filesystem::exists(store.file, error)) return true;
+    if (!WriteFileAtomic(store.file, text)) return false;
+    store.onDisk = std::move(text);
+    return true;
 }
 
 void Prefs::Open(const std::filesystem::path& folder) {
     Store& store = TheStore();
     store.values.clear();
+    store.onDisk.clear();
     store.file = folder.empty() ? std::filesystem::path() : folder / kFileName;
     if (store.file.empty()) return;
     auto text = ReadFile(store.file);
@@ -89,6 +98,7 @@ void Prefs::Open(const std::filesystem::path& folder) {
         return;
     }
     store.values = std::move(loaded);
+    store.onDisk = std::move(*text);
 }
 
 } // namespace platform

@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <tuple>
+#include <type_traits>
 
 namespace platform {
 
@@ -414,6 +415,87 @@ void Renderer::Render(Color clear) {
 }
 
 void Renderer::Present() { SDL_RenderPresent(impl_->renderer); }
+
+namespace {
+
+// FNV-1a over the bytes of plain values.
+struct Digest {
+    uint64_t value = 1469598103934665603ull;
+    void Bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
+    }
+    template <typename T> void Add(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&v, sizeof v);
+    }
+    void Add(const std::string& text) {
+        Add(text.size());
+        Bytes(text.data(), text.size());
+    }
+    void Add(const Color& c) {
+        Add(c.r);
+        Add(c.g);
+        Add(c.b);
+        Add(c.a);
+    }
+};
+
+} // namespace
+
+uint64_t FrameSignature(Color clear) {
+    Digest d;
+    d.Add(Screen::windowWidth);
+    d.Add(Screen::windowHeight);
+    d.Add(Screen::width);
+    d.Add(Screen::height);
+    d.Add(Screen::origin.x);
+    d.Add(Screen::origin.y);
+    d.Add(clear);
+    ForEachDrawnNode([&](Node& node) {
+        bool image = node.image() && node.image()->enabled;
+        bool text = node.text() && node.text()->enabled;
+        auto* burst = node.Get<ParticleBurst>();
+        bool particles = burst && burst->Alive() && !burst->Particles().empty();
+        if (!image && !text && !particles) return;
+        const Node* id = &node;
+        d.Add(id);
+        Affine m = node.WorldMatrix();
+        d.Add(m.a);
+        d.Add(m.b);
+        d.Add(m.c);
+        d.Add(m.d);
+        d.Add(m.tx);
+        d.Add(m.ty);
+        Vec2 size = node.Size();
+        d.Add(size.x);
+        d.Add(size.y);
+        Canvas* canvas = node.RootCanvas();
+        d.Add(canvas ? canvas->ScaleFactor() : 1.0f);
+        d.Add(node.GroupAlpha());
+        if (image) {
+            const Image2D& i = *node.image();
+            const Sprite* sprite = i.sprite.get();
+            d.Add(sprite);
+            d.Add(i.color);
+            d.Add(i.fillAmount);
+            d.Add(i.preserveAspect);
+        }
+        if (text) {
+            const Text& t = *node.text();
+            d.Add(t.text);
+            d.Add(t.fontSize);
+            d.Add(t.bold);
+            d.Add(t.color);
+            d.Add(t.align);
+            d.Add(t.valign);
+            d.Add(t.wrap);
+            d.Add(t.shrinkToFit);
+        }
+        if (particles) d.Add(Time::frameCount);
+    });
+    return d.value;
+}
 
 Image Renderer::ReadPixels() {
     Image image(Width(), Height());

@@ -38,6 +38,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// A digest of everything a frame would show: the screen's size and area, the clear colour and, for every
+// drawn node, its place on screen, opacity, picture, colour and text. Two frames with the same digest look
+// the same, so a window need not draw the second. Live particles make every frame different.
+uint64_t FrameSignature(Color clear);
+
 // Starts SDL's video and TTF parts once (safe to call repeatedly). False with the SDL error logged.
 bool InitVideo(bool headless);
 

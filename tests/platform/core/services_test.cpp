@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace platform {
 namespace {
 
@@ -71,6 +73,33 @@ TEST_F(PrefsTest, AnUnwritableFolderFailsTheSaveWithoutTouchingTheOldFile) {
     LogCapture log;
     EXPECT_FALSE(Prefs::Save());
     EXPECT_TRUE(log.Contains("Can't write"));
+}
+
+TEST_F(PrefsTest, ASaveWithNothingChangedLeavesTheFileAlone) {
+    const std::filesystem::path file = folder / Prefs::kFileName;
+    auto inode = [&file] {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    Prefs::Open(folder);
+    Prefs::SetInt("launchCount", 1);
+    ASSERT_TRUE(Prefs::Save());
+    ino_t written = inode();
+    ASSERT_NE(written, 0u);
+    // An atomic write puts a new file in place; an unchanged store writes none.
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_EQ(inode(), written);
+    Prefs::Open(folder); // as read back
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_EQ(inode(), written);
+    Prefs::SetInt("launchCount", 2);
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_NE(inode(), written);
+    // A file deleted behind the store's back is written again.
+    std::filesystem::remove(file);
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::Open(folder);
+    EXPECT_EQ(Prefs::GetInt("launchCount"), 2);
 }
 
 TEST(ClockTest, DatesParseOnlyWhenTheyAreRealCalendarDays) {
