@@ -177,7 +177,7 @@ const Json* CellOfDay(const Json& calendar, int day) {
 
 TEST(CalendarEndToEnd, ADayChosenInTheCalendarIsPlayedToAWinAndShownWon) {
     Driver game("720x1280", "2024-03-10");
-    game.Send("set isCongratsScreenSet false\nset isAutoTapMoveSet false\n");
+    game.Send("set isCongratsScreenSet false\nset isAutoTapMoveSet false\nset stockRuns 3\n");
     Json before = game.Ask("state");
     ASSERT_FALSE(before.is_null()) << game.Errors();
     EXPECT_EQ(before["daily"]["isCalendarGame"], false);
@@ -243,7 +243,7 @@ TEST(CalendarEndToEnd, AWinThatEarnsAMedalShowsTheAwardAndTheCollectionHasIt) {
     for (int index = 0; index < 31; ++index)
         prefs[(index < 9 ? "0" : "") + std::to_string(index) + "032024"] = {{"int", index < 9 ? 1 : 0}};
     Driver game("720x1280", "2024-03-10", prefs);
-    game.Send("set isCongratsScreenSet false\nset isAutoTapMoveSet false\n");
+    game.Send("set isCongratsScreenSet false\nset isAutoTapMoveSet false\nset stockRuns 3\n");
     Json opened = game.Ask("press daily\nframes 2\nstate");
     ASSERT_EQ(opened.count("calendar"), 1u) << game.Errors();
     EXPECT_EQ(opened["calendar"]["selected"]["day"], 10);
