@@ -55,23 +55,23 @@ Metrics For(CalendarLayoutKind kind) {
     switch (kind) {
     case CalendarLayoutKind::Landscape:
         // Grid on the left, the day, the medal progress and the buttons in a column on the right.
-        return {.panel = {1800, 1000}, .close = {830, 430}, .title = {540, 390}, .monthText = {-330, 420},
-                .monthWidth = 640, .prev = {-790, 420}, .next = {130, 420}, .arrowSize = 100, .weekdayY = 340,
-                .gridLeft = -848, .gridTop = 300, .cellSize = {140, 104}, .cellStep = {148, 112},
+        return {.panel = {1800, 1000}, .close = {830, 430}, .title = {540, 390}, .monthText = {-324, 420},
+                .monthWidth = 640, .prev = {-775, 420}, .next = {125, 420}, .arrowSize = 100, .weekdayY = 340,
+                .gridLeft = -835, .gridTop = 300, .cellSize = {138, 104}, .cellStep = {146, 112},
                 .selected = {560, 270}, .infoWidth = 460, .barLeft = 340, .barY = 110, .barWidth = 380,
                 .progress = {560, -5}, .days = {530, 62}, .play = {560, -140}, .playSize = {460, 125},
                 .collection = {560, -280}, .menu = {560, -395}, .buttonSize = {460, 96}};
     case CalendarLayoutKind::TabletLandscape:
         // Closer to square: taller cells and more room between the rows.
-        return {.panel = {1560, 1160}, .close = {710, 510}, .title = {490, 455}, .monthText = {-253, 500},
-                .monthWidth = 620, .prev = {-690, 500}, .next = {185, 500}, .arrowSize = 110, .weekdayY = 415,
-                .gridLeft = -750, .gridTop = 375, .cellSize = {134, 124}, .cellStep = {142, 132},
-                .selected = {510, 330}, .infoWidth = 460, .barLeft = 320, .barY = 170, .barWidth = 360,
-                .progress = {510, 60}, .days = {500, 122}, .play = {510, -140}, .playSize = {420, 130}, .collection = {510, -290},
-                .menu = {510, -420}, .buttonSize = {420, 105}};
+        return {.panel = {1560, 1160}, .close = {700, 500}, .title = {480, 445}, .monthText = {-225, 500},
+                .monthWidth = 600, .prev = {-655, 500}, .next = {205, 500}, .arrowSize = 110, .weekdayY = 415,
+                .gridLeft = -715, .gridTop = 375, .cellSize = {132, 124}, .cellStep = {140, 132},
+                .selected = {520, 330}, .infoWidth = 420, .barLeft = 340, .barY = 170, .barWidth = 360,
+                .progress = {520, 60}, .days = {520, 122}, .play = {520, -140}, .playSize = {400, 130},
+                .collection = {520, -290}, .menu = {520, -420}, .buttonSize = {400, 105}};
     default:
         // One column: month, grid, the chosen day, the medal progress, the buttons.
-        return {.panel = {1000, 1680}, .close = {430, 775}, .title = {0, 770}, .monthText = {0, 660},
+        return {.panel = {1040, 1680}, .close = {430, 775}, .title = {0, 770}, .monthText = {0, 660},
                 .monthWidth = 560, .prev = {-390, 660}, .next = {390, 660}, .arrowSize = 110, .weekdayY = 560,
                 .gridLeft = -469, .gridTop = 515, .cellSize = {126, 112}, .cellStep = {134, 122},
                 .selected = {0, -290}, .infoWidth = 760, .barLeft = -380, .barY = -420, .barWidth = 600,
