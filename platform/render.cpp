@@ -53,6 +53,7 @@ struct CachedTexture {
     int width = 0;
     int height = 0;
     uint64_t lastUsed = 0;
+    bool opaque = false; // every pixel fully opaque
 };
 
 // Screen-space placement of a node's rectangle.
@@ -140,6 +141,8 @@ struct Renderer::Impl {
             Log::Error(error.what());
         }
         CachedTexture entry{Upload(image), image.width, image.height, frame};
+        entry.opaque = !image.Empty();
+        for (size_t i = 3; entry.opaque && i < image.rgba.size(); i += 4) entry.opaque = image.rgba[i] == 255;
         auto& slot = sprites[key];
         slot = {sprite, entry};
         return &slot.second;
@@ -277,7 +280,14 @@ struct Renderer::Impl {
             src = {0, 0, std::max(1, static_cast<int>(std::lround(tex->width * Clamp01(image.fillAmount)))),
                    tex->height};
         }
-        SDL_RenderCopyExF(renderer, tex->texture, partial ? &src : nullptr, &p.dst, p.angle, nullptr, p.flip);
+        // An opaque picture drawn at full strength covers what is under it: a plain copy, no blending (the
+        // table fills the whole screen, which at 4K is most of a frame's cost).
+        bool cover = tex->opaque && a == 255;
+        SDL_SetTextureBlendMode(tex->texture, cover ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        if (p.flip == SDL_FLIP_NONE && std::fabs(std::fmod(p.angle, 360.0)) < 0.01)
+            SDL_RenderCopyF(renderer, tex->texture, partial ? &src : nullptr, &p.dst);
+        else
+            SDL_RenderCopyExF(renderer, tex->texture, partial ? &src : nullptr, &p.dst, p.angle, nullptr, p.flip);
     }
 
     void DrawText(const Node& node, const Text& text, float alpha) {

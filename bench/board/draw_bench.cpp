@@ -1,0 +1,173 @@
+// What drawing the game costs: a frame at rest and during the deal at three window sizes in the software
+// renderer, the first frame at a new size (every picture painted afresh), the CPU a window at rest takes,
+// and a headless run from start to exit.
+#include "board/solitaire_stage_view_helper_class.h"
+#include "board/stage_scene.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/world.h"
+#include "session/stage_manager.h"
+#include "storage/game_settings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using platform::World;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+void Frame() {
+    World::Get().Step(kFrame);
+    World::Get().EndOfFrame();
+}
+
+bool Dealt() {
+    auto* board = board::SolitaireStageViewHelperClass::instance;
+    auto* stage = session::StageManager::instance;
+    return board && stage && !stage->IsDealPending() && board->IsDealt();
+}
+
+void LoadStage(int width, int height) {
+    static bool registered = false;
+    if (!registered) {
+        platform::Log::SetMinimumLevel(platform::LogLevel::Warning);
+        board::RegisterStageScene();
+        registered = true;
+    }
+    World::Reset();
+    storage::GameSettings::Reset();
+    platform::Screen::Resize(width, height);
+    World::Get().LoadScene("Stage");
+    for (int i = 0; i < 600 && !Dealt(); ++i) Frame();
+}
+
+const platform::Color kClear = platform::Color::Rgb(0x0b3d2a);
+
+void BM_DrawAtRest(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    if (!platform::InitVideo(true)) return state.SkipWithError("no offscreen rendering");
+    LoadStage(w, h);
+    auto renderer = platform::Renderer::CreateOffscreen(w, h);
+    renderer->Render(kClear); // the pictures painted once
+    for (auto _ : state) renderer->Render(kClear);
+    World::Reset();
+}
+BENCHMARK(BM_DrawAtRest)->Args({1280, 800})->Args({1080, 1920})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
+// A frame of the deal's first second and a half, drawn: logic and drawing.
+void BM_DrawDuringDeal(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    if (!platform::InitVideo(true)) return state.SkipWithError("no offscreen rendering");
+    LoadStage(w, h);
+    auto renderer = platform::Renderer::CreateOffscreen(w, h);
+    renderer->Render(kClear);
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame % 90 == 0) {
+            state.PauseTiming();
+            session::StageManager::instance->OnRestartPressed();
+            state.ResumeTiming();
+        }
+        Frame();
+        renderer->Render(kClear);
+        ++frame;
+    }
+    World::Reset();
+}
+BENCHMARK(BM_DrawDuringDeal)->Args({1280, 800})->Args({1080, 1920})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
+// The first frame at a size: a fresh renderer has no picture painted yet.
+void BM_FirstFrameAtANewSize(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    if (!platform::InitVideo(true)) return state.SkipWithError("no offscreen rendering");
+    LoadStage(w, h);
+    for (auto _ : state) {
+        auto renderer = platform::Renderer::CreateOffscreen(w, h);
+        renderer->Render(kClear);
+    }
+    World::Reset();
+}
+BENCHMARK(BM_FirstFrameAtANewSize)
+    ->Args({1280, 800})
+    ->Args({1080, 1920})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+bool Installed(const char* program) {
+    return std::system((std::string("command -v ") + program + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 15 && stat >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The share of a core a window at rest takes over 10 s, after 6 s to deal, under a virtual display.
+void BM_IdleWindowCpu(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    if (!Installed("Xvfb")) return state.SkipWithError("no virtual display: install xvfb to measure a window");
+    std::string display = ":" + std::to_string(700 + getpid() % 200);
+    pid_t xvfb = fork();
+    if (xvfb == 0) {
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "3840x2200x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string data = "/tmp/cardelia-bench-idle-" + std::to_string(getpid());
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    double share = 0;
+    for (auto _ : state) {
+        pid_t game = fork();
+        if (game == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            execl(STAGE_DRIVER, STAGE_DRIVER, "--seed", "3", "--ads", "fill=0", "--size", size.c_str(),
+                  "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        double before = CpuSeconds(game);
+        auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        double used = CpuSeconds(game) - before;
+        double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        share = 100.0 * used / span;
+        kill(game, SIGTERM);
+        waitpid(game, nullptr, 0);
+    }
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    std::system(("rm -rf " + data).c_str());
+    state.counters["cpu_percent"] = share;
+}
+BENCHMARK(BM_IdleWindowCpu)->Args({1280, 800})->Args({1080, 1920})->Unit(benchmark::kSecond)->Iterations(1);
+
+// A headless run of one frame, from process start to exit.
+void BM_HeadlessStartToExit(benchmark::State& state) {
+    const std::string dir = "/tmp/cardelia-bench-exit-" + std::to_string(getpid());
+    const std::string command = std::string("SDL_VIDEODRIVER=dummy ") + STAGE_DRIVER +
+                                " --headless --frames 1 --seed 3 --data-dir " + dir + " > /dev/null 2>&1";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("the game program failed");
+    std::system(("rm -rf " + dir).c_str());
+}
+BENCHMARK(BM_HeadlessStartToExit)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
