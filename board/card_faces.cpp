@@ -24,6 +24,7 @@ struct Cache {
     int checked = -1; // -1 not yet, 0 no art, 1 art
     int faceSet = -1;
     std::array<SpritePtr, 53> faces{};
+    std::array<SpritePtr, 53> covered{};
     SpritePtr back;
     int backIndex = -1;
 };
@@ -138,31 +139,42 @@ Color CardFaces::PlainColor(int cardId) {
     return SolitaireEngine::SuitOfCardId(cardId) <= 1 ? Color::Rgb(0xc62828) : Color::Rgb(0x111111);
 }
 
-SpritePtr CardFaces::Face(int cardId) {
-    static SpritePtr plain = StableWidth("card/plain", Rounded("card/plain", 0xffffff, 0x9aa3ad, 0.07f), board::art::kCardAspect);
+namespace {
+
+SpritePtr FaceSprite(int cardId, board::art::FaceParts parts) {
+    static SpritePtr plain = StableWidth("card/plain", CardFaces::Rounded("card/plain", 0xffffff, 0x9aa3ad, 0.07f),
+                                         board::art::kCardAspect);
     const auto* art = Art();
     if (!art || !SolitaireEngine::IsCardId(cardId)) return plain;
     Cache& cache = Shared();
     int faceSet = board::art::ArtChoice::FaceSet();
     if (faceSet != cache.faceSet) {
         cache.faces = {};
+        cache.covered = {};
         cache.faceSet = faceSet;
     }
-    SpritePtr& face = cache.faces[cardId];
+    bool whole = parts == board::art::FaceParts::Whole;
+    SpritePtr& face = whole ? cache.faces[cardId] : cache.covered[cardId];
     if (!face) {
-        std::string name = "card/face/" + std::to_string(faceSet) + "/" + std::to_string(cardId);
+        std::string name = std::string(whole ? "card/face/" : "card/covered/") + std::to_string(faceSet) + "/" +
+                           std::to_string(cardId);
         face = StableWidth(name,
                            platform::Sprite::Make(
                                name,
-                               [faceSet, cardId](int w, int h) {
+                               [faceSet, cardId, parts](int w, int h) {
                                    return board::art::PaintCardFace(board::art::ImageSettings::Instance(), faceSet,
-                                                                    cardId, w, h);
+                                                                    cardId, w, h, parts);
                                },
                                board::art::kCardAspect),
                            board::art::kCardAspect);
     }
     return face;
 }
+
+} // namespace
+
+SpritePtr CardFaces::Face(int cardId) { return FaceSprite(cardId, board::art::FaceParts::Whole); }
+SpritePtr CardFaces::CoveredFace(int cardId) { return FaceSprite(cardId, board::art::FaceParts::IndexOnly); }
 
 SpritePtr CardFaces::Back() {
     static SpritePtr plain =

@@ -15,6 +15,9 @@ public:
     static bool HasArt();
     // The face of card 1..52 in the chosen face set; plain white when there is no art.
     static platform::SpritePtr Face(int cardId);
+    // The same face as a covered card in the pyramid shows it: the index corner on a plain face, so the band
+    // between the cards over it holds no fragments of pips or figures. The plain face without art.
+    static platform::SpritePtr CoveredFace(int cardId);
     static platform::SpritePtr Back();
     static platform::SpritePtr Table(bool portrait);
     // Bonus digits: 0 to 9, then 10 for "+"; null when there is no art.

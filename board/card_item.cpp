@@ -117,6 +117,11 @@ void CardItem::UpdateCardBack() {
 
 void CardItem::VisibleCard(bool visible) {
     if (!faceImage || !faceImage->image()) return;
+    // A covered card shows its index on a plain face; its middle comes back when it is free.
+    if (!isRootCard) {
+        platform::SpritePtr face = visible ? CardFaces::Face(cardId) : CardFaces::CoveredFace(cardId);
+        if (faceImage->image()->sprite != face) faceImage->image()->sprite = face;
+    }
     float c = storage::GameSettings::Instance().isHighLightMode || visible ? 1.0f : 0.7f;
     if (c == tintValue) return;
     tintValue = c;

@@ -52,6 +52,18 @@ SpritePtr FindArt(const std::string& name) {
         float aspect = p[1] == "portrait" ? 100.0f / 180.0f : 1.0f;
         return Sprite::Make(name, [s = p[1], court](int w, int h) { return PaintCourt(s, court, w, h); }, aspect);
     }
+    if (n == 4 && p[0] == "pips" && KnownPipStyle(p[1])) {
+        int suit = SmallNumber(p[2], 3), rank = SmallNumber(p[3], 9);
+        if (suit < 0 || rank < 0) return nullptr;
+        return Sprite::Make(name, [s = p[1], suit, rank](int w, int h) { return PaintPips(s, suit, rank, w, h); });
+    }
+    if (n == 4 && p[0] == "court" && p[1] == "portrait") {
+        int court = p[2] == "J" ? 0 : p[2] == "Q" ? 1 : p[2] == "K" ? 2 : -1;
+        int suit = SmallNumber(p[3], 3);
+        if (court < 0 || suit < 0) return nullptr;
+        return Sprite::Make(name, [s = p[1], court, suit](int w, int h) { return PaintCourtFigure(s, court, suit, w, h); },
+                            100.0f / 258.0f);
+    }
     if (n == 4 && p[0] == "rank" && KnownFaceStyle(p[1]) && (p[2] == "red" || p[2] == "black")) {
         int rank = SmallNumber(p[3], 12);
         if (rank < 0) return nullptr;

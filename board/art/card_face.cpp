@@ -36,12 +36,15 @@ std::optional<FaceState> DescribeFace(const CardFaceGroup& g, int suit, int r) {
     FaceState f;
     f.blankCard = g.blankCard;
     f.suitPicture = At(g.suitLarge, suit);
+    f.mainPicture = f.suitPicture;
     f.showSuitMain = true;
+    f.bottomIndex = g.bottomIndex;
     bool listed = std::find(g.cardsRankHasIcon.begin(), g.cardsRankHasIcon.end(), r) != g.cardsRankHasIcon.end();
     // Court art exists for Jack, Queen and King only; a listed rank below the Jack has no object to show,
     // so it keeps its big suit instead of a blank middle.
     if (listed && r >= 10) {
         f.courtIndex = r - 10;
+        f.courtPicture = At(g.courtBySuit, suit * 3 + f.courtIndex);
         f.showSuitMain = false;
         if (g.useIconColor) {
             f.tintCourt = true;
@@ -53,6 +56,12 @@ std::optional<FaceState> DescribeFace(const CardFaceGroup& g, int suit, int r) {
     f.insetRight = lr.y;
     f.insetBottom = tb.y;
     f.insetTop = tb.x;
+    if (r < 10)
+        if (SpritePtr pips = At(g.pips, suit * 10 + r)) {
+            f.mainPicture = pips;
+            f.pipLayout = true;
+            f.insetLeft = f.insetRight = f.insetTop = f.insetBottom = 0;
+        }
     if (g.useImageTextNumber) {
         f.showRankPicture = true;
         f.rankPicture = At(IsRed(suit) ? g.numbersRed : g.numbersBlack, r);
@@ -103,6 +112,11 @@ platform::FontFace FaceOf(const std::string& font) {
     return FontFace::SansBold;
 }
 
+Box Union(Box a, Box b) {
+    float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.Right(), b.Right()) - x0, std::max(a.Bottom(), b.Bottom()) - y0};
+}
+
 // Paints a sprite into a box of the canvas (whole pixels, as the renderer would place it), tinted.
 void Place(Canvas& canvas, const SpritePtr& sprite, Box box, Color tint = {1, 1, 1, 1}) {
     if (!sprite || !sprite->paint) return;
@@ -123,7 +137,7 @@ void Place(Canvas& canvas, const SpritePtr& sprite, Box box, Color tint = {1, 1,
 
 } // namespace
 
-Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int w, int h) {
+Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int w, int h, FaceParts parts) {
     const CardFaceGroup* group = ChosenFaceSet(settings, faceSet);
     int suit = SuitOfCard(cardId), rank = RankOfCard(cardId);
     if (!group || suit < 0 || w <= 0 || h <= 0) return {};
@@ -136,23 +150,43 @@ Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int 
     float sx = w / kFaceWidth, sy = h / kFaceHeight;
     auto toPixels = [&](Box b) { return Box{b.x * sx, b.y * sy, b.w * sx, b.h * sy}; };
     const FaceLayout& layout = group->layout;
+    if (parts == FaceParts::IndexOnly) {
+        state->courtIndex = -1;
+        state->showSuitMain = false;
+    }
     if (state->courtIndex >= 0) {
-        SpritePtr court = At(group->courtArt, state->courtIndex);
+        SpritePtr court = state->courtPicture ? state->courtPicture : At(group->courtArt, state->courtIndex);
         Place(canvas, court, toPixels(layout.court), state->tintCourt ? state->courtColor : Color{1, 1, 1, 1});
     }
     if (state->showSuitMain) {
-        Box area = layout.center;
+        Box area = state->pipLayout ? layout.pips : layout.center;
         Box inset{area.x + state->insetLeft, area.y + state->insetTop, area.w - state->insetLeft - state->insetRight,
                   area.h - state->insetTop - state->insetBottom};
-        Place(canvas, state->suitPicture, toPixels(inset));
+        Place(canvas, state->mainPicture, toPixels(inset));
     }
-    Place(canvas, state->suitPicture, toPixels(layout.suit));
+    // The index corner: drawn on its own, so the lower corner can take the same picture turned round.
+    Box corner = Union(layout.rank, layout.suit);
+    Image index(std::max(1, static_cast<int>(std::lround(corner.w * sx))), std::max(1, static_cast<int>(std::lround(corner.h * sy))));
+    Canvas indexCanvas(index);
+    auto local = [&](Box b) { return toPixels({b.x - corner.x, b.y - corner.y, b.w, b.h}); };
+    Place(indexCanvas, state->suitPicture, local(layout.suit));
     if (state->showRankPicture) {
-        Place(canvas, state->rankPicture, toPixels(layout.rank));
+        Place(indexCanvas, state->rankPicture, local(layout.rank));
     } else if (state->showRankText) {
         // A "10" is narrowed a little rather than drawn smaller than the other ranks.
-        DrawTextInBox(canvas, state->rankText, toPixels(layout.rank), Paint::Solid(state->rankColor),
+        DrawTextInBox(indexCanvas, state->rankText, local(layout.rank), Paint::Solid(state->rankColor),
                       {.face = FaceOf(group->font), .minCondense = 0.8f});
+    }
+    Box at = toPixels(corner);
+    canvas.DrawImage(index, static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+    if (state->bottomIndex) {
+        Image turned(index.width, index.height);
+        for (int y = 0; y < index.height; ++y)
+            for (int x = 0; x < index.width; ++x)
+                std::copy_n(index.At(x, y), 4, turned.At(index.width - 1 - x, index.height - 1 - y));
+        Box low = toPixels(TurnedBox(corner));
+        canvas.DrawImage(turned, static_cast<int>(std::lround(low.Right())) - turned.width,
+                         static_cast<int>(std::lround(low.Bottom())) - turned.height);
     }
     return image;
 }

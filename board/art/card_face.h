@@ -26,10 +26,14 @@ struct ArtChoice {
 struct FaceState {
     platform::SpritePtr blankCard;
     platform::SpritePtr suitPicture; // small and big suit
+    platform::SpritePtr mainPicture; // the middle: the big suit, or the pips laid out as on printed cards
+    bool pipLayout = false;          // the middle shows pips, over the layout's pip area without insets
     bool showSuitMain = true;
     // Insets of the big suit picture from its area: left, right, top, bottom (face units).
     float insetLeft = 0, insetRight = 0, insetTop = 0, insetBottom = 0;
     int courtIndex = -1; // 0 Jack, 1 Queen, 2 King; -1 none shown
+    platform::SpritePtr courtPicture; // this suit's own figure, when the set has one per suit
+    bool bottomIndex = false;         // the rank and suit again, upside down, in the lower corner
     bool tintCourt = false;
     platform::Color courtColor{1, 1, 1, 1};
     bool showRankText = false;
@@ -56,7 +60,11 @@ platform::SpritePtr SelectedBackground(bool portrait = false, const ImageSetting
 
 // A whole face as one picture, laid out as the card template lays it out (for previews, the contact sheet
 // and tests). Empty picture for a card id outside 1..52 or a missing face set.
-platform::Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int w, int h);
+// With FaceParts::IndexOnly the middle (pips, big suit or figure) is left out: the clean band a covered
+// card shows between the cards over it.
+enum class FaceParts { Whole, IndexOnly };
+platform::Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int w, int h,
+                              FaceParts parts = FaceParts::Whole);
 // The preview of face set n: three cards of the set fanned out.
 platform::Image PaintFaceSetIcon(int faceSet, int w, int h);
 

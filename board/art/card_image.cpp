@@ -50,14 +50,26 @@ void CardImage::Start() {
     SetCard(suit, rank - 1);
 }
 
-void CardImage::ApplyLayout(const FaceLayout& layout) {
-    if (suitMain && suitMain->node().parent()) AnchorToFaceBox(*suitMain->node().parent(), layout.center);
+void CardImage::ApplyLayout(const FaceLayout& layout, bool pipLayout) {
+    if (suitMain && suitMain->node().parent())
+        AnchorToFaceBox(*suitMain->node().parent(), pipLayout ? layout.pips : layout.center);
+    float fontSize = FaceSize(node()).y * layout.rank.h / kFaceHeight / kCapHeight;
     if (iconSuit) AnchorToFaceBox(iconSuit->node(), layout.suit);
     if (suitName) AnchorToFaceBox(suitName->node(), layout.rank);
     if (numberRank) {
         AnchorToFaceBox(numberRank->node(), layout.rank);
-        numberRank->fontSize = FaceSize(node()).y * layout.rank.h / kFaceHeight / kCapHeight;
+        numberRank->fontSize = fontSize;
     }
+    if (iconSuitBottom) AnchorToFaceBox(iconSuitBottom->node(), TurnedBox(layout.suit));
+    if (suitNameBottom) AnchorToFaceBox(suitNameBottom->node(), TurnedBox(layout.rank));
+    if (numberRankBottom) {
+        AnchorToFaceBox(numberRankBottom->node(), TurnedBox(layout.rank));
+        numberRankBottom->fontSize = fontSize;
+    }
+    for (platform::Node* n : {iconSuitBottom ? &iconSuitBottom->node() : nullptr,
+                              suitNameBottom ? &suitNameBottom->node() : nullptr,
+                              numberRankBottom ? &numberRankBottom->node() : nullptr})
+        if (n) n->rect.rotation = 180.0f;
 }
 
 void CardImage::SetCard(int suit, int r) {
@@ -75,11 +87,17 @@ void CardImage::SetCard(int suit, int r) {
             if (object) object->SetActive(false);
     if (suitMain) SetInsets(suitMain->node(), 0, 0, 0, 0);
 
-    ApplyLayout(g->layout);
+    ApplyLayout(g->layout, face->pipLayout);
     if (blankCard) blankCard->sprite = face->blankCard;
     SetActive(suitMain, true);
     if (iconSuit) iconSuit->sprite = face->suitPicture;
-    if (suitMain) suitMain->sprite = face->suitPicture;
+    if (iconSuitBottom) iconSuitBottom->sprite = face->suitPicture;
+    SetActive(iconSuitBottom, face->bottomIndex);
+    if (suitMain) {
+        suitMain->sprite = face->mainPicture;
+        // Pips fill their area as painted; a big suit keeps its own shape.
+        suitMain->preserveAspect = !face->pipLayout;
+    }
 
     if (face->courtIndex >= 0) {
         Node* object = nullptr;
@@ -89,6 +107,12 @@ void CardImage::SetCard(int suit, int r) {
         if (object) {
             object->SetActive(true);
             SetActive(suitMain, false);
+            if (Image2D* art = object->Get<Image2D>()) {
+                const auto& shared = g->courtArt;
+                art->sprite = face->courtPicture ? face->courtPicture
+                              : face->courtIndex < static_cast<int>(shared.size()) ? shared[face->courtIndex]
+                                                                                   : nullptr;
+            }
             if (face->tintCourt)
                 if (Image2D* art = object->Get<Image2D>()) art->color = face->courtColor;
         } else {
@@ -103,21 +127,27 @@ void CardImage::SetCard(int suit, int r) {
     }
 
     if (face->showRankPicture) {
-        if (suitName) {
-            suitName->color = Color{1, 1, 1, 1};
-            suitName->sprite = face->rankPicture;
-        }
+        for (Image2D* picture : {suitName, suitNameBottom})
+            if (picture) {
+                picture->color = Color{1, 1, 1, 1};
+                picture->sprite = face->rankPicture;
+            }
         SetActive(suitName, true);
+        SetActive(suitNameBottom, face->bottomIndex);
         if (numberRank) numberRank->node().SetActive(false);
+        if (numberRankBottom) numberRankBottom->node().SetActive(false);
         return;
     }
-    if (numberRank) {
-        numberRank->text = r < static_cast<int>(namesSuit.size()) ? namesSuit[r] : face->rankText;
-        numberRank->bold = g->font.find("Bold") != std::string::npos;
-        numberRank->color = face->rankColor;
-        numberRank->node().SetActive(true);
-    }
+    for (Text* text : {numberRank, numberRankBottom})
+        if (text) {
+            text->text = r < static_cast<int>(namesSuit.size()) ? namesSuit[r] : face->rankText;
+            text->bold = g->font.find("Bold") != std::string::npos;
+            text->color = face->rankColor;
+        }
+    if (numberRank) numberRank->node().SetActive(true);
+    if (numberRankBottom) numberRankBottom->node().SetActive(face->bottomIndex);
     SetActive(suitName, false);
+    SetActive(suitNameBottom, false);
 }
 
 void CardImage::VisibleJQK(Color colour) {
@@ -167,6 +197,9 @@ CardImage& BuildCardFace(Node& face, const ImageSettings& settings) {
     Node& icon = face.AddChild("IconSuit");
     Node& rankText = face.AddChild("NumberRank");
     Node& rankPicture = face.AddChild("SuitName");
+    Node& iconBottom = face.AddChild("IconSuitBottom");
+    Node& rankTextBottom = face.AddChild("NumberRankBottom");
+    Node& rankPictureBottom = face.AddChild("SuitNameBottom");
 
     CardImage& renderer = face.Add<CardImage>();
     renderer.blankCard = blank;
@@ -177,6 +210,15 @@ CardImage& BuildCardFace(Node& face, const ImageSettings& settings) {
     renderer.numberRank->bold = true;
     renderer.numberRank->align = platform::TextAlign::Center;
     renderer.numberRank->valign = platform::TextVAlign::Middle;
+    renderer.iconSuitBottom = &picture(iconBottom);
+    renderer.suitNameBottom = &picture(rankPictureBottom);
+    renderer.numberRankBottom = &rankTextBottom.Add<Text>();
+    renderer.numberRankBottom->bold = true;
+    renderer.numberRankBottom->align = platform::TextAlign::Center;
+    renderer.numberRankBottom->valign = platform::TextVAlign::Middle;
+    iconBottom.SetActive(false);
+    rankTextBottom.SetActive(false);
+    rankPictureBottom.SetActive(false);
     renderer.cardJQKs = std::move(groups);
     renderer.settings = &settings;
     rankPicture.SetActive(false);

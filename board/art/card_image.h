@@ -26,6 +26,10 @@ public:
     platform::Image2D* blankCard = nullptr; // the face picture
     platform::Image2D* iconSuit = nullptr;  // small suit picture
     platform::Image2D* suitMain = nullptr;  // big suit picture, stretched inside its area less the insets
+    // The index again in the lower corner, turned half round (sets that repeat it).
+    platform::Image2D* iconSuitBottom = nullptr;
+    platform::Text* numberRankBottom = nullptr;
+    platform::Image2D* suitNameBottom = nullptr;
     std::vector<CardJQK> cardJQKs;          // one group per face set, same index
     std::vector<std::string> namesSuit{"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
     bool prevCardItem = false;              // a preview card: drawn by its owner, not from a card of its own
@@ -42,9 +46,10 @@ public:
     // Gives every court-art picture of every group the colour (the dimming of covered cards).
     void VisibleJQK(platform::Color colour);
 
+
 private:
     const ImageSettings& Settings() const { return settings ? *settings : ImageSettings::Instance(); }
-    void ApplyLayout(const FaceLayout& layout);
+    void ApplyLayout(const FaceLayout& layout, bool pipLayout);
 };
 
 // Builds the face parts of a card template under `face` for every face set of the record, and adds the

@@ -43,6 +43,27 @@ CourtLook LookOf(int court) {
     }
 }
 
+// Each suit dresses its court in its own colours: robe, hair and the accent of the feather, rose or jewel.
+CourtLook LookOf(int court, int suit) {
+    if (suit < 0 || suit > 3) return LookOf(court);
+    struct Robe {
+        uint32_t robe, dark;
+    };
+    static const Robe robes[4][3] = {
+        {{0xD9822B, 0x8E4A12}, {0xB03A2E, 0x6E1F17}, {0x7D3C98, 0x4A2060}},  // diamonds: amber, crimson, purple
+        {{0x2E7D4F, 0x1B4D30}, {0xC2185B, 0x7A0E38}, {0xA31D2E, 0x6B0F1C}},  // hearts: green, rose, red
+        {{0x1F7A8C, 0x104552}, {0x2F55A4, 0x1C3570}, {0x3D5A80, 0x22344D}},  // clubs: teal, blue, slate
+        {{0x5D6D7E, 0x2E3A46}, {0x6C3483, 0x3E1C4D}, {0x1F2A44, 0x0E1524}}}; // spades: grey, plum, midnight
+    static const uint32_t hair[4][3] = {{0xB5651D, 0xE8C170, 0xD0D0D0},
+                                        {0x7A4A25, 0xE0A93B, 0xE6E6E6},
+                                        {0x2B1B10, 0x8C4A2F, 0x9E9E9E},
+                                        {0x4A3426, 0x1E1E1E, 0xBDBDBD}};
+    static const uint32_t accent[4] = {0x1E88E5, 0xC0392B, 0xF5B041, 0x27AE60};
+    const Robe& r = robes[suit][court];
+    Color h = Hex(hair[suit][court]);
+    return {Hex(r.robe), Hex(r.dark), Hex(0xE3B341), h, Shade(h, 0.7f), Hex(accent[suit])};
+}
+
 void PaintCrown(Canvas& c, float cx, float base, float width, float height, int points, Color gold, Color jewel) {
     Path p;
     float left = cx - width / 2, right = cx + width / 2;
@@ -67,15 +88,19 @@ void PaintCrown(Canvas& c, float cx, float base, float width, float height, int 
         c.Fill(Path().AddCircle({cx + width * f, base - height * 0.1f}, width * 0.05f), Paint::Solid(Shade(jewel, 1.3f)));
 }
 
-void PaintPortrait(Canvas& c, int court) {
-    CourtLook look = LookOf(court);
+// The bust of a court figure in a framed niche, in the 100 x 180 design. With a suit, the figure wears that
+// suit's colours and its emblem on the chest band; without one (-1) the shared look of the set.
+void PaintPortrait(Canvas& c, int court, int suit = -1, bool framed = true) {
+    CourtLook look = LookOf(court, suit);
     Color gold = Hex(0xD4A233);
     Color skin = Hex(0xF2CBA5), skinShade = Hex(0xDDA982);
     Color ink = Hex(0x3A2A20);
 
     Path frame = Path().AddRoundedRect({2, 2, 96, 176}, 9);
-    c.Fill(frame, Paint::Radial({50, 70}, {80, 120}, {{0, Hex(0xFFF8E6)}, {1, Hex(0xEBD9AE)}}));
-    c.ClipTo(frame);
+    if (framed) {
+        c.Fill(frame, Paint::Radial({50, 70}, {80, 120}, {{0, Hex(0xFFF8E6)}, {1, Hex(0xEBD9AE)}}));
+        c.ClipTo(frame);
+    }
     // An arched niche behind the figure, with rays, fills the top of the frame.
     Path arch;
     arch.MoveTo({12, 180}).LineTo({12, 52}).CubicTo({12, 26}, {30, 12}, {50, 12}).CubicTo({70, 12}, {88, 26}, {88, 52});
@@ -103,11 +128,20 @@ void PaintPortrait(Canvas& c, int court) {
     robe.CubicTo({6, 128}, {26, 116}, {50, 114}).CubicTo({74, 116}, {94, 128}, {94, 150});
     robe.LineTo({94, 180}).Close();
     c.Fill(robe, Paint::Linear({0, 114}, {0, 180}, {{0, look.robe}, {1, look.robeDark}}));
-    // A centre band of gold lozenges, the same on every court card so the set reads as one design.
+    // A centre band of gold lozenges, the same on every court card so the set reads as one design; a
+    // figure of a suit wears that suit's emblem on it instead.
     c.Fill(Path().AddRect({44, 120, 12, 60}), Paint::Solid(Shade(look.robeDark, 0.9f)));
-    for (int i = 0; i < 4; ++i) {
-        float y = 128 + i * 14.0f;
-        c.Fill(Path().AddPolygon({{50, y - 6}, {55, y}, {50, y + 6}, {45, y}}), Paint::Solid(gold));
+    if (suit >= 0) {
+        c.Fill(Path().AddCircle({50, 142}, 9.5f), Paint::Solid(Hex(0xFFF8E6)));
+        c.Stroke(Path().AddCircle({50, 142}, 9.5f), {.width = 1.2f}, Paint::Solid(gold));
+        c.Fill(SuitPath(suit, {43, 135, 14, 14}), Paint::Solid(SuitColor("classic", suit)));
+        for (float y : {160.0f, 172.0f})
+            c.Fill(Path().AddPolygon({{50, y - 5}, {54, y}, {50, y + 5}, {46, y}}), Paint::Solid(gold));
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            float y = 128 + i * 14.0f;
+            c.Fill(Path().AddPolygon({{50, y - 6}, {55, y}, {50, y + 6}, {45, y}}), Paint::Solid(gold));
+        }
     }
     // Collar: ermine for the king, a lace ruff for the queen, a plain gold trim for the jack.
     Path collar;
@@ -207,6 +241,7 @@ void PaintPortrait(Canvas& c, int court) {
 
     c.SetTransform(frameTransform);
     c.ResetClip();
+    if (!framed) return;
     c.Stroke(frame, {.width = 2.2f}, Paint::Solid(Hex(0xB8892B)));
     c.Stroke(Path().AddRoundedRect({6, 6, 88, 168}, 6), {.width = 0.7f}, Paint::Solid(Hex(0xD9B86A)));
 }
@@ -329,6 +364,118 @@ Image PaintRankPicture(const std::string& style, bool red, int rankIndex, int w,
     // The cap band leaves room below for the descent of "J" and the tail of "Q".
     DrawTextInBox(c, RankName(rankIndex), {0, h * 0.04f, float(w), h * 0.84f}, Paint::Solid(color),
                   {.face = platform::FontFace::SansBold, .align = 0.5f, .minCondense = 0.72f});
+    return image;
+}
+
+bool KnownPipStyle(const std::string& style) { return style == "classic"; }
+
+// Where the pips of the 2 to 10 lie, as printed cards place them: columns 0 (left), 1 (middle), 2 (right)
+// and rows from 0 (top) to 1 (bottom) of the pip area.
+struct PipPlace {
+    int column;
+    float row;
+};
+const std::vector<PipPlace>& PipPlaces(int rankIndex) {
+    static const std::vector<PipPlace> places[10] = {
+        {{1, 0.5f}},
+        {{1, 0}, {1, 1}},
+        {{1, 0}, {1, 0.5f}, {1, 1}},
+        {{0, 0}, {2, 0}, {0, 1}, {2, 1}},
+        {{0, 0}, {2, 0}, {1, 0.5f}, {0, 1}, {2, 1}},
+        {{0, 0}, {2, 0}, {0, 0.5f}, {2, 0.5f}, {0, 1}, {2, 1}},
+        {{0, 0}, {2, 0}, {1, 0.25f}, {0, 0.5f}, {2, 0.5f}, {0, 1}, {2, 1}},
+        {{0, 0}, {2, 0}, {1, 0.25f}, {0, 0.5f}, {2, 0.5f}, {1, 0.75f}, {0, 1}, {2, 1}},
+        {{0, 0}, {2, 0}, {0, 1 / 3.0f}, {2, 1 / 3.0f}, {1, 0.5f}, {0, 2 / 3.0f}, {2, 2 / 3.0f}, {0, 1}, {2, 1}},
+        {{0, 0}, {2, 0}, {1, 1 / 6.0f}, {0, 1 / 3.0f}, {2, 1 / 3.0f}, {0, 2 / 3.0f}, {2, 2 / 3.0f}, {1, 5 / 6.0f},
+         {0, 1}, {2, 1}}};
+    static const std::vector<PipPlace> none;
+    return rankIndex >= 0 && rankIndex < 10 ? places[rankIndex] : none;
+}
+
+std::vector<Box> PipBoxes(int rankIndex, float w, float h, int suit) {
+    std::vector<Box> boxes;
+    float s = std::min(w / kPipDesignW, h / kPipDesignH);
+    float ox = (w - kPipDesignW * s) * 0.5f, oy = (h - kPipDesignH * s) * 0.5f;
+    float pip = kPipSize * s;
+    if (rankIndex == 0) {
+        float big = (suit == kSpades ? kAceOfSpadesPipSize : kAcePipSize) * s;
+        boxes.push_back({w * 0.5f - big * 0.5f, h * 0.5f - big * 0.5f, big, big});
+        return boxes;
+    }
+    for (const PipPlace& p : PipPlaces(rankIndex)) {
+        float cx = ox + (p.column == 0 ? pip * 0.5f : p.column == 1 ? kPipDesignW * s * 0.5f : kPipDesignW * s - pip * 0.5f);
+        float cy = oy + pip * 0.5f + p.row * (kPipDesignH * s - pip);
+        boxes.push_back({cx - pip * 0.5f, cy - pip * 0.5f, pip, pip});
+    }
+    return boxes;
+}
+
+Image PaintPips(const std::string& style, int suit, int rankIndex, int w, int h) {
+    Image image(w, h);
+    Canvas c(image);
+    Color color = SuitColor(style, suit);
+    std::vector<Box> boxes = PipBoxes(rankIndex, float(w), float(h), suit);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        Box b = boxes[i];
+        Path shape = SuitPath(suit, b);
+        // Pips below the middle are printed upside down.
+        if (b.Center().y > h * 0.5f + 0.5f)
+            shape = shape.Transformed(Affine::Translate(b.Center()) * Affine::RotateDegrees(180) *
+                                      Affine::Translate({-b.Center().x, -b.Center().y}));
+        c.Fill(shape, Paint::Linear({0, b.y}, {0, b.Bottom()}, {{0, Shade(color, 1.12f)}, {1, Shade(color, 0.88f)}}));
+    }
+    if (rankIndex == 0 && suit == kSpades) {
+        // The Ace of spades: its pip larger still, in a ring with four small lozenges.
+        Box b = boxes[0];
+        float r = b.w * 0.6f;
+        Vec2 m = b.Center();
+        c.Stroke(Path().AddCircle(m, r), {.width = std::max(1.0f, b.w * 0.025f)}, Paint::Solid(Alpha(color, 0.8f)));
+        c.Stroke(Path().AddCircle(m, r * 0.9f), {.width = std::max(0.6f, b.w * 0.012f)}, Paint::Solid(Alpha(color, 0.5f)));
+        float d = b.w * 0.07f;
+        for (int k = 0; k < 4; ++k) {
+            float a = 3.14159265f * 0.5f * k;
+            Vec2 q{m.x + std::cos(a) * r, m.y + std::sin(a) * r};
+            c.Fill(Path().AddPolygon({{q.x, q.y - d}, {q.x + d, q.y}, {q.x, q.y + d}, {q.x - d, q.y}}),
+                   Paint::Solid(Hex(0xC9A24A)));
+        }
+    }
+    return image;
+}
+
+Image PaintCourtFigure(const std::string& style, int court, int suit, int w, int h) {
+    Image image(w, h);
+    if (style != "portrait" || w <= 0 || h <= 0) return image;
+    // The upper half: the bust from the crown down to the chest, drawn without a frame of its own.
+    int halfH = (h + 1) / 2;
+    Image half(w, halfH);
+    {
+        Canvas c(half);
+        // Design rows 34 to 170: the head-dress down to the chest.
+        float scale = halfH / 136.0f;
+        c.SetTransform(Affine::Translate({w * 0.5f, 0}) * Affine::Scale({scale, scale}) * Affine::Translate({-50, -34}));
+        PaintPortrait(c, court, suit, false);
+    }
+    Canvas c(image);
+    float unit = std::min(w / 100.0f, h / 258.0f);
+    Box frameBox{1.0f, 1.0f, w - 2.0f, h - 2.0f};
+    Path frame = Path().AddRoundedRect(frameBox, 7 * unit);
+    CourtLook look = LookOf(court, suit);
+    c.Fill(frame, Paint::Linear({0, 0}, {0, float(h)}, {{0, Hex(0xFFF8E6)}, {0.5f, Alpha(Shade(look.robe, 1.7f), 0.5f)}, {1, Hex(0xFFF8E6)}}));
+    // Mirrored at the middle, as printed court cards are: the lower half is the upper one turned round.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool upper = y < h / 2;
+            int sx = upper ? x : w - 1 - x, sy = upper ? y : h - 1 - y;
+            if (sy < 0 || sy >= halfH) continue;
+            const uint8_t* p = half.At(sx, sy);
+            if (p[3] == 0) continue;
+            // Inside the frame only.
+            if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) continue;
+            c.BlendPixel(x, y, {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f}, p[3] / 255.0f);
+        }
+    c.Stroke(Path().MoveTo({frameBox.x + 4 * unit, h * 0.5f}).LineTo({frameBox.Right() - 4 * unit, h * 0.5f}),
+             {.width = std::max(1.0f, 1.2f * unit)}, Paint::Solid(Hex(0xB8892B)));
+    c.Stroke(frame, {.width = std::max(1.0f, 2.0f * unit)}, Paint::Solid(Hex(0xB8892B)));
     return image;
 }
 

@@ -114,12 +114,27 @@ CardFaceGroup ParseGroup(const Json& g) {
         group.layout.suit = BoxOr(*it, "suit", group.layout.suit);
         group.layout.center = BoxOr(*it, "center", group.layout.center);
         group.layout.court = BoxOr(*it, "court", group.layout.court);
+        group.layout.pips = BoxOr(*it, "pips", group.layout.pips);
     }
+    // "pipStyle" and "courtStyle" name the painters of the pips and of the twelve court figures.
+    if (std::string style = ValueOr<std::string>(g, "pipStyle", ""); !style.empty())
+        for (int suit = 0; suit < 4; ++suit)
+            for (int rank = 0; rank < 10; ++rank)
+                group.pips.push_back(Picture("pips/" + style + "/" + std::to_string(suit) + "/" + std::to_string(rank)));
+    if (std::string style = ValueOr<std::string>(g, "courtStyle", ""); !style.empty())
+        for (int suit = 0; suit < 4; ++suit)
+            for (const char* court : {"J", "Q", "K"})
+                group.courtBySuit.push_back(Picture("court/" + style + "/" + court + "/" + std::to_string(suit)));
+    group.bottomIndex = ValueOr(g, "bottomIndex", false);
     group.colorSuit = Colors(g, "colorSuit");
     return group;
 }
 
 } // namespace
+
+platform::raster::Box TurnedBox(platform::raster::Box box) {
+    return {kFaceWidth - box.x - box.w, kFaceHeight - box.y - box.h, box.w, box.h};
+}
 
 std::optional<Color> ParseColor(const std::string& text) {
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;

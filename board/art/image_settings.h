@@ -18,7 +18,11 @@ struct FaceLayout {
     platform::raster::Box suit{15, 58, 36, 36};     // small suit picture under the rank
     platform::raster::Box center{40, 92, 140, 160}; // area of the big suit picture (before its insets)
     platform::raster::Box court{60, 12, 132, 256};  // court art of this face set
+    platform::raster::Box pips{54, 24, 92, 232};     // where a set with pip layouts places the pips of 2 to 10
 };
+
+// A box of the face turned half a turn about the face's centre (the index corner at the lower end).
+platform::raster::Box TurnedBox(platform::raster::Box box);
 
 constexpr float kFaceWidth = 200.0f;
 constexpr float kFaceHeight = 280.0f;
@@ -48,6 +52,12 @@ struct CardFaceGroup {
     std::vector<platform::SpritePtr> courtArt;
     FaceLayout layout;
     std::vector<platform::Color> colorSuit;
+    // Pips placed as on printed cards for the Ace to 10 (index suit * 10 + rank index), and one court figure
+    // per suit (index suit * 3 + court); both empty for a set that shows one big suit and shared figures.
+    std::vector<platform::SpritePtr> pips;
+    std::vector<platform::SpritePtr> courtBySuit;
+    // The rank and suit repeated upside down in the lower corner.
+    bool bottomIndex = false;
 };
 
 // The pictures of the game: face sets, table backgrounds (landscape and portrait, indexed alike), card

@@ -7,6 +7,7 @@
 #include "platform/raster/canvas.h"
 
 #include <string>
+#include <vector>
 
 namespace board::art {
 
@@ -26,6 +27,16 @@ Image PaintSuit(const std::string& style, int suit, int w, int h);
 // Court art: "portrait" or "emblem"; court 0 Jack, 1 Queen, 2 King.
 bool KnownCourtStyle(const std::string& style);
 Image PaintCourt(const std::string& style, int court, int w, int h);
+// Pips of the Ace to 10 placed as on printed cards ("classic"), painted into the pip area of the face: the
+// design is kPipDesignW x kPipDesignH units with pips kPipSize units high (the Ace's kAcePipSize).
+constexpr float kPipDesignW = 92.0f, kPipDesignH = 232.0f, kPipSize = 33.0f, kAcePipSize = 50.0f,
+                kAceOfSpadesPipSize = 64.0f;
+bool KnownPipStyle(const std::string& style);
+Image PaintPips(const std::string& style, int suit, int rankIndex, int w, int h);
+// Where PaintPips puts each pip of a rank in a picture of w x h pixels.
+std::vector<platform::raster::Box> PipBoxes(int rankIndex, float w, float h, int suit);
+// One court figure per suit and court, mirrored at the middle (a 100 x 258 design).
+Image PaintCourtFigure(const std::string& style, int court, int suit, int w, int h);
 // Rank pictures of the "bold" style (rank index 0 Ace to 12 King).
 Image PaintRankPicture(const std::string& style, bool red, int rankIndex, int w, int h);
 // The rank name of a rank index ("A", "2" ... "10", "J", "Q", "K").
