@@ -189,8 +189,7 @@ std::vector<CollectionMonth> SixMonthCollection(const CalendarIOManager& io, int
 
 bool IsShow2x() {
     const platform::Date today = platform::Clock::Today();
-    const int32_t value = CalendarIOManager().GetDayMedal(today.day, today.month, today.year);
-    return value != 1 && value != 2;
+    return !storage::IsCalendarDayWon(today.day, today.month, today.year);
 }
 
 } // namespace calendar

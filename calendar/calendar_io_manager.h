@@ -91,7 +91,8 @@ struct CollectionMonth {
 std::vector<CollectionMonth> SixMonthCollection(const CalendarIOManager& io, int month, int year,
                                                 const std::vector<CalendarMonthData>& list);
 
-// Whether the main menu's calendar badge shows: today's challenge is not won yet.
+// Whether the main menu's calendar badge shows: today's challenge is not won yet (screens below this layer
+// ask storage::IsCalendarDayWon for today).
 bool IsShow2x();
 
 namespace calendar_messages {

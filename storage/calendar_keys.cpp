@@ -1,5 +1,9 @@
 #include "storage/calendar_keys.h"
 
+#include "platform/prefs.h"
+
+#include <algorithm>
+
 namespace storage {
 
 std::string CalendarKeyPart(int number) { return (number < 9 ? "0" : "") + std::to_string(number); }
@@ -14,6 +18,12 @@ std::string DayDealKey(int day, int month, int year) {
 
 std::string DaySolutionKey(int day, int month, int year) {
     return CalendarKeyPart(day) + CalendarKeyPart(month) + std::to_string(year) + "D2";
+}
+
+bool IsCalendarDayWon(int day, int month, int year) {
+    if (day < 1 || !platform::Prefs::HasKey(MonthRecordKey(0, month, year))) return false;
+    const int32_t value = platform::Prefs::GetInt(MonthRecordKey(std::min(day, 31) - 1, month, year), 0);
+    return value == 1 || value == 2;
 }
 
 int DaysInMonth(int month, int year) {

@@ -15,6 +15,10 @@ std::string MonthRecordKey(int dayIndex, int month, int year);
 std::string DayDealKey(int day, int month, int year);
 std::string DaySolutionKey(int day, int month, int year);
 
+// Whether a day is marked won in its month's record (value 1 or 2; a month without a record has no won day).
+// The main menu's badge and the calendar both ask this; screens below the calendar layer can too.
+bool IsCalendarDayWon(int day, int month, int year);
+
 // Days of a month (1 to 12) in the Gregorian calendar.
 int DaysInMonth(int month, int year);
 
