@@ -48,6 +48,7 @@ void SolitaireStageViewHelperClass::Init(int, int deck_stack_holder, const std::
                                          const std::array<int, 28>& tableau_stack_holder,
                                          const std::vector<SolitaireEngine::Model::Card>& startingCards,
                                          const ManagerUtils::DealContract& deal_contract) {
+    ++dealNumber_;
     UpdateViewSettings();
     CardItemsBuilder builder(originCard, deckContainer ? &deckContainer->node() : &node());
     InitRoot(stockFromCard, deck_stack_holder);
@@ -90,6 +91,7 @@ void SolitaireStageViewHelperClass::Init(int, int deck_stack_holder, const std::
 }
 
 void SolitaireStageViewHelperClass::Reset(const std::vector<int>& originCards, std::function<void()> callback) {
+    ++dealNumber_; // the same cards, but a new deal: nothing of the old one may act on them
     MoveToHeap();
     // The stock is stacked in the order this deal was first stacked in, so the player sees the same layout
     // again; an id list naming other cards than the deal's is stacked as given.
@@ -147,9 +149,11 @@ void SolitaireStageViewHelperClass::DealOneCard(CardItem* card, CardItem* cardTo
     if (!card || card->isRoot()) platform::Raise(board_messages::kCardFromDeckNull);
     if (card->parentCard && card->parentCard->childCard() == card) card->parentCard->setChildCard(nullptr);
     card->parentCard = nullptr;
-    platform::NodeRef ref = card->node().Ref();
-    MoveCard(card, cardTo, true, false, [ref, card, isFaceUp] {
-        if (isFaceUp && !ref.expired()) card->openCardAnim(true, 8.0f);
+    // The card is looked up again when it lands: the table may have been cleared during the flight.
+    MoveCard(card, cardTo, true, false, [ref = card->node().Ref(), isFaceUp] {
+        platform::NodePtr landed = ref.lock();
+        CardItem* item = landed && !landed->IsDestroyed() ? landed->Get<CardItem>() : nullptr;
+        if (isFaceUp && item) item->openCardAnim(true, 8.0f);
     });
 }
 

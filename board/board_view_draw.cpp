@@ -16,12 +16,14 @@ using platform::Vec2;
 
 void SolitaireStageViewHelperClass::RevealNext(const std::vector<CardItem*>& snapshot, double waitTime) {
     if (snapshot.size() < 2) return;
-    platform::StartRoutine(this, RevealRoutine(snapshot[snapshot.size() - 2], waitTime));
+    platform::StartRoutine(this, RevealRoutine(RefOf(snapshot[snapshot.size() - 2]), waitTime));
 }
 
-platform::Routine SolitaireStageViewHelperClass::RevealRoutine(CardItem* card, double waitTime) {
+platform::Routine SolitaireStageViewHelperClass::RevealRoutine(CardRef cardRef, double waitTime) {
     co_await platform::Wait(waitTime);
+    if (cardRef.deal != dealNumber_) co_return;
     clickMoveCard = true;
+    CardItem* card = LookUp(cardRef);
     if (card && !card->isRoot()) card->openCardAnim(true, 8.0f);
 }
 
@@ -60,17 +62,18 @@ void SolitaireStageViewHelperClass::OnPressMoveCard() {
         CardItem* wasteTop = GetLastStockCardTo();
         stage->OnClickCard(top->Id(), top->parentCard ? top->parentCard->Id() : stockFromCard->Id(), wasteTop->Id());
         ButtonDrawCard();
-        platform::StartRoutine(this, DrawHintCheck(top));
+        platform::StartRoutine(this, DrawHintCheck(top->Rank(), dealNumber_));
     }
     clickMoveCard = false;
-    platform::StartRoutine(this, RevealRoutine(GetLastStockCardFrom(), wait));
+    platform::StartRoutine(this, RevealRoutine(RefOf(GetLastStockCardFrom()), wait));
 }
 
-platform::Routine SolitaireStageViewHelperClass::DrawHintCheck(CardItem* drawn) {
+platform::Routine SolitaireStageViewHelperClass::DrawHintCheck(int drawnRank, int deal) {
     co_await platform::Wait(0.1);
+    if (deal != dealNumber_) co_return;
     for (auto it = tableuStacks.rbegin(); it != tableuStacks.rend(); ++it) {
         CardItem* c = (*it)->childCard();
-        if (c && c->CanClick() && c->Rank() + drawn->Rank() == maxRank) {
+        if (c && c->CanClick() && c->Rank() + drawnRank == maxRank) {
             ShakeCard(c);
             break;
         }

@@ -68,7 +68,7 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
         Sound().DestroyKCard();
         card->MoveEffect(MoveEffectType::Center);
         if (stockTop) RevealNext(snapshot, 0.03);
-        Removal removal{.first = card->Id(), .rows = ClaimClearedRows(*this), .bonus = kPairBonus};
+        Removal removal{.first = RefOf(card), .rows = ClaimClearedRows(*this), .bonus = kPairBonus};
         co_await platform::Wait(0.6);
         FinishRemoval(removal);
         co_return;
@@ -105,7 +105,7 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
         Vec2 to = card->node().rect.anchoredPosition + local;
         platform::Tweens::Start(card->node(), {.property = platform::TweenProperty::AnchoredX, .to = to.x, .duration = kAutoPairSlide});
         platform::Tweens::Start(card->node(), {.property = platform::TweenProperty::AnchoredY, .to = to.y, .duration = kAutoPairSlide});
-        platform::StartRoutine(this, AutoPairingRoutine(card, partner));
+        platform::StartRoutine(this, AutoPairingRoutine(RefOf(card), RefOf(partner)));
         bool selectedIsStockTop = snapshot.size() >= 2 && snapshot.back() == card;
         if (partnerIsStockTop && snapshot.size() >= 2) RevealNext(snapshot, 0.2 + 0.03);
         else if (selectedIsStockTop) RevealNext(snapshot, 0.03);
@@ -138,16 +138,19 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
     first->MoveEffect(firstRight ? MoveEffectType::Left : MoveEffectType::Right);
     second->MoveEffect(firstRight ? MoveEffectType::Right : MoveEffectType::Left);
     if (stockTop) RevealNext(snapshot, 0.03);
-    Removal removal{.first = first->Id(), .second = second->Id(), .rows = ClaimClearedRows(*this)};
+    Removal removal{.first = RefOf(first), .second = RefOf(second), .rows = ClaimClearedRows(*this)};
     co_await platform::Wait(0.6);
+    if (removal.first.deal != dealNumber_) co_return; // the table was cleared: a new deal owns the selection
     cardItemA = nullptr;
     cardItemB = nullptr;
     FinishRemoval(removal);
 }
 
-platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardItem* first, CardItem* partner) {
+platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardRef firstRef, CardRef partnerRef) {
     PendingRemoval pending(pendingRemovals);
     isAutoConvertCard = true;
+    CardItem* first = LookUp(firstRef);
+    CardItem* partner = LookUp(partnerRef);
     auto distance = [&] {
         Vec2 a = first->node().WorldPosition(), b = partner->node().WorldPosition();
         return Vec2::Distance(a, b);
@@ -156,7 +159,7 @@ platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardItem* fi
     // waste) is somewhere else by then, so after the slide's time the card is put straight onto it.
     // A partner that keeps moving (a hint still shaking it) is never met exactly, so the wait is bounded too.
     double waited = 0.0; // seconds
-    while (distance() >= 2.0f && waited <= kAutoPairSlide + 0.1) {
+    while (first && partner && distance() >= 2.0f && waited <= kAutoPairSlide + 0.1) {
         if (waited > kAutoPairSlide) {
             Vec2 delta = partner->node().WorldPosition() - first->node().WorldPosition();
             platform::Node* parent = first->node().parent();
@@ -164,12 +167,22 @@ platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardItem* fi
         }
         co_await platform::Wait(0.02);
         waited += 0.02;
+        first = LookUp(firstRef);
+        partner = LookUp(partnerRef);
+    }
+    // Either card gone meanwhile (the table was cleared): the pairing ends with it.
+    if (!first || !partner) {
+        if (firstRef.deal != dealNumber_) co_return; // a new deal owns the selection now
+        isAutoConvertCard = false;
+        cardItemA = nullptr;
+        cardItemB = nullptr;
+        co_return;
     }
     Sound().DestroyTwoCard();
     bool firstRight = std::fabs(first->node().WorldPosition().x) > std::fabs(partner->node().WorldPosition().x);
     first->MoveEffect(firstRight ? MoveEffectType::Left : MoveEffectType::Right);
     partner->MoveEffect(firstRight ? MoveEffectType::Right : MoveEffectType::Left);
-    Removal removal{.first = first->Id(), .second = partner->Id(), .rows = ClaimClearedRows(*this), .bonus = kPairBonus};
+    Removal removal{.first = RefOf(first), .second = RefOf(partner), .rows = ClaimClearedRows(*this), .bonus = kPairBonus};
     isAutoConvertCard = false;
     cardItemA = nullptr;
     cardItemB = nullptr;
@@ -179,13 +192,9 @@ platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardItem* fi
 
 void SolitaireStageViewHelperClass::FinishRemoval(const Removal& removal) {
     session::StageManager* stage = Stage();
-    auto find = [this](int id) -> CardItem* {
-        auto it = cardsOnStage.find(id);
-        return it == cardsOnStage.end() ? nullptr : it->second;
-    };
-    CardItem* first = find(removal.first);
-    CardItem* second = removal.second >= 0 ? find(removal.second) : nullptr;
-    if (!stage || !first || (removal.second >= 0 && !second)) return;
+    CardItem* first = LookUp(removal.first);
+    CardItem* second = removal.second.id != kNoCardId ? LookUp(removal.second) : nullptr;
+    if (!stage || !first || (removal.second.id != kNoCardId && !second)) return;
     ManagerUtils::IManagerBaseCommands* target = stage;
     for (int row : removal.rows) clearRow->ClearRowEffect(RowBonusOf(row), CenterPoint(row));
     stage->AddMove();

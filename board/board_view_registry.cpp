@@ -25,6 +25,13 @@ CardItem* SolitaireStageViewHelperClass::getCardById(int id) {
     return it->second;
 }
 
+CardItem* SolitaireStageViewHelperClass::LookUp(CardRef ref) const {
+    if (ref.deal != dealNumber_) return nullptr;
+    auto it = cardsOnStage.find(ref.id);
+    if (it == cardsOnStage.end() || !it->second->Alive()) return nullptr;
+    return it->second;
+}
+
 CardItem* SolitaireStageViewHelperClass::FindCardItem(int id) {
     if (auto it = cardsOnStage.find(id); it != cardsOnStage.end()) return it->second;
     for (const auto& root : platform::World::Get().Roots())

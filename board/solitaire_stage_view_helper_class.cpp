@@ -56,6 +56,7 @@ void SolitaireStageViewHelperClass::ResetView() {
 }
 
 void SolitaireStageViewHelperClass::RemoveCards() {
+    ++dealNumber_;
     // Nothing of the old deal may run on after its cards are gone.
     platform::StopAllRoutines(this);
     movementManager->DropAllMoves();

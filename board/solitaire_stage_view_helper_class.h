@@ -41,6 +41,15 @@ public:
 inline constexpr int kWasteId = -99;
 inline constexpr int kRemovedId = -300;
 inline constexpr int kOpenedDeckId = -123123123;
+inline constexpr int kNoCardId = -1; // names no card or pile
+
+// A card as a routine or a flight holds it across waits: its id and the deal it belongs to. A new game or a
+// restart starts a new deal, so a handle of an earlier one finds nothing, even where the new deal has a
+// card with the same id.
+struct CardRef {
+    int id = kNoCardId;
+    int deal = 0;
+};
 
 // Log and error texts of the board.
 namespace board_messages {
@@ -152,6 +161,11 @@ public:
     bool hasCardById(int id) const { return cardsOnStage.count(id) > 0; }
     CardItem* getCardById(int id) override;
     CardItem* FindCardItem(int id);
+    // A handle of a registered card or pile root, and the card again from it: null once the card is gone
+    // or its deal is over (a new game, a restart, the scene's end). A routine holds handles and looks its
+    // cards up again after every wait.
+    CardRef RefOf(const CardItem* card) const { return {card ? card->Id() : kNoCardId, dealNumber_}; }
+    CardItem* LookUp(CardRef ref) const;
     void Register(CardItem* card) { cardsOnStage[card->Id()] = card; }
     void MoveCard(CardItem* cardFrom, CardItem* cardTo, bool animation, bool offSetZero, std::function<void()> callback);
     void attachCard(CardItem* cardFrom, CardItem* cardTo);
@@ -247,8 +261,8 @@ private:
 
     // A pair or a King on its way out, from the tap until its command runs.
     struct Removal {
-        int first = 0;          // card id: the card that goes onto the removed pile first
-        int second = -1;        // card id of its partner; -1 for a King
+        CardRef first;          // the card that goes onto the removed pile first
+        CardRef second;         // its partner; none for a King
         std::vector<int> rows;  // the rows it cleared, lowest first
         int bonus = 0;          // points beyond the row bonuses: a King or an automatic pair earns 50
     };
@@ -259,9 +273,9 @@ private:
     platform::Routine DealRoutine(std::function<void()> callback);
     platform::Routine DealCards(std::vector<std::vector<std::string>> mask, double waitTime, std::function<void()> callback);
     platform::Routine PairingRoutine(CardItem* card);
-    platform::Routine AutoPairingRoutine(CardItem* first, CardItem* partner);
-    platform::Routine RevealRoutine(CardItem* card, double waitTime);
-    platform::Routine DrawHintCheck(CardItem* drawn);
+    platform::Routine AutoPairingRoutine(CardRef firstRef, CardRef partnerRef);
+    platform::Routine RevealRoutine(CardRef cardRef, double waitTime);
+    platform::Routine DrawHintCheck(int drawnRank, int deal);
     platform::Routine UndoCardRoutine();
     void RevealNext(const std::vector<CardItem*>& snapshot, double waitTime);
     void InitRoot(CardItem* root, int id);
@@ -269,6 +283,7 @@ private:
     platform::Vec2 CenterPoint(int row) const;
     bool portraitLayout_ = false;
     bool layoutApplied_ = false;
+    int dealNumber_ = 0; // counts the deals laid out (each new game and restart): the deal of a CardRef
     // The board is each of these views while it lives.
     platform::ScopedInstance<SolitaireStageViewHelperClass> instanceView_{instance, this};
     platform::ScopedInstance<SolitaireEngine::IBoardView> boardView_{SolitaireEngine::IBoardView::instance, this};

@@ -17,8 +17,10 @@ class Behaviour;
 //   co_await EndOfFrame();      // after this frame has been drawn
 //   co_await OtherRoutine();    // runs another routine to its end first
 // Started with StartRoutine(owner, routine); it runs on the main thread from the frame loop, and ends when
-// its owner is destroyed or StopAllRoutines(owner) is called. An exception inside a routine is logged by the
-// loop and ends that routine only.
+// its owner is destroyed or StopAllRoutines(owner) is called. An exception inside a routine is logged once
+// by the loop and ends the started routine it belongs to: when it is raised in an awaited routine, the
+// routines awaiting it end there too (their code after the co_await does not run, and a try around the
+// co_await does not see it). Every other routine goes on.
 // Coroutine parameters must be taken by value, and a capturing lambda must never be the coroutine itself.
 class Routine {
 public:

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace platform::testing {
 namespace {
 
@@ -48,6 +50,26 @@ Routine Throws(int* steps) {
     ++*steps;
     Raise("Cant execute command already executed");
     ++*steps; // never reached
+}
+
+// A child that raises, after `waitsBefore` frames; the routines awaiting it mark what they get to.
+Routine RaisingChild(int waitsBefore, std::vector<std::string>* journal) {
+    journal->push_back("child-start");
+    for (int i = 0; i < waitsBefore; ++i) co_await NextFrame();
+    Raise("Can't find card with id 12");
+    journal->push_back("child-after-raise");
+}
+
+Routine AwaitsRaisingChild(int waitsBefore, std::vector<std::string>* journal) {
+    journal->push_back("parent-start");
+    co_await RaisingChild(waitsBefore, journal);
+    journal->push_back("parent-after-child");
+}
+
+Routine AwaitsTheAwaiting(int waitsBefore, std::vector<std::string>* journal) {
+    journal->push_back("grandparent-start");
+    co_await AwaitsRaisingChild(waitsBefore, journal);
+    journal->push_back("grandparent-after-child");
 }
 
 Routine Forever(int* ticks) {
@@ -133,6 +155,40 @@ TEST_F(RoutineTest, AnErrorEndsOnlyTheRoutineThatRaisedIt) {
     EXPECT_EQ(ticks, 4);
     StopRoutine(other);
     EXPECT_FALSE(IsRoutineRunning(other));
+}
+
+TEST_F(RoutineTest, AnErrorInAnAwaitedRoutineEndsTheRoutinesAwaitingItAndIsLoggedOnce) {
+    struct Case {
+        const char* name;
+        int waitsBefore; // frames the child waits before it raises
+        bool nested;     // awaited through a second level
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"raised in the child's first step", 0, false, {"parent-start", "child-start"}},
+        {"raised after the child waited", 2, false, {"parent-start", "child-start"}},
+        {"raised two levels down", 1, true, {"grandparent-start", "parent-start", "child-start"}},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        std::vector<std::string> journal;
+        int ticks = 0;
+        Owner& owner = World::Get().CreateRoot("owner").Add<Owner>();
+        RoutineId other = StartRoutine(&owner, Forever(&ticks));
+        StartRoutine(&owner, c.nested ? AwaitsTheAwaiting(c.waitsBefore, &journal)
+                                      : AwaitsRaisingChild(c.waitsBefore, &journal));
+        Frames(4);
+        EXPECT_EQ(journal, c.expected) << c.name << ": nothing after the raise runs, in the child or above it";
+        EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                                [](const std::string& line) { return line.find("Can't find card with id 12") != std::string::npos; }),
+                  1)
+            << c.name;
+        EXPECT_EQ(RunningRoutines(&owner), 1u) << c.name << ": only the other routine is left";
+        EXPECT_TRUE(IsRoutineRunning(other)) << c.name;
+        EXPECT_EQ(ticks, 5) << c.name << ": the other routine kept its pace";
+        StopAllRoutines(&owner);
+        World::Reset();
+    }
 }
 
 } // namespace
