@@ -126,27 +126,8 @@ void GameProgress::Clear() {
 
 void GameProgress::ClearPlayerPref() {
     GameSettings& s = GameSettings::Instance();
-    s.isSoundSet = true;
-    s.isStandardSet = true;
-    s.isOneCardSet = true;
-    s.isAutoTapMoveSet = true;
-    s.isAutoHintSet = true;
-    s.isHandSet = true;
-    s.isScoreSet = true;
-    s.isMoveTimeSet = true;
-    s.isEffectSet = true;
-    s.isCongratsScreenSet = true;
-    s.isHighLightMode = true;
-    s.isComulativeVegasSet = false;
-    s.isClearAllMode = false;
-    s.isPrevClearAllMode = false;
-    s.visualPlayBackgroundSet = 0;
-    s.visualCardBacksSet = 0;
-    s.scoreComulativeVegasOne = 0;
-    s.scoreComulativeVegasThree = 0;
-    s.danceCurrentCounter = 0;
+    static_cast<PlayerChoices&>(s) = PlayerChoices::DeveloperReset();
     s.stockRuns = 1;
-    s.orientationType = OrientationType::Auto;
     s.startYear = 2017;
     s.startMonth = 1;
     s.startDay = 1;

@@ -11,19 +11,10 @@ namespace storage {
 
 enum class OrientationType : int32_t { Auto = 0, Portrait = 1, LandSpace = 2 };
 
-// The one shared record of the player's choices and the current game mode, read and written directly by
-// every screen. Its starting values come from the content record "GameSettings"; PlayerPrefAPI stores the
-// lasting part of it under the preference key "Setting".
-class GameSettings {
-public:
-    // The shared record, loaded from the content record "GameSettings" on first use (raises
-    // "Asset can't found" when it is missing).
-    static GameSettings& Instance();
-    // Forgets the shared record; the next Instance() loads it again (tests, developer reset of content).
-    static void Reset();
-    // A record with the code's own defaults overlaid by the members of a content record.
-    static GameSettings FromContent(const platform::Json& record);
-
+// The player's lasting choices with the values a fresh install starts with: the one table of their defaults.
+// GameSettings starts from it (before the content record is laid over it), a fresh install applies it
+// again, and the developer reset applies it with its own changes (DeveloperReset).
+struct PlayerChoices {
     bool isSoundSet = true;
     bool isStandardSet = true;
     bool isComulativeVegasSet = false;
@@ -31,8 +22,6 @@ public:
     bool isAutoTapMoveSet = true;
     bool isAutoHintSet = true;
     OrientationType orientationType = OrientationType::Auto;
-    int32_t stockRuns = 3;
-    bool isAutoCoverCard = false; // content, not used by the game
     bool isHandSet = true;
     bool isScoreSet = true;
     bool isMoveTimeSet = true;
@@ -44,10 +33,38 @@ public:
     int32_t visualPlayBackgroundSet = 0;
     int32_t visualCardBacksSet = 0;
     int32_t visualCardFacesSet = 0;
-    bool randomDeal = false;
     int32_t scoreComulativeVegasOne = 0;
     int32_t scoreComulativeVegasThree = 0;
     int32_t danceCurrentCounter = 0;
+
+    // The choices a fresh install starts with (the defaults above).
+    static PlayerChoices FreshInstall() { return {}; }
+    // The developer reset's choices: a fresh install's, but Draw 1 instead of Draw 3. (The reset also sets
+    // one stock run and a fixed start date, which are not among these choices.)
+    static PlayerChoices DeveloperReset() {
+        PlayerChoices choices;
+        choices.isOneCardSet = true;
+        return choices;
+    }
+};
+
+// The one shared record of the player's choices and the current game mode, read and written directly by
+// every screen. Its starting values come from the content record "GameSettings"; PlayerPrefAPI stores the
+// lasting part of it under the preference key "Setting".
+class GameSettings : public PlayerChoices {
+public:
+    // The shared record, loaded from the content record "GameSettings" on first use (raises
+    // "Asset can't found" when it is missing).
+    static GameSettings& Instance();
+    // Forgets the shared record; the next Instance() loads it again (tests, developer reset of content).
+    static void Reset();
+    // A record with the code's own defaults overlaid by the members of a content record.
+    static GameSettings FromContent(const platform::Json& record);
+
+    // The choices of PlayerChoices, then:
+    int32_t stockRuns = 3; // a fresh install keeps the content's value
+    bool isAutoCoverCard = false; // content, not used by the game
+    bool randomDeal = false;
     std::vector<int32_t> calendarRankLevelUp; // content: medal thresholds, ascending
     int32_t danceTotalCounter = 31;           // content
     int32_t overflowRecordLimit = 0;          // content, not used by the game

@@ -132,27 +132,7 @@ void PlayerPrefAPI::Get() {
 
 void PlayerPrefAPI::ApplyDefaultGameSettings() {
     GameSettings& s = GameSettings::Instance();
-    s.isSoundSet = true;
-    s.isStandardSet = true;
-    s.isComulativeVegasSet = false;
-    s.isOneCardSet = false;
-    s.isAutoTapMoveSet = true;
-    s.isAutoHintSet = true;
-    s.orientationType = OrientationType::Auto;
-    s.isHandSet = true;
-    s.isScoreSet = true;
-    s.isMoveTimeSet = true;
-    s.isEffectSet = true;
-    s.isCongratsScreenSet = true;
-    s.isClearAllMode = false;
-    s.isPrevClearAllMode = false;
-    s.isHighLightMode = true;
-    s.visualPlayBackgroundSet = 0;
-    s.visualCardBacksSet = 0;
-    s.visualCardFacesSet = 0;
-    s.scoreComulativeVegasOne = 0;
-    s.scoreComulativeVegasThree = 0;
-    s.danceCurrentCounter = 0;
+    static_cast<PlayerChoices&>(s) = PlayerChoices::FreshInstall();
     s.isCalendarGame = false;
     s.randomDeal = false;
     s.calendarData = {"", ""};

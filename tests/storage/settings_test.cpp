@@ -285,4 +285,41 @@ TEST_F(SettingsTest, DeveloperResetClearsEverythingAndSetsItsOwnValues) {
     platform::DataFolder::Set(previous);
 }
 
+// Every stored choice away from its default, so applying a set of defaults shows in each member.
+void ScrambleChoices(GameSettings& s) {
+    platform::Json record = platform::Json::parse(PlayerPrefAPI::BuildSetting(s));
+    for (auto& [name, value] : record["settings"].items()) {
+        if (value.is_boolean()) value = !value.get<bool>();
+        else if (value.is_number_integer()) value = 2;
+        else value = "scrambled";
+    }
+    platform::Prefs::SetString("Setting", record.dump());
+    PlayerPrefAPI::Get();
+    platform::Prefs::DeleteKey("Setting");
+}
+
+TEST_F(SettingsTest, TheDeveloperResetIsAFreshInstallWithDrawOneAndOneStockRun) {
+    GameSettings& s = GameSettings::Instance();
+    ScrambleChoices(s);
+    PlayerPrefAPI::ApplyDefaultGameSettings();
+    platform::Json fresh = platform::Json::parse(PlayerPrefAPI::BuildSetting(s))["settings"];
+    ScrambleChoices(s);
+    GameProgress::ClearPlayerPref();
+    platform::Json reset = platform::Json::parse(PlayerPrefAPI::BuildSetting(s))["settings"];
+    ASSERT_FALSE(fresh.empty());
+    for (auto& [name, value] : fresh.items()) {
+        if (name == "data1" || name == "data2") continue; // the chosen day's deal: the reset leaves it to start-up
+        if (name == "isOneCardSet") {
+            EXPECT_FALSE(value.get<bool>());
+            EXPECT_TRUE(reset[name].get<bool>());
+        } else if (name == "stockRuns") {
+            EXPECT_EQ(value, 2) << "a fresh install keeps the stock runs it had";
+            EXPECT_EQ(reset[name], 1);
+        } else {
+            EXPECT_EQ(reset[name], value) << name;
+            EXPECT_NE(value, 2) << name << " kept its scrambled value";
+        }
+    }
+}
+
 } // namespace
