@@ -176,6 +176,12 @@ SpritePtr FaceSprite(int cardId, board::art::FaceParts parts) {
 SpritePtr CardFaces::Face(int cardId) { return FaceSprite(cardId, board::art::FaceParts::Whole); }
 SpritePtr CardFaces::CoveredFace(int cardId) { return FaceSprite(cardId, board::art::FaceParts::IndexOnly); }
 
+SpritePtr CardFaces::Shadow() {
+    static SpritePtr shadow =
+        platform::Sprite::Make("card/shadow", [](int w, int h) { return board::art::PaintCardShadow(w, h); });
+    return shadow;
+}
+
 SpritePtr CardFaces::Back() {
     static SpritePtr plain =
         StableWidth("card/plain-back", Rounded("card/plain-back", 0x2f5fa8, 0xf4f4f4, 0.07f), board::art::kCardAspect);

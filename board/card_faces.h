@@ -19,6 +19,8 @@ public:
     // between the cards over it holds no fragments of pips or figures. The plain face without art.
     static platform::SpritePtr CoveredFace(int cardId);
     static platform::SpritePtr Back();
+    // The soft shadow every card casts on the table (painted once per size on screen).
+    static platform::SpritePtr Shadow();
     static platform::SpritePtr Table(bool portrait);
     // Bonus digits: 0 to 9, then 10 for "+"; null when there is no art.
     static platform::SpritePtr Digit(int index);

@@ -162,6 +162,11 @@ void CardItem::ScalePictures(float v) {
 
 void CardItem::Update(float dt) {
     if (isHighLight && _childCard) _childCard->VisibleCard(!HasCoveringCard());
+    // Only the lowest card of a pile shadows the table: the shadows of a stack would add up to black.
+    if (shadowImage) {
+        bool casts = !parentCard || parentCard->isRootCard;
+        if (shadowImage->activeSelf() != casts) shadowImage->SetActive(casts);
+    }
     if (!turn) return;
     time -= dt * speed;
     if (time > 0.0f) {

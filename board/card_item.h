@@ -46,6 +46,7 @@ public:
     int debugZoneIndex = 0;
     platform::Node* faceImage = nullptr;
     platform::Node* backImage = nullptr;
+    platform::Node* shadowImage = nullptr; // the shadow under the card (a card lying on another casts none)
     platform::Vec2 offsetForAllChilds{};       // a child's place while this card is face down
     platform::Vec2 offsetForAllChildsOpened{}; // and while it is face up
     CardItem* blockCardA = nullptr;            // on a slot: the two slots of the next row that cover it

@@ -1,5 +1,6 @@
 #include "board/card_items_builder.h"
 
+#include "board/art/card_face.h"
 #include "board/card_faces.h"
 #include "board/card_item.h"
 #include "platform/error.h"
@@ -18,11 +19,20 @@ CardTemplate MakeCardTemplate(platform::Vec2 size, platform::Vec2 childOffset, p
             n.Add<platform::Image2D>();
             return n;
         };
+        // The shadow lies under the card's pictures, grown around the card and a little lower.
+        platform::Node& shadow = picture("Shadow");
+        float margin = size.x * art::kCardShadowMargin;
+        shadow.rect.sizeDelta = {2.0f * margin, 2.0f * margin};
+        shadow.rect.anchoredPosition = {0, -size.x * art::kCardShadowDrop};
+        platform::Image2D& shadowImage = *shadow.image();
+        shadowImage.sprite = CardFaces::Shadow();
+        shadowImage.raycastTarget = false;
         platform::Node& back = picture("Back");
         platform::Node& face = picture("Face");
         CardItem& item = card.Add<CardItem>();
         item.backImage = &back;
         item.faceImage = &face;
+        item.shadowImage = &shadow;
         item.offsetForAllChilds = childOffset;
         item.offsetForAllChildsOpened = childOffsetOpened;
         CardShakerAnim& shaker = card.Add<CardShakerAnim>();

@@ -191,6 +191,28 @@ Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int 
     return image;
 }
 
+Box CardBoxInShadow(int w, int h) {
+    float cardW = w / (1.0f + 2.0f * kCardShadowMargin);
+    float margin = cardW * kCardShadowMargin, drop = cardW * kCardShadowDrop;
+    return {margin, margin - drop, cardW, h - 2.0f * margin};
+}
+
+Image PaintCardShadow(int w, int h) {
+    Image image(std::max(w, 1), std::max(h, 1));
+    Box card = CardBoxInShadow(image.width, image.height);
+    float radius = card.w * 0.075f, drop = card.w * kCardShadowDrop;
+    Path outline = Path().AddRoundedRect(card, radius);
+    Canvas canvas(image);
+    canvas.FillShadow(outline, Color::Rgb(0x000000, 0.55f), card.w * kCardShadowMargin * 0.4f, {0, drop});
+    // Nothing of the shadow inside the card itself.
+    std::vector<float> inside = Coverage(outline, image.width, image.height);
+    for (size_t i = 0; i < inside.size(); ++i) {
+        uint8_t& alpha = image.rgba[i * 4 + 3];
+        alpha = static_cast<uint8_t>(std::lround(alpha * (1.0f - std::clamp(inside[i], 0.0f, 1.0f))));
+    }
+    return image;
+}
+
 Image PaintFaceSetIcon(int faceSet, int w, int h) {
     Image image(w, h);
     const ImageSettings& settings = ImageSettings::Instance();

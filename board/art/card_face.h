@@ -65,6 +65,14 @@ platform::SpritePtr SelectedBackground(bool portrait = false, const ImageSetting
 enum class FaceParts { Whole, IndexOnly };
 platform::Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int w, int h,
                               FaceParts parts = FaceParts::Whole);
+// The soft shadow under a card. Its picture is the card's rectangle grown by kCardShadowMargin of the card's
+// width on every side and placed kCardShadowDrop of the width lower; the shadow falls around the card and
+// never inside it (a card's rounded corners show the table, not a shadow).
+constexpr float kCardShadowMargin = 0.1f, kCardShadowDrop = 0.04f;
+platform::Image PaintCardShadow(int w, int h);
+// Where the card lies in a shadow picture of w x h pixels.
+platform::raster::Box CardBoxInShadow(int w, int h);
+
 // The preview of face set n: three cards of the set fanned out.
 platform::Image PaintFaceSetIcon(int faceSet, int w, int h);
 

@@ -208,3 +208,28 @@ TEST(ClassicFaces, ACoveredFaceKeepsItsIndexAndShowsNothingOfItsMiddle) {
 
 } // namespace
 } // namespace board::art
+
+namespace board::art {
+namespace {
+
+TEST(CardShadow, FallsAroundTheCardAndNeverInsideIt) {
+    for (auto [w, h] : {std::pair{116, 150}, std::pair{232, 300}, std::pair{58, 75}}) {
+        Image shadow = PaintCardShadow(w, h);
+        Box card = CardBoxInShadow(w, h);
+        auto alpha = [&](float x, float y) { return shadow.At(static_cast<int>(x), static_cast<int>(y))[3]; };
+        // Inside the card (clear of its rounded corners): nothing.
+        for (float fy : {0.1f, 0.5f, 0.9f})
+            for (float fx : {0.1f, 0.5f, 0.9f}) EXPECT_EQ(alpha(card.x + card.w * fx, card.y + card.h * fy), 0) << w;
+        // Just outside its lower edge and its sides: a visible shade, darker below than above.
+        float below = alpha(card.Center().x, card.Bottom() + 1.5f), above = alpha(card.Center().x, card.y - 1.5f);
+        EXPECT_GT(below, 40) << w;
+        EXPECT_GT(alpha(card.x - 1.5f, card.Center().y), 20) << w;
+        EXPECT_GT(alpha(card.Right() + 1.5f, card.Center().y), 20) << w;
+        EXPECT_GT(below, above) << w;
+        // Fading out towards the picture's edge.
+        EXPECT_LT(alpha(card.Center().x, h - 1.0f), below) << w;
+    }
+}
+
+} // namespace
+} // namespace board::art

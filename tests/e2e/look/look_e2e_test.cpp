@@ -1,0 +1,84 @@
+// Screenshots of the game run headless: the cards' shadows on the table.
+#include "platform/image.h"
+#include "platform/json.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Json;
+
+class Folder {
+public:
+    Folder() {
+        static int counter = 0;
+        path = fs::temp_directory_path() / ("cardelia-look-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~Folder() {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+    fs::path path;
+};
+
+// Runs a short script at a window size; gives the last state line and the screenshot taken at its end.
+std::pair<Json, std::optional<platform::Image>> Shot(const Folder& folder, const std::string& size) {
+    std::ofstream(folder.path / "script.txt") << "wait 3\nstate\n";
+    fs::path png = folder.path / "shot.png";
+    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + LOOK_STAGE_DRIVER +
+                          " --headless --seed 7 --ads fill=0 --size " + size + " --data-dir " +
+                          (folder.path / "data").string() + " --script " + (folder.path / "script.txt").string() +
+                          " --screenshot " + png.string() + " 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    std::string text;
+    std::array<char, 65536> buffer;
+    while (out && fgets(buffer.data(), buffer.size(), out)) text += buffer.data();
+    if (out) pclose(out);
+    Json state = platform::ParseJson(text).value_or(Json());
+    return {state, platform::LoadPng(png)};
+}
+
+int Brightness(const platform::Image& image, int x, int y) {
+    const uint8_t* p = image.At(x, y);
+    return (p[0] + p[1] + p[2]) / 3;
+}
+
+class ShadowTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShadowTest, ThePileCastsOneSoftShadowBelowItOnTheTable) {
+    Folder folder;
+    auto [state, image] = Shot(folder, GetParam());
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(state.contains("layout"));
+    auto stock = state["layout"]["stock"];
+    int x = stock[0].get<int>() + stock[2].get<int>() / 2, bottom = stock[1].get<int>() + stock[3].get<int>();
+    int w = stock[2].get<int>();
+    int table = Brightness(*image, x, bottom + w / 2);
+    int justBelow = Brightness(*image, x, bottom + std::max(2, w / 40));
+    // Darker than the table: a shadow; not near black: the twenty-odd stacked cards do not add theirs up.
+    EXPECT_LT(justBelow, table - 8) << GetParam();
+    EXPECT_GT(justBelow, table / 3) << GetParam();
+    // Gone a little further out.
+    EXPECT_LT(std::abs(Brightness(*image, x, bottom + w / 4) - table), 12) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShadowTest, ::testing::Values("1280x800", "1080x1920", "3840x2160"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == 'x') c = '_';
+                             return "At" + name;
+                         });
+
+} // namespace
