@@ -11,10 +11,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 
@@ -134,11 +137,29 @@ struct Renderer::Impl {
             SDL_DestroyTexture(it->second.second.texture);
             sprites.erase(it);
         }
-        Image image;
+        return Store(sprite, w, h, PaintSprite(*sprite, w, h));
+    }
+
+    // Paints a picture; a painter that fails is logged and gives no picture. Safe on any thread.
+    static Image PaintSprite(const Sprite& sprite, int w, int h) {
         try {
-            image = sprite->paint ? sprite->paint(w, h) : Image();
+            return sprite.paint ? sprite.paint(w, h) : Image();
         } catch (const std::exception& error) {
             Log::Error(error.what());
+        }
+        return Image();
+    }
+
+    bool Cached(const SpritePtr& sprite, int w, int h) const {
+        auto it = sprites.find(std::make_tuple(sprite.get(), w, h));
+        return it != sprites.end() && !it->second.first.expired();
+    }
+
+    CachedTexture* Store(const SpritePtr& sprite, int w, int h, const Image& image) {
+        auto key = std::make_tuple(sprite.get(), w, h);
+        if (auto it = sprites.find(key); it != sprites.end()) {
+            SDL_DestroyTexture(it->second.second.texture);
+            sprites.erase(it);
         }
         CachedTexture entry{Upload(image), image.width, image.height, frame};
         entry.opaque = !image.Empty();
@@ -220,6 +241,57 @@ struct Renderer::Impl {
                 ++it;
             }
         }
+    }
+
+    // The pixel size a sprite of this node is painted at (the full rectangle, also for a partial fill);
+    // 0 x 0 when nothing is drawn.
+    static std::pair<int, int> PaintSize(const Node& node, const Image2D& image) {
+        if (image.fillAmount <= 0.0f) return {0, 0};
+        if (image.fillAmount < 1.0f) {
+            Placement full = Place(node, node.LocalRect());
+            return {std::max(1, full.pixelW), std::max(1, full.pixelH)};
+        }
+        Rect local = node.LocalRect();
+        if (image.preserveAspect && image.sprite && image.sprite->aspect > 0 && local.height > 0) {
+            float want = image.sprite->aspect;
+            if (local.width / local.height > want) local.width = local.height * want;
+            else local.height = local.width / want;
+        }
+        Placement p = Place(node, local);
+        if (p.pixelW <= 0 || p.pixelH <= 0) return {0, 0};
+        return {p.pixelW, p.pixelH};
+    }
+
+    // Paints, on worker threads, every picture this frame needs at a size not painted yet: a new window size
+    // needs dozens, each taking milliseconds.
+    void PaintAhead() {
+        struct Job {
+            SpritePtr sprite;
+            int w = 0, h = 0;
+            Image image;
+        };
+        std::vector<Job> jobs;
+        std::set<std::tuple<const Sprite*, int, int>> seen;
+        ForEachDrawnNode([&](Node& node) {
+            const Image2D* image = node.image();
+            if (!image || !image->enabled || !image->sprite || !image->sprite->paint) return;
+            if (ToByte(image->color.a * node.GroupAlpha()) == 0) return;
+            auto [w, h] = PaintSize(node, *image);
+            if (w <= 0 || h <= 0 || Cached(image->sprite, w, h)) return;
+            if (seen.insert({image->sprite.get(), w, h}).second) jobs.push_back({image->sprite, w, h, {}});
+        });
+        if (jobs.size() < 2) return;
+        unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
+                jobs[i].image = PaintSprite(*jobs[i].sprite, jobs[i].w, jobs[i].h);
+        };
+        std::vector<std::thread> threads;
+        for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
+        work();
+        for (std::thread& thread : threads) thread.join();
+        for (Job& job : jobs) Store(job.sprite, job.w, job.h, job.image);
     }
 
     void DrawImage(const Node& node, const Image2D& image, float alpha) {
@@ -407,6 +479,7 @@ void Renderer::Render(Color clear) {
     SDL_SetRenderDrawColor(r.renderer, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
     SDL_RenderSetClipRect(r.renderer, nullptr);
     SDL_RenderClear(r.renderer);
+    r.PaintAhead();
     // A letterboxed area keeps everything inside it; the bars keep the clear colour.
     if (Screen::Letterboxed()) {
         SDL_Rect area{static_cast<int>(Screen::origin.x), static_cast<int>(Screen::origin.y), Screen::width,
