@@ -256,6 +256,7 @@ TEST(LayoutEndToEnd, ATurnInTheMiddleOfAnythingKeepsTheGame) {
         {"a running hint", DealTheWinningRows() + "hint\nframes 20\n", "wait 3\nidle\n"},
         {"the statistics window", DealTheWinningRows() + "press stats\nwait 0.5\n", "wait 1.5\n"},
         {"the new-game menu", DealTheWinningRows() + "press newgame\n", "wait 1.5\n"},
+        {"the calendar", DealTheWinningRows() + "press daily\nwait 0.5\n", "wait 1.5\n"},
         {"the win splash", DealTheWinningRows() + won + "wait 2\n", "wait 1.5\n"},
         {"the card dance", DealTheWinningRows() + won + "wait 8\n", "wait 22\n"},
     };
@@ -270,6 +271,21 @@ TEST(LayoutEndToEnd, ATurnInTheMiddleOfAnythingKeepsTheGame) {
         ASSERT_EQ(turned.states.size(), 1u);
         EXPECT_EQ(turned.states[0]["orientation"]["current"], 1);
         EXPECT_EQ(Game(turned.states[0]), Game(still.states[0]));
+    }
+}
+
+TEST(LayoutEndToEnd, TheOpenCalendarShowsTheLayoutOfEachScreenItIsTurnedTo) {
+    GameRun run = RunGame("idle\nwait 1\npress daily\nwait 0.5\nstate\nresize 2048x1536\nwait 1.5\nstate\n"
+                          "resize 1536x2048\nwait 1.5\nstate\nresize 1920x1080\nwait 1.5\nstate\n",
+                          "720x1280");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 4u);
+    const char* const layouts[] = {"portrait", "tablet", "portrait", "landscape"}; // 2048x1536 is 1.33, 1920x1080 1.78
+    for (size_t i = 0; i < run.states.size(); ++i) {
+        ASSERT_TRUE(run.states[i].contains("calendar")) << i;
+        EXPECT_EQ(run.states[i]["calendar"]["layout"], layouts[i]) << i;
+        EXPECT_EQ(run.states[i]["windows"], run.states[0]["windows"]) << i;
+        EXPECT_EQ(Game(run.states[i]), Game(run.states[0])) << i;
     }
 }
 
