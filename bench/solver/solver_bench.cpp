@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -39,13 +40,21 @@ const std::vector<Layout>& Deals() {
     return deals;
 }
 
+// CPU time of this thread in microseconds: the machine is shared, and time spent waiting for the core is not
+// the solver's.
+double ThreadMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 double Percentile(std::vector<double>& values, double share) {
     std::sort(values.begin(), values.end());
     const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
     return values[at];
 }
 
-// One pass over all the deals; the per-deal figures are counters (microseconds).
+// One pass over all the deals; the per-deal figures are counters (microseconds of CPU time).
 void SolveDeals(benchmark::State& state, SolveOptions options) {
     const std::vector<Layout>& deals = Deals();
     ExactSolver solver;
@@ -57,9 +66,9 @@ void SolveDeals(benchmark::State& state, SolveOptions options) {
         int unknown = 0;
         double total = 0;
         for (const Layout& layout : deals) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = ThreadMicros();
             const SolveResult result = solver.Solve(layout, options);
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const double us = ThreadMicros() - start;
             micros.push_back(us);
             total += us;
             nodes += result.nodes;
