@@ -164,6 +164,92 @@ private:
     std::size_t mask_ = 0;
 };
 
+// Open-addressing table of finished losses by cards alone (the pyramid's and the deck's, 52 bits of a slot),
+// with the pointer and the recycles of the loss in the top bits. From a position the game can draw on to any
+// later pointer with the same cards, and with a recycle in hand reach every pointer with one recycle fewer;
+// so a loss at pointer p with r recycles is a loss at every pointer from p on with r, and at every pointer
+// with fewer. One slot keeps the widest such loss. Only searches that have finished are recorded: a
+// position still being searched says nothing yet about the draws it is exploring.
+class ExactSolver::LossTable {
+public:
+    static constexpr int kPointerShift = 52;
+    static constexpr int kRecycleShift = 57;
+    static constexpr std::uint64_t kCardsMask = (std::uint64_t{1} << kPointerShift) - 1;
+
+    LossTable() { Allocate(1u << 16); }
+
+    void Clear() {
+        ++generation_;
+        count_ = 0;
+        if (generation_ == 0) {
+            std::fill(stamps_.begin(), stamps_.end(), 0u);
+            generation_ = 1;
+        }
+    }
+
+    // True when a recorded loss covers this position.
+    bool Covers(std::uint64_t cards, int pointer, int recycles) const {
+        std::size_t at = Mix(cards) & mask_;
+        while (stamps_[at] == generation_) {
+            if ((slots_[at] & kCardsMask) == cards) {
+                const int lostRecycles = static_cast<int>(slots_[at] >> kRecycleShift);
+                const int lostPointer = static_cast<int>((slots_[at] >> kPointerShift) & 31u);
+                return lostRecycles > recycles || (lostRecycles == recycles && lostPointer <= pointer);
+            }
+            at = (at + 1) & mask_;
+        }
+        return false;
+    }
+
+    void Record(std::uint64_t cards, int pointer, int recycles) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        std::size_t at = Mix(cards) & mask_;
+        const std::uint64_t slot =
+            cards | (std::uint64_t(pointer) << kPointerShift) | (std::uint64_t(recycles) << kRecycleShift);
+        while (stamps_[at] == generation_) {
+            if ((slots_[at] & kCardsMask) == cards) {
+                const int lostRecycles = static_cast<int>(slots_[at] >> kRecycleShift);
+                const int lostPointer = static_cast<int>((slots_[at] >> kPointerShift) & 31u);
+                if (recycles > lostRecycles || (recycles == lostRecycles && pointer < lostPointer)) slots_[at] = slot;
+                return;
+            }
+            at = (at + 1) & mask_;
+        }
+        stamps_[at] = generation_;
+        slots_[at] = slot;
+        ++count_;
+    }
+
+private:
+    void Allocate(std::size_t capacity) {
+        slots_.assign(capacity, 0);
+        stamps_.assign(capacity, 0);
+        mask_ = capacity - 1;
+    }
+
+    void Grow() {
+        std::vector<std::uint64_t> oldSlots;
+        std::vector<std::uint32_t> oldStamps;
+        oldSlots.swap(slots_);
+        oldStamps.swap(stamps_);
+        const std::uint32_t live = generation_;
+        Allocate(oldSlots.size() * 2);
+        generation_ = 1;
+        count_ = 0;
+        for (std::size_t i = 0; i < oldSlots.size(); ++i) {
+            if (oldStamps[i] == live)
+                Record(oldSlots[i] & kCardsMask, static_cast<int>((oldSlots[i] >> kPointerShift) & 31u),
+                       static_cast<int>(oldSlots[i] >> kRecycleShift));
+        }
+    }
+
+    std::vector<std::uint64_t> slots_;
+    std::vector<std::uint32_t> stamps_;
+    std::uint32_t generation_ = 1;
+    std::size_t count_ = 0;
+    std::size_t mask_ = 0;
+};
+
 // Answers of the partner check per rank class, by which of the class's cards are left and which of them
 // lie in the waste: the same few combinations come up again and again across a search.
 class ExactSolver::ClassMemo {
@@ -197,8 +283,9 @@ private:
 // removed cards are one position.
 class ExactSolver::Search {
 public:
-    Search(const Layout& layout, const SolveOptions& options, PositionTable& table, ClassMemo& memo)
-        : table_(table), memo_(memo), completion_(options.completion), nodeLimit_(options.nodeLimit),
+    Search(const Layout& layout, const SolveOptions& options, PositionTable& table, LossTable& losses,
+           ClassMemo& memo)
+        : table_(table), losses_(losses), memo_(memo), completion_(options.completion), nodeLimit_(options.nodeLimit),
           cancel_(options.cancel) {
         startEmpty_ = layout.emptySlots & kAllSlots;
         for (int s = 0; s < kSlotCount; ++s) {
@@ -296,9 +383,16 @@ private:
     bool Visit(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
         if (Won(removed, removedDeck)) return true;
         ForgetBuriedWaste(removed, removedDeck, pointer, recycles);
-        const std::uint64_t cards =
-            std::uint64_t{removed} | (std::uint64_t{removedDeck} << 28) | (std::uint64_t(pointer) << 52);
-        if (!table_.Enter(cards, recycles)) return false;
+        const std::uint64_t deckAndPyramid = std::uint64_t{removed} | (std::uint64_t{removedDeck} << 28);
+        if (losses_.Covers(deckAndPyramid, pointer, recycles)) return false;
+        if (!table_.Enter(deckAndPyramid | (std::uint64_t(pointer) << 52), recycles)) return false;
+        const bool won = Explore(removed, removedDeck, pointer, recycles);
+        if (!won && !aborted_) losses_.Record(deckAndPyramid, pointer, recycles);
+        return won;
+    }
+
+    // Everything after the position tables: the count, the cut-offs and the steps.
+    bool Explore(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
         if (++nodes_ > nodeLimit_ ||
             (cancel_ && (nodes_ & 1023) == 0 && cancel_->load(std::memory_order_relaxed))) {
             aborted_ = true;
@@ -636,6 +730,7 @@ private:
     };
 
     PositionTable& table_;
+    LossTable& losses_;
     ClassMemo& memo_;
     std::array<ClassCards, kClassCount> classes_{};
     Completion completion_;
@@ -662,7 +757,8 @@ private:
 };
 
 ExactSolver::ExactSolver()
-    : table_(std::make_unique<PositionTable>()), memo_(std::make_unique<ClassMemo>()) {}
+    : table_(std::make_unique<PositionTable>()), losses_(std::make_unique<LossTable>()),
+      memo_(std::make_unique<ClassMemo>()) {}
 
 ExactSolver::~ExactSolver() = default;
 
@@ -670,8 +766,9 @@ SolveResult ExactSolver::Solve(const Layout& layout, const SolveOptions& options
     if (layout.stock.size() + layout.waste.size() > static_cast<std::size_t>(kMaxDeckCards))
         platform::Raise(kTooManyDeckCards);
     table_->Clear();
+    losses_->Clear();
     memo_->Clear();
-    Search search(layout, options, *table_, *memo_);
+    Search search(layout, options, *table_, *losses_, *memo_);
     return search.Run();
 }
 

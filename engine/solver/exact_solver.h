@@ -113,8 +113,10 @@ public:
 private:
     class Search;
     class PositionTable;
+    class LossTable;
     class ClassMemo;
     std::unique_ptr<PositionTable> table_;
+    std::unique_ptr<LossTable> losses_;
     std::unique_ptr<ClassMemo> memo_;
 };
 
