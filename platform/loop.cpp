@@ -194,12 +194,16 @@ int Loop::Run() {
         if (!options_.headless) {
             // Keep to about 60 frames a second where presenting does not wait for the display (software
             // renderers, virtual displays); with a real vsync the frame has already used its time.
-            // The wait ends early when an event arrives, so a press is handled at once.
-            auto spent = clock::now() - last;
-            auto budget = std::chrono::duration<double>(kFrameSeconds);
-            if (spent < budget) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count();
-                if (left > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(left));
+            // The wait ends early when an event arrives, so a press is handled at once. Pointer motion alone
+            // does not: nothing follows the pointer, and it would run frames as fast as the mouse reports.
+            auto deadline = last + std::chrono::duration_cast<clock::duration>(
+                                       std::chrono::duration<double>(kFrameSeconds));
+            for (;;) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+                if (left <= 0 || !SDL_WaitEventTimeout(nullptr, static_cast<int>(left))) break;
+                SDL_FlushEvent(SDL_MOUSEMOTION);
+                SDL_FlushEvent(SDL_FINGERMOTION);
+                if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) break;
             }
         }
     }
