@@ -4,10 +4,12 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
+#include "platform/script.h"
 #include "platform/templates.h"
 #include "platform/world.h"
 #include "session/i_stage_board.h"
 #include "session/stage_manager.h"
+#include "session/winnable_watch.h"
 #include "storage/game_settings.h"
 #include "storage/sound.h"
 #include "storage/sound_button.h"
@@ -19,6 +21,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+
+namespace {
+// The state line's member for the hint notice on screen: its text, or null when none shows.
+constexpr const char* kNoticeMember = "hintNotice";
+} // namespace
 
 namespace ui {
 
@@ -148,6 +155,7 @@ HUDController::HUDController() = default;
 HUDController::~HUDController() = default;
 
 void HUDController::OnDestroy() {
+    platform::ScriptState::Remove(kNoticeMember);
     instanceView_.Release();
     hudView_.Release();
     tapCatcherView_.Release();
@@ -162,6 +170,12 @@ session::IStageBoard* HUDController::Board() const {
 }
 
 void HUDController::Start() {
+    platform::ScriptState::Add(kNoticeMember, [this]() -> platform::Json {
+        for (Node* indicator : noHintsDetected)
+            if (indicator->ActiveInHierarchy())
+                if (auto* label = indicator->GetInChildren<platform::Text>(true)) return label->text;
+        return nullptr;
+    });
     if (session::StageManager* stage = Stage()) {
         if (!managerHUD) managerHUD = stage;
         if (!managerCardActions) managerCardActions = stage;
@@ -386,8 +400,11 @@ void HUDController::OnNewGameButton() {
                        {hud_texts::kRestart, [this] { OnRestartEntry(); }}});
 }
 
-void HUDController::ShowNoHints() {
-    for (Node* indicator : noHintsDetected) indicator->SetActive(true);
+void HUDController::ShowNoHints(const std::string& text) {
+    for (Node* indicator : noHintsDetected) {
+        if (auto* label = indicator->GetInChildren<platform::Text>(true)) label->text = text;
+        indicator->SetActive(true);
+    }
     if (noHintsRoutine_) platform::StopRoutine(noHintsRoutine_);
     struct Hide {
         static platform::Routine After(std::vector<platform::NodeRef> nodes) {
@@ -407,6 +424,11 @@ void HUDController::OnHintButton() {
         Interstitial();
     }
     if (managerCardActions) managerCardActions->OnClickAnywhere();
+    // In a position the solver has refuted, any pair a hint could point at only delays the end.
+    if (const session::WinnableWatch* watch = session::WinnableWatch::instance; watch && watch->Winnable() == false) {
+        ShowNoHints(session::kNoWayToWin);
+        return;
+    }
     if (hasHint && !hasHint()) {
         ShowNoHints();
         return;

@@ -177,7 +177,8 @@ private:
     session::StageManager* Stage() const;
     session::IStageBoard* Board() const;
     void Interstitial();
-    void ShowNoHints();
+    // The notice of a hint that has nothing to show: "No more moves", or the text given.
+    void ShowNoHints(const std::string& text = "No more moves");
     platform::RoutineId noHintsRoutine_ = 0;
     // The HUD is each of these views while it lives.
     platform::ScopedInstance<HUDController> instanceView_{instance_, this};

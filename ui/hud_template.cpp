@@ -103,6 +103,7 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
     noHints.Get<platform::Image2D>()->raycastTarget = false;
     Node& noHintsText = kit::AddText(noHints, "Text", hud_texts::kNoHints, 52, {1, 1, 1, 1}, true);
     kit::Stretch(noHintsText);
+    noHintsText.rect.sizeDelta = {-80, 0}; // a longer notice shrinks inside the panel's rim
     noHintsText.Add<BlinkTextEffect>();
     noHints.SetActive(false);
     hud.noHintsDetected.push_back(&noHints);

@@ -31,7 +31,7 @@ struct StageRun {
     std::string err;
 };
 
-StageRun RunStage(const std::string& script) {
+StageRun RunStage(const std::string& script, const std::string& options = "--seed 1") {
     static int counter = 0;
     const fs::path dir = fs::temp_directory_path() /
                          ("cardelia-winnable-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
@@ -39,7 +39,7 @@ StageRun RunStage(const std::string& script) {
     fs::create_directories(dir / "data");
     std::ofstream(dir / "script.txt") << script;
     const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + STAGE_DRIVER +
-                                " --headless --seed 1 --data-dir " + (dir / "data").string() + " --script " +
+                                " --headless " + options + " --data-dir " + (dir / "data").string() + " --script " +
                                 (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
     StageRun run;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -111,6 +111,34 @@ TEST(WinnableCheck, AnswersForThePositionOnTheTableAndAnnouncesALostOne) {
             lost |= verdict == Verdict::Unwinnable;
         }
         EXPECT_EQ(Logged(run, "No way to win from here"), lost) << "seed " << seed;
+    }
+    EXPECT_TRUE(sawWin);
+    EXPECT_TRUE(sawLoss);
+}
+
+// The HUD's hint in a refuted position says so instead of pointing at a pair; in a winnable one it shows the
+// pair as ever. The answer each deal should get is the solver's own.
+TEST(WinnableCheck, AHintInALostPositionSaysSo) {
+    bool sawWin = false;
+    bool sawLoss = false;
+    for (std::uint64_t seed = 1; seed < 8 && !(sawWin && sawLoss); ++seed) {
+        const std::string deal = DealText(ShuffledDeck(seed));
+        const StageRun run = RunStage("set stockRuns 1\nset isSoundSet false\ndeal \"" + deal +
+                                          "\"\npress newgame\npress random-shuffle\nidle\n" + kAwait +
+                                          "press hint\nstate\n",
+                                      "--seed 3 --ads fill=0 --size 720x1280");
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.states.size(), 2u);
+        const Verdict verdict = Solve(LayoutOfState(run.states[0]), {.completion = Completion::Rows}).verdict;
+        ASSERT_NE(verdict, Verdict::Unknown);
+        const Json& notice = run.states[1]["hintNotice"];
+        if (verdict == Verdict::Unwinnable) {
+            sawLoss = true;
+            EXPECT_EQ(notice, "No way to win from here") << "seed " << seed;
+        } else {
+            sawWin = true;
+            EXPECT_NE(notice, "No way to win from here") << "seed " << seed;
+        }
     }
     EXPECT_TRUE(sawWin);
     EXPECT_TRUE(sawLoss);
