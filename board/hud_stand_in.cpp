@@ -4,6 +4,7 @@
 #include "board/draw_button.h"
 #include "board/solitaire_stage_view_helper_class.h"
 #include "platform/input.h"
+#include "session/hud_keys.h"
 #include "session/manager_logic.h"
 #include "session/stage_manager.h"
 #include "storage/game_settings.h"
@@ -84,15 +85,21 @@ HudStandIn& HudStandIn::Build(Node& canvas) {
 
 void HudStandIn::Update(float) {
     using platform::Input;
+    using session::HudKeyAction;
     session::StageManager* stage = context ? context->stage : session::StageManager::instance;
     if (!stage) return;
-    if (Input::GetKeyDown("U")) stage->OnUndoPressed();
-    if (Input::GetKeyDown("H")) stage->OnHintsPressed();
-    if (Input::GetKeyDown("N")) stage->OnNewGamePressed(false);
-    if (Input::GetKeyDown("R")) stage->OnNewGamePressed(true);
-    if (Input::GetKeyDown("Backspace")) stage->OnRestartPressed();
-    if (Input::GetKeyDown("Space") || Input::GetKeyDown("D"))
-        if (session::IStageBoard* board = context ? context->board : session::IStageBoard::instance) board->PressDraw();
+    session::ForEachPressedHudKey([this, stage](HudKeyAction action) {
+        switch (action) {
+        case HudKeyAction::Undo: stage->OnUndoPressed(); break;
+        case HudKeyAction::Hint: stage->OnHintsPressed(); break;
+        case HudKeyAction::NewWinningDeal: stage->OnNewGamePressed(false); break;
+        case HudKeyAction::RandomShuffle: stage->OnNewGamePressed(true); break;
+        case HudKeyAction::Draw:
+            if (session::IStageBoard* board = context ? context->board : session::IStageBoard::instance) board->PressDraw();
+            break;
+        case HudKeyAction::Restart: stage->OnRestartPressed(); break;
+        }
+    });
     if (PanelShown() && (Input::GetKeyDown("Return") || Input::GetKeyDown("Escape"))) PressPanelButton();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/script.h"
 #include "platform/templates.h"
 #include "platform/world.h"
+#include "session/hud_keys.h"
 #include "session/i_stage_board.h"
 #include "session/stage_manager.h"
 #include "session/winnable_watch.h"
@@ -201,15 +202,22 @@ void HUDController::Update(float) {
     // The developer keys, only while no window is up.
     PopUpManager* windows = PopUpManager::Instance();
     if (windows && !windows->OpenWindowNames().empty()) return;
-    using platform::Input;
-    if (Input::GetKeyDown("U")) OnUndoButton();
-    if (Input::GetKeyDown("H")) OnHintButton();
-    if (Input::GetKeyDown("N")) OnWinningDealEntry();
-    if (Input::GetKeyDown("R")) OnRandomShuffleEntry();
-    // Drawing by key goes through the board's draw button, as a press on it does.
-    if (Input::GetKeyDown("Space") || Input::GetKeyDown("D"))
-        if (session::IStageBoard* board = Board()) board->PressDraw();
-    if (Input::GetKeyDown("Backspace") && managerHUD) managerHUD->OnRestartPressed();
+    using session::HudKeyAction;
+    session::ForEachPressedHudKey([this](HudKeyAction action) {
+        switch (action) {
+        case HudKeyAction::Undo: OnUndoButton(); break;
+        case HudKeyAction::Hint: OnHintButton(); break;
+        case HudKeyAction::NewWinningDeal: OnWinningDealEntry(); break;
+        case HudKeyAction::RandomShuffle: OnRandomShuffleEntry(); break;
+        case HudKeyAction::Draw:
+            // Drawing by key goes through the board's draw button, as a press on it does.
+            if (session::IStageBoard* board = Board()) board->PressDraw();
+            break;
+        case HudKeyAction::Restart:
+            if (managerHUD) managerHUD->OnRestartPressed();
+            break;
+        }
+    });
 }
 
 void HUDController::SetMove(int moves) {

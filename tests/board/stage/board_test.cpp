@@ -6,6 +6,7 @@
 #include "board/stage_view.h"
 #include "engine/utils.h"
 #include "platform/error.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/world.h"
 #include "board/card_items_deck.h"
@@ -371,6 +372,26 @@ TEST_F(BoardTest, TheSceneHandsOneContextToItsComponentsAndEveryViewGoesWithTheS
     EXPECT_EQ(ManagerUtils::IBoardCommands::instance, nullptr);
     EXPECT_EQ(StageView::instance, nullptr);
     EXPECT_EQ(CardItemsDeck::instance, nullptr);
+}
+
+TEST_F(BoardTest, TheStandInHudsKeysFollowTheSharedTable) {
+    // Either draw key draws, and both in one frame draw once.
+    size_t waste = board->CardsChildStockTo().size();
+    platform::Input::QueueKey("Space");
+    platform::Input::QueueKey("D");
+    Frames(60);
+    EXPECT_EQ(board->CardsChildStockTo().size(), waste + 1);
+    platform::Input::QueueKey("D");
+    Frames(60);
+    EXPECT_EQ(board->CardsChildStockTo().size(), waste + 2);
+    platform::Input::QueueKey("U");
+    Frames(60);
+    EXPECT_EQ(board->CardsChildStockTo().size(), waste + 1) << "U undoes the last draw";
+    platform::Input::QueueKey("R");
+    Frames(1);
+    EXPECT_TRUE(storage::GameSettings::Instance().randomDeal) << "R deals a random shuffle";
+    for (int i = 0; i < 600 && !Dealt(); ++i) Frames(1);
+    EXPECT_EQ(board->CardsChildStockTo().size(), 1u) << "a new deal has an empty waste";
 }
 
 } // namespace
