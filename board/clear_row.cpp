@@ -2,7 +2,6 @@
 
 #include "platform/tween.h"
 #include "platform/world.h"
-#include "storage/game_settings.h"
 #include "storage/sound.h"
 #include "storage/stats_settings.h"
 
@@ -46,9 +45,7 @@ void ClearRow::ClearRowEffect(int score, platform::Vec2 position) { platform::St
 platform::Routine ClearRow::Play(int score, platform::Vec2 position) {
     using platform::Screen;
     float s = EffectScale(Screen::Orientation() == platform::ScreenOrientation::Portrait, Screen::width, Screen::height);
-    if (storage::StatsSettings::Exists())
-        storage::StatsSettings::Instance().UpdateStats(storage::GameSettings::Instance().isClearAllMode ? 1 : 0,
-                                                       storage::StatsType::totalClearRows, 1);
+    if (storage::StatsSettings::Exists()) storage::StatsSettings::Instance().CountRowClear();
     storage::Sound::Instance().ClearRowCard();
     if (effect_ClearRow) {
         platform::Node& burst = effect_ClearRow->node();

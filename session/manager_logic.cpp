@@ -11,9 +11,9 @@ namespace {
 
 storage::GameSettings& Settings() { return storage::GameSettings::Instance(); }
 
-void UpdateStats(storage::StatsType type, int value) {
-    if (!storage::StatsSettings::Exists()) return;
-    storage::StatsSettings::Instance().UpdateStats(ManagerLogic::GetGameTypeIndex(), type, value);
+// The scene's statistics, which count the game by their own rules; null when the scene has none.
+storage::StatsSettings* Stats() {
+    return storage::StatsSettings::Exists() ? &storage::StatsSettings::Instance() : nullptr;
 }
 
 } // namespace
@@ -58,7 +58,7 @@ void ManagerLogic::StartCountGame() {
     storage::GameSettings& settings = Settings();
     if (settings.isGameStarted) return;
     settings.isGameStarted = true;
-    UpdateStats(storage::StatsType::gamesPlayed, 1);
+    if (storage::StatsSettings* stats = Stats()) stats->CountGamePlayed();
 }
 
 void ManagerLogic::SetStopStatsAndSetting() {
@@ -70,16 +70,7 @@ void ManagerLogic::SetStopStatsAndSetting() {
 }
 
 void ManagerLogic::SetStatsScoreAndTime(int finalScore, int time, int moveCount) {
-    UpdateStats(storage::StatsType::gamesWon, 1);
-    UpdateStats(storage::StatsType::totalTimePlayed, time);
-    UpdateStats(storage::StatsType::highScore, finalScore);
-    if (!storage::StatsSettings::Exists()) return;
-    storage::StatsSettings& stats = storage::StatsSettings::Instance();
-    int m = GetGameTypeIndex();
-    if (stats.shortestTime[m] == 0) UpdateStats(storage::StatsType::shortestTime, time);
-    if (time < stats.shortestTime[m]) UpdateStats(storage::StatsType::shortestTime, time);
-    if (stats.moves[m] == 0) UpdateStats(storage::StatsType::moves, moveCount);
-    if (moveCount < stats.moves[m]) UpdateStats(storage::StatsType::moves, moveCount);
+    if (storage::StatsSettings* stats = Stats()) stats->CountWin(finalScore, time, moveCount);
 }
 
 void ManagerLogic::AddScoreTimeBonus() {

@@ -61,7 +61,8 @@ public:
     void UpdateStats(int position, StatsType statsType, int32_t value);
     void ResetAllStats();
 
-    // The game events, each counted in the column of the current clear-all mode.
+    // The game events, each counted in the column of the current clear-all mode. The game counts through
+    // these (the stage logic and the row-clear effect), so they are the one place of the rules.
     void CountGamePlayed();
     void CountRowClear();
     void CountWin(int32_t score, int32_t seconds, int32_t moveCount);
