@@ -155,9 +155,16 @@ void HudStandIn::ShowWin(std::function<void()> onClose) {
     panel->SetAsLastSibling();
 }
 
-void HudStandIn::ShowResult(const std::string& lines, std::function<void()> onNewGame) {
+void HudStandIn::ShowResult(const session::GameResult& result, std::function<void()> onNewGame) {
     if (!panel) return;
-    panelText->text = lines;
+    // This game's figures, each with the record beside it when there is one.
+    auto line = [](const std::string& value, const std::string& best) {
+        return best.empty() ? value : value + "  /  " + best;
+    };
+    if (result.kind == session::GameResult::Kind::Daily) panelText->text = "Total Score " + result.score;
+    else
+        panelText->text = line(result.score, result.bestScore) + "\n" + line(result.time, result.bestTime) + "\n" +
+                          line(result.moves, result.bestMoves);
     panelButtonText->text = "New Game";
     panelAction_ = std::move(onNewGame);
     panel->SetActive(true);

@@ -45,7 +45,7 @@ public:
     void ShowInputBlocker() override;
     void HideInputBlockers() override;
     void ShowWin(std::function<void()> onClose) override;
-    void ShowResult(const std::string& lines, std::function<void()> onNewGame) override;
+    void ShowResult(const session::GameResult& result, std::function<void()> onNewGame) override;
 
     // The panel's button: closes the panel and runs its action.
     void PressPanelButton();

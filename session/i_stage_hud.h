@@ -5,6 +5,20 @@
 
 namespace session {
 
+// What the result window shows after a won game, as display texts: this game's score, time and moves and
+// the records of its statistics column. A daily game's result has only its score.
+struct GameResult {
+    enum class Kind { Standard, Daily };
+    Kind kind = Kind::Standard;
+    std::string score;     // digits; a daily score with thousands commas ("1,250")
+    std::string time;      // "mm:ss"
+    std::string moves;
+    // The records of the game's column; empty when the scene keeps no statistics.
+    std::string bestScore;
+    std::string bestTime;
+    std::string bestMoves;
+};
+
 // The HUD calls the stage and the board make. The scene's HUD sets `instance` while it exists; with none,
 // the calls are skipped.
 class IStageHud {
@@ -27,8 +41,8 @@ public:
     virtual void HideInputBlockers() = 0;
     // The end of a won game: the win notice, then `onClose` when the player closes it.
     virtual void ShowWin(std::function<void()> onClose) = 0;
-    // The result of a won game, with the "New Game" action.
-    virtual void ShowResult(const std::string& lines, std::function<void()> onNewGame) = 0;
+    // The result of a won game, with the "New Game" action (a daily game's: "Continue").
+    virtual void ShowResult(const GameResult& result, std::function<void()> onNewGame) = 0;
 };
 
 } // namespace session

@@ -474,21 +474,22 @@ platform::Routine StageManager::PopUpReturnToMenu() {
     if (!managerLogic->isGameWin) co_return;
     int m = ManagerLogic::GetGameTypeIndex();
     using ConvertSolitaire::StringsConvert;
-    std::string lines = std::to_string(managerLogic->score);
-    std::string timeLine = StringsConvert::ConvertToMinutesSeconds(managerLogic->WholeSeconds());
-    std::string movesLine = std::to_string(managerLogic->moves);
+    GameResult result{.score = std::to_string(managerLogic->score),
+                      .time = StringsConvert::ConvertToMinutesSeconds(managerLogic->WholeSeconds()),
+                      .moves = std::to_string(managerLogic->moves)};
     if (storage::StatsSettings::Exists()) {
         storage::StatsSettings& stats = storage::StatsSettings::Instance();
-        lines += "  /  " + std::to_string(stats.highScore[m]);
-        timeLine += "  /  " + StringsConvert::ConvertToMinutesSeconds(stats.shortestTime[m]);
-        movesLine += "  /  " + std::to_string(stats.moves[m]);
+        result.bestScore = std::to_string(stats.highScore[m]);
+        result.bestTime = StringsConvert::ConvertToMinutesSeconds(stats.shortestTime[m]);
+        result.bestMoves = std::to_string(stats.moves[m]);
     }
-    if (hud) hud->ShowResult(lines + "\n" + timeLine + "\n" + movesLine, [this] { OnWinningNewGame(); });
+    if (hud) hud->ShowResult(result, [this] { OnWinningNewGame(); });
 }
 
 void StageManager::PopUpReturnToCalendar() {
     if (!managerLogic->isGameWin || !hud) return;
-    hud->ShowResult("Total Score " + ConvertSolitaire::StringsConvert::ConvertToComaFormat(managerLogic->score),
+    hud->ShowResult({.kind = GameResult::Kind::Daily,
+                     .score = ConvertSolitaire::StringsConvert::ConvertToComaFormat(managerLogic->score)},
                     [this] { OnReturnCalendarClose(); });
 }
 

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 
 namespace {
 // The state line's member for the hint notice on screen: its text, or null when none shows.
@@ -294,29 +293,21 @@ void HUDController::ShowWin(std::function<void()> onClose) {
     else celebrate();
 }
 
-void HUDController::ShowResult(const std::string& lines, std::function<void()> onNewGame) {
+void HUDController::ShowResult(const session::GameResult& result, std::function<void()> onNewGame) {
     PopUpManager* manager = PopUpManager::Instance();
     if (!manager) return;
-    // The stage hands over "this game  /  record" lines: score, time, moves.
-    std::vector<ResultTextLineData> list;
-    std::istringstream in(lines);
-    for (std::string line; std::getline(in, line);) {
-        size_t split = line.find("  /  ");
-        std::string current = split == std::string::npos ? line : line.substr(0, split);
-        std::string best = split == std::string::npos ? "" : line.substr(split + 5);
-        list.emplace_back(current, platform::Color{1, 1, 1, 1}, false, best, platform::Color{1, 1, 1, 1});
-    }
+    // Score, time and moves, each this game's beside the record.
+    const platform::Color white{1, 1, 1, 1};
+    std::vector<ResultTextLineData> list = {{result.score, white, false, result.bestScore, white},
+                                            {result.time, white, false, result.bestTime, white},
+                                            {result.moves, white, false, result.bestMoves, white}};
     auto close = [onNewGame] {
         if (PopUpManager* m = PopUpManager::Instance()) m->Close();
         if (onNewGame) onNewGame();
     };
-    if (Settings().isCalendarGame) {
-        // The daily result's title: "Total Score" with the score in green, as the stage words it.
-        std::string line = list.empty() ? "" : list.front().text1;
-        size_t split = line.rfind(' ');
-        ResultTextLineData title(split == std::string::npos ? line : line.substr(0, split), platform::Color{1, 1, 1, 1},
-                                 true, split == std::string::npos ? "" : line.substr(split + 1),
-                                 platform::Color{0, 1, 0, 1});
+    if (result.kind == session::GameResult::Kind::Daily) {
+        // The daily result's title: "Total Score" with the score in green.
+        ResultTextLineData title(hud_texts::kTotalScore, white, true, result.score, platform::Color{0, 1, 0, 1});
         std::vector<ResultTextLineData> lines = {{"", platform::Color{1, 1, 1, 1}},
                                                  {hud_texts::kCheckNetwork, platform::Color{1, 1, 1, 1}}};
         manager->ShowScroll(&title, &lines, Settings().isGameWon, {{hud_texts::kContinue, 1, close}});

@@ -139,7 +139,7 @@ public:
     void HideTapCatcher() override;
     void HideInputBlockers() override { HideTriggers(); }
     void ShowWin(std::function<void()> onClose) override;
-    void ShowResult(const std::string& lines, std::function<void()> onNewGame) override;
+    void ShowResult(const session::GameResult& result, std::function<void()> onNewGame) override;
     void ToggleBottomPanel();
     void ShowAds();
     void ShowAdsCalendarStart();
@@ -200,6 +200,7 @@ inline constexpr const char* kWinningDeal = "Winning Deal";
 inline constexpr const char* kRestart = "Restart This Game";
 inline constexpr const char* kNewGame = "New Game";
 inline constexpr const char* kContinue = "Continue";
+inline constexpr const char* kTotalScore = "Total Score";
 inline constexpr const char* kNoHints = "No more moves";
 } // namespace hud_texts
 

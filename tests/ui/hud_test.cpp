@@ -384,7 +384,8 @@ TEST_F(HudTest, WinSplashClosesAfterFourSecondsAndThenTheResultOpens) {
     EXPECT_THAT(Windows(), IsEmpty());
 
     int newGames = 0;
-    hud->ShowResult("120  /  120\n01:05  /  01:05\n30  /  30", [&] { ++newGames; });
+    hud->ShowResult({.score = "120", .time = "01:05", .moves = "30", .bestScore = "120", .bestTime = "01:05", .bestMoves = "30"},
+                    [&] { ++newGames; });
     EXPECT_THAT(Windows(), ElementsAre("ResultPref"));
     auto* screen = manager->TopWindow()->Get<ResultWindowScreen>();
     ASSERT_NE(screen, nullptr);
@@ -404,8 +405,22 @@ TEST_F(HudTest, WinSplashClosesAfterFourSecondsAndThenTheResultOpens) {
     EXPECT_THAT(Windows(), IsEmpty());
 }
 
+TEST_F(HudTest, ResultWindowShowsThisGameBesideTheRecordOfItsColumn) {
+    hud->ShowResult({.score = "300", .time = "02:10", .moves = "41", .bestScore = "500", .bestTime = "01:05", .bestMoves = "30"},
+                    {});
+    auto* screen = manager->TopWindow()->Get<ResultWindowScreen>();
+    ASSERT_NE(screen, nullptr);
+    Frames(1);
+    EXPECT_EQ(screen->currentScoreText->text, "300");
+    EXPECT_EQ(screen->bestScoreText->text, "500");
+    EXPECT_EQ(screen->currentTimeText->text, "02:10");
+    EXPECT_EQ(screen->bestTimeText->text, "01:05");
+    EXPECT_EQ(screen->currentMovesText->text, "41");
+    EXPECT_EQ(screen->bestMovesText->text, "30");
+}
+
 TEST_F(HudTest, ResultWindowScalesWithTheOrientation) {
-    hud->ShowResult("1  /  1\n00:01  /  00:01\n1  /  1", {});
+    hud->ShowResult({.score = "1", .time = "00:01", .moves = "1", .bestScore = "1", .bestTime = "00:01", .bestMoves = "1"}, {});
     platform::Node* window = manager->TopWindow();
     Frames(1);
     EXPECT_EQ(window->rect.scale.x, 1.0f);
@@ -431,7 +446,7 @@ TEST_F(HudTest, DailyResultShowsTheDateAndRecordsTheWonDay) {
     s.calendarGameMonth = 3;
     s.calendarGameYear = 2026;
     int continued = 0;
-    hud->ShowResult("Total Score 1,250", [&] { ++continued; });
+    hud->ShowResult({.kind = session::GameResult::Kind::Daily, .score = "1,250"}, [&] { ++continued; });
     EXPECT_THAT(Windows(), ElementsAre("ScrollPref"));
     auto* screen = manager->TopWindow()->Get<ScrollWindowScreen>();
     ASSERT_NE(screen, nullptr);
