@@ -102,8 +102,10 @@ void Loop::PumpEvents() {
         switch (e.type) {
         case SDL_QUIT: RequestQuit(0); break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                 ApplyWindowSize();
+                resized_ = true;
+            }
             // Uncovered, shown, resized or focused again: what the window shows may be gone.
             redraw_ = true;
             break;
@@ -141,6 +143,13 @@ void Loop::Frame(float dt) {
         // A frame that would look like the one on screen is not drawn again: a game at rest costs nothing.
         uint64_t signature = FrameSignature(options_.clear);
         if (redraw_ || signature != shownSignature_) {
+            // A new size has its pictures painted first, which takes a moment at large sizes: the window
+            // shows the table's colour at once instead of a stretched or empty frame meanwhile.
+            if (resized_) {
+                renderer_->Clear(options_.clear);
+                renderer_->Present();
+                resized_ = false;
+            }
             renderer_->Render(options_.clear);
             renderer_->Present();
             shownSignature_ = signature;

@@ -67,6 +67,7 @@ private:
 
     LoopOptions options_;
     bool redraw_ = true;           // the window must be drawn whatever the scene looks like
+    bool resized_ = false;         // the window changed size since the last drawn frame
     uint64_t shownSignature_ = 0;  // FrameSignature of the frame on screen
     uint64_t drawnFrames_ = 0;
     struct WindowState;

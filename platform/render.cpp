@@ -497,6 +497,12 @@ void Renderer::Render(Color clear) {
     if (r.frame % 60 == 0) r.Evict();
 }
 
+void Renderer::Clear(Color clear) {
+    SDL_RenderSetClipRect(impl_->renderer, nullptr);
+    SDL_SetRenderDrawColor(impl_->renderer, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+    SDL_RenderClear(impl_->renderer);
+}
+
 void Renderer::Present() { SDL_RenderPresent(impl_->renderer); }
 
 namespace {

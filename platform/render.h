@@ -23,6 +23,8 @@ public:
     // Matches the offscreen surface to the screen size (a window renderer follows its window).
     void Resize(int width, int height);
     void Render(Color clear);
+    // Fills the whole target with one colour (nothing of the scene).
+    void Clear(Color clear);
     void Present();
     // The pixels of the last rendered frame.
     Image ReadPixels();
