@@ -1,6 +1,7 @@
 #include "app/options.h"
 #include "app/test_scene.h"
 
+#include "board/art/card_face.h"
 #include "board/art/contact_sheet.h"
 #include "calendar/calendar_window.h"
 #include "board/stage_scene.h"
@@ -101,6 +102,7 @@ int Main(const app::Options& options) {
     loopOptions.frames = options.frames;
     loopOptions.seconds = options.seconds;
     loopOptions.screenshot = options.screenshot;
+    if (!options.headless) loopOptions.icon = board::art::PaintAppIcon(64);
     if (!options.script.empty()) {
         // A script decides when the run ends; start-up waits are skipped so it reaches the game at once.
         loopOptions.frames.reset();

@@ -74,6 +74,16 @@ std::optional<std::string> Loop::Open(const LoopOptions& options) {
                                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_->window) return "no display available (" + std::string(SDL_GetError()) + "); try --headless";
         SDL_SetWindowMinimumSize(window_->window, 320, 320);
+        if (!options.icon.Empty()) {
+            // The picture's bytes are R, G, B, A in memory order.
+            SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<uint8_t*>(options.icon.rgba.data()), options.icon.width, options.icon.height, 32,
+                options.icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+            if (icon) {
+                SDL_SetWindowIcon(window_->window, icon);
+                SDL_FreeSurface(icon);
+            }
+        }
         renderer_ = Renderer::CreateForWindow(window_->window);
         if (!renderer_) return std::string("cannot create a renderer: ") + SDL_GetError();
         ApplyWindowSize();

@@ -20,6 +20,7 @@ struct LoopOptions {
     std::string screenshot;        // written when the run ends
     std::string title = "Cardelia Pyramid";
     Color clear = Color::Rgb(0x0b3d2a);
+    Image icon; // the window's icon; none when empty
 };
 
 // The frame loop: pumps window events into Input, steps the world at 60 frames a second (simulated in

@@ -213,6 +213,37 @@ Image PaintCardShadow(int w, int h) {
     return image;
 }
 
+Image PaintAppIcon(int size) {
+    Image image(std::max(size, 1), std::max(size, 1));
+    Canvas canvas(image);
+    float s = static_cast<float>(image.width);
+    Box tile{s * 0.03f, s * 0.03f, s * 0.94f, s * 0.94f};
+    Path square = Path().AddRoundedRect(tile, s * 0.2f);
+    canvas.FillShadow(square, Color::Rgb(0x000000, 0.35f), s * 0.02f, {0, s * 0.01f});
+    canvas.Fill(square, Paint::Radial({s * 0.5f, s * 0.42f}, {s * 0.62f, s * 0.62f},
+                                      {{0, Color::Rgb(0x2f9e5c)}, {1, Color::Rgb(0x0d4a2a)}}));
+    // Three rows of cards, the apex an Ace of spades: the game at a glance.
+    float cardW = s * 0.22f, cardH = cardW * 1.4f, radius = cardW * 0.12f;
+    auto card = [&](float cx, float top, bool ace, bool covered) {
+        Box box{cx - cardW / 2, top, cardW, cardH};
+        Path outline = Path().AddRoundedRect(box, radius);
+        canvas.FillShadow(outline, Color::Rgb(0x000000, 0.4f), cardW * 0.06f, {0, cardW * 0.04f});
+        canvas.Fill(outline, Paint::Linear({0, box.y}, {0, box.Bottom()}, {{0, Color::Rgb(0xffffff)}, {1, Color::Rgb(0xeeece4)}}));
+        canvas.Stroke(outline, {.width = std::max(0.6f, cardW * 0.03f)}, Paint::Solid(Color::Rgb(0xb9b6ac)));
+        int suit = ace ? kSpades : kHearts;
+        float pip = cardW * (ace ? 0.5f : 0.42f);
+        Color color = ace ? Color::Rgb(0x1b1b1f) : Color::Rgb(0xc62828);
+        // A covered card shows its pip in the band the row below leaves free.
+        float pipTop = covered ? top + cardH * 0.07f : top + (cardH - pip) / 2;
+        canvas.Fill(SuitPath(suit, {cx - pip / 2, pipTop, pip, pip}), Paint::Solid(color));
+    };
+    float step = cardW * 1.02f, rowStep = cardH * 0.52f, top = s * 0.14f;
+    card(s * 0.5f, top, true, true);
+    for (int i = 0; i < 2; ++i) card(s * 0.5f + (i - 0.5f) * step, top + rowStep, false, true);
+    for (int i = 0; i < 3; ++i) card(s * 0.5f + (i - 1.0f) * step, top + 2 * rowStep, false, false);
+    return image;
+}
+
 Image PaintFaceSetIcon(int faceSet, int w, int h) {
     Image image(w, h);
     const ImageSettings& settings = ImageSettings::Instance();

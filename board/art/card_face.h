@@ -73,6 +73,9 @@ platform::Image PaintCardShadow(int w, int h);
 // Where the card lies in a shadow picture of w x h pixels.
 platform::raster::Box CardBoxInShadow(int w, int h);
 
+// The application's icon: a small pyramid of cards on the green table, in a rounded square.
+platform::Image PaintAppIcon(int size);
+
 // The preview of face set n: three cards of the set fanned out.
 platform::Image PaintFaceSetIcon(int faceSet, int w, int h);
 

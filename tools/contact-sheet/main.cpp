@@ -1,14 +1,34 @@
 // contact-sheet FILE [--face-set N] [--card-width PX] [--crop X,Y,W,H]
 // contact-sheet FILE --preview WxH [--face-set N] [--back N] [--table N]: a dealt game at that window size.
+// contact-sheet --app-icons DIR: the application's icon at the usual sizes, as DIR/NxN/apps/cardelia.png.
 // Writes every face of one face set, the backs, the tables and the interface pictures into one PNG.
 
+#include "board/art/card_face.h"
 #include "board/art/contact_sheet.h"
 #include "platform/image.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+namespace {
+
+int WriteAppIcons(const std::filesystem::path& dir) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        std::filesystem::path folder = dir / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error || !platform::SavePng(board::art::PaintAppIcon(size), folder / "cardelia.png")) {
+            std::fprintf(stderr, "contact-sheet: cannot write %s\n", (folder / "cardelia.png").c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::string file;
@@ -16,6 +36,7 @@ int main(int argc, char** argv) {
     int crop[4] = {0, 0, 0, 0};
     int previewW = 0, previewH = 0;
     board::art::TablePreview choice;
+    if (argc == 3 && std::string(argv[1]) == "--app-icons") return WriteAppIcons(argv[2]);
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--face-set" && i + 1 < argc) {

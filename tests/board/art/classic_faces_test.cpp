@@ -233,3 +233,24 @@ TEST(CardShadow, FallsAroundTheCardAndNeverInsideIt) {
 
 } // namespace
 } // namespace board::art
+
+namespace board::art {
+namespace {
+
+TEST(AppIcon, ARoundedTileWithClearCornersAtEverySize) {
+    for (int size : {16, 32, 64, 256}) {
+        Image icon = PaintAppIcon(size);
+        ASSERT_EQ(icon.width, size);
+        ASSERT_EQ(icon.height, size);
+        EXPECT_LT(icon.At(0, 0)[3], 24) << size; // at most the faint edge of the tile's shadow
+        EXPECT_LT(icon.At(size - 1, 0)[3], 24) << size;
+        EXPECT_EQ(icon.At(size / 2, size / 2)[3], 255) << size;
+        // The cards are light on the dark green tile.
+        const uint8_t* card = icon.At(size / 2, static_cast<int>(size * 0.7f));
+        const uint8_t* table = icon.At(static_cast<int>(size * 0.12f), size / 2);
+        EXPECT_GT(card[0] + card[1] + card[2], table[0] + table[1] + table[2] + 200) << size;
+    }
+}
+
+} // namespace
+} // namespace board::art
