@@ -356,9 +356,14 @@ struct Renderer::Impl {
         // table fills the whole screen, which at 4K is most of a frame's cost).
         bool cover = tex->opaque && a == 255;
         SDL_SetTextureBlendMode(tex->texture, cover ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        if (p.flip == SDL_FLIP_NONE && std::fabs(std::fmod(p.angle, 360.0)) < 0.01)
-            SDL_RenderCopyF(renderer, tex->texture, partial ? &src : nullptr, &p.dst);
-        else
+        if (p.flip == SDL_FLIP_NONE && std::fabs(std::fmod(p.angle, 360.0)) < 0.01) {
+            // Whole pixels at the picture's own size: a software renderer then copies it one to one instead
+            // of scaling it by a pixel its truncated rectangle lost.
+            int w = partial ? src.w : tex->width, h = tex->height;
+            SDL_Rect dst{static_cast<int>(std::lround(p.dst.x + (p.dst.w - w) * 0.5f)),
+                         static_cast<int>(std::lround(p.dst.y + (p.dst.h - h) * 0.5f)), w, h};
+            SDL_RenderCopy(renderer, tex->texture, partial ? &src : nullptr, &dst);
+        } else
             SDL_RenderCopyExF(renderer, tex->texture, partial ? &src : nullptr, &p.dst, p.angle, nullptr, p.flip);
     }
 
@@ -391,6 +396,14 @@ struct Renderer::Impl {
         SDL_FPoint centre{box.dst.x + box.dst.w * 0.5f - dst.x, box.dst.y + box.dst.h * 0.5f - dst.y};
         SDL_SetTextureColorMod(tex->texture, ToByte(text.color.r), ToByte(text.color.g), ToByte(text.color.b));
         SDL_SetTextureAlphaMod(tex->texture, ToByte(text.color.a * alpha));
+        bool unscaled = w == static_cast<float>(tex->width) && h == static_cast<float>(tex->height);
+        if (unscaled && std::fabs(std::fmod(box.angle, 360.0)) < 0.01) {
+            // As for pictures: whole pixels, copied one to one.
+            SDL_Rect whole{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), tex->width,
+                           tex->height};
+            SDL_RenderCopy(renderer, tex->texture, nullptr, &whole);
+            return;
+        }
         SDL_RenderCopyExF(renderer, tex->texture, nullptr, &dst, box.angle, &centre, SDL_FLIP_NONE);
     }
 
