@@ -8,6 +8,8 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/script.h"
+#include "session/i_stage_board.h"
+#include "session/stage_manager.h"
 
 namespace session {
 
@@ -17,6 +19,8 @@ constexpr const char* kStateMember = "winnable";
 constexpr const char* kAwaitCommand = "awaitwinnable";
 // Real seconds the script command waits for the check.
 constexpr double kAwaitSeconds = 30;
+// Frames an undo may take to change the table before the way back goes on regardless.
+constexpr int kUndoFrames = 600;
 } // namespace
 
 void WinnableWatch::Awake() {
@@ -34,7 +38,7 @@ void WinnableWatch::Awake() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kAwaitSeconds);
         while (std::chrono::steady_clock::now() < deadline) {
             context.RunFrames(1);
-            if (instance && instance->Settled()) return;
+            if (instance && instance->Settled() && !instance->UndoingToWinnable()) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         throw platform::ScriptError("the winnability check did not answer");
@@ -78,6 +82,30 @@ void WinnableWatch::Update(float dt) {
     if (!checked_.empty() || !layout || steady_ < kSettleSeconds) return;
     checked_ = now;
     Start(*layout, board->ClearsStockToo());
+}
+
+void WinnableWatch::UndoToWinnable() {
+    if (undoing_) return;
+    undoing_ = true;
+    undone_ = 0;
+    platform::StartRoutine(this, StepBack());
+}
+
+platform::Routine WinnableWatch::StepBack() {
+    while (true) {
+        // Each step waits for the cards to come to rest and for the check of where they rest.
+        while (!Settled()) co_await platform::NextFrame();
+        if (winnable_ == true) break;
+        StageManager* stage = StageManager::instance;
+        if (!stage || !stage->GetExecutor().HasCommands()) break;
+        const std::string before = seen_;
+        stage->OnUndoPressed();
+        if (IStageBoard* board = IStageBoard::instance) board->SetDeckImage(true);
+        ++undone_;
+        // The cards may go back only once their flight ends: the answer on hand is the old one until then.
+        for (int frame = 0; frame < kUndoFrames && seen_ == before; ++frame) co_await platform::NextFrame();
+    }
+    undoing_ = false;
 }
 
 void WinnableWatch::Start(const Layout& layout, bool clearAll) {

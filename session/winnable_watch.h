@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/solver/exact_solver.h"
+#include "platform/routine.h"
 #include "platform/scene.h"
 
 // Whether the game on the table can still be won, decided in the background. Every time the position on the
@@ -35,6 +36,13 @@ public:
     // The check of the position on the board now has finished (its answer may still be unknown).
     bool Settled() const { return !checked_.empty() && !job_; }
 
+    // Steps the game back, one undo at a time, until the position on the table is one the solver proves
+    // winnable (or nothing is left to undo): the way back from a lost position.
+    void UndoToWinnable();
+    bool UndoingToWinnable() const { return undoing_; }
+    // Undos played by the last UndoToWinnable.
+    int UndoneToWinnable() const { return undone_; }
+
     void Awake() override;
     void Update(float dt) override;
     void OnDestroy() override;
@@ -50,6 +58,7 @@ private:
     };
 
     void Start(const SolitaireEngine::Pyramid::Layout& layout, bool clearAll);
+    platform::Routine StepBack();
     void Cancel();
     void Reap(bool wait);
 
@@ -57,6 +66,8 @@ private:
     float steady_ = 0;     // seconds it has stayed so
     std::string checked_;  // the position the answer or the running check is for
     std::optional<bool> winnable_;
+    bool undoing_ = false;
+    int undone_ = 0;
     std::unique_ptr<Job> job_;
     std::vector<std::unique_ptr<Job>> cancelled_; // still finishing; joined once done
 };

@@ -198,6 +198,12 @@ void HUDController::ApplyOrientation() {
 
 void HUDController::Update(float) {
     ApplyOrientation();
+    {
+        const session::WinnableWatch* watch = session::WinnableWatch::instance;
+        const bool lost = watch && watch->Winnable() == false && !watch->UndoingToWinnable();
+        for (Node* notice : lostNotices)
+            if (notice->activeSelf() != lost) notice->SetActive(lost);
+    }
     // The developer keys, only while no window is up.
     PopUpManager* windows = PopUpManager::Instance();
     if (windows && !windows->OpenWindowNames().empty()) return;
@@ -488,6 +494,15 @@ void HUDController::OnRestartEntry() {
     CloseMenu(*this);
     Interstitial();
     if (managerHUD) managerHUD->OnRestartPressed();
+}
+
+void HUDController::OnUndoToWinnable() {
+    if (session::WinnableWatch* watch = session::WinnableWatch::instance) watch->UndoToWinnable();
+}
+
+void HUDController::OnLostNewGame() {
+    if (Settings().randomDeal) OnRandomShuffleEntry();
+    else OnWinningDealEntry();
 }
 
 Node* HUDController::FindControl(const std::string& name) const {

@@ -104,6 +104,9 @@ public:
     std::function<bool()> hasHint;
     platform::Node* topPanelPortrait = nullptr;
     std::vector<platform::Node*> hintsShow, noHintsDetected;
+    // The notice of a lost position with its two ways on, shown while the solver says the game on the table
+    // can no longer be won.
+    std::vector<platform::Node*> lostNotices;
     std::vector<platform::Text*> textsHint;
     std::vector<StatusBar*> statusBars;
     PopUpWindow* popUpWindow = nullptr;
@@ -152,6 +155,8 @@ public:
     void OnOptionsButton();
     void OnDailyButton();
     void OnNewGameButton();
+    void OnUndoToWinnable();
+    void OnLostNewGame();
     void OnHintButton();
     void OnUndoButton();
     void OnStatsButton();
@@ -179,6 +184,7 @@ private:
     void Interstitial();
     // The notice of a hint that has nothing to show: "No more moves", or the text given.
     void ShowNoHints(const std::string& text = "No more moves");
+
     platform::RoutineId noHintsRoutine_ = 0;
     // The HUD is each of these views while it lives.
     platform::ScopedInstance<HUDController> instanceView_{instance_, this};

@@ -2,6 +2,7 @@
 #include "storage/sound_button.h"
 #include "ui/banner_space.h"
 #include "ui/hud_controller.h"
+#include "session/winnable_watch.h"
 #include "ui/result_button.h"
 #include "ui/ui_kit.h"
 
@@ -110,6 +111,33 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
 
     // The collapsible bottom panel with the game controls.
     float panelHeight = portrait ? 170.0f : 130.0f;
+
+    // The notice of a lost position, with the two ways on: undo back to where the game could still be won,
+    // or a new game. Upright it sits just above the bottom panel, under the stock; lying it keeps to the
+    // free strip right of the pyramid.
+    Node& lost = layout.AddChild("LostNotice");
+    lost.Add<platform::Image2D>().sprite = kit::PanelSprite(Color::Rgb(0x5a2b1a), Color::Rgb(0x32150b), 30);
+    Node& lostText = kit::AddText(lost, "Text", session::kNoWayToWin, portrait ? 40 : 32, {1, 1, 1, 1}, true);
+    Node& undoBack = MakeButton(lost, "undoToWinnable", "Undo to winnable", 1, ButtonSoundType::Undo,
+                                [h = &hud] { h->OnUndoToWinnable(); });
+    Node& freshGame = MakeButton(lost, "lostNewGame", "New Game", 2, ButtonSoundType::Click,
+                                 [h = &hud] { h->OnLostNewGame(); });
+    if (portrait) {
+        kit::Place(lost, {0.5f, 0.0f}, {0, panelHeight + 110.0f}, {700, 190});
+        kit::Place(lostText, {0.5f, 1.0f}, {0, -38}, {640, 56});
+        kit::Place(undoBack, {0.31f, 0.0f}, {0, 54}, {340, 76});
+        kit::Place(freshGame, {0.76f, 0.0f}, {0, 54}, {250, 76});
+    } else {
+        kit::Place(lost, {1.0f, 0.5f}, {-140, 40}, {264, 420});
+        kit::Place(lostText, {0.5f, 1.0f}, {0, -90}, {236, 150});
+        if (auto* text = lostText.Get<platform::Text>()) text->wrap = true;
+        kit::Place(undoBack, {0.5f, 0.0f}, {0, 160}, {236, 76});
+        kit::Place(freshGame, {0.5f, 0.0f}, {0, 64}, {236, 76});
+    }
+    undoBack.rect.pivot = {0.5f, 0.5f};
+    freshGame.rect.pivot = {0.5f, 0.5f};
+    lost.SetActive(false);
+    hud.lostNotices.push_back(&lost);
     Node& bottom = Bar(layout, "BottomPanel", false, panelHeight);
     auto& slide = layout.Add<HideBottomPanelAnim>();
     slide.targetPanel = &bottom;

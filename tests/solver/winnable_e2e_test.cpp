@@ -144,4 +144,41 @@ TEST(WinnableCheck, AHintInALostPositionSaysSo) {
     EXPECT_TRUE(sawLoss);
 }
 
+// Drawing the whole stock of a winnable deal under one pass without a single pair loses it. The HUD then
+// offers the way back, and it lands on the last position the solver proves winnable: one draw more is lost.
+TEST(WinnableCheck, UndoToWinnableStopsAtTheLastWinnablePosition) {
+    const SolveOptions rows{.completion = Completion::Rows};
+    for (std::uint64_t seed = 1; seed < 12; ++seed) {
+        const std::vector<LaidCard> deck = ShuffledDeck(seed);
+        const std::string deal = DealText(deck);
+        // Only deals that start winnable and are lost once the stock is drawn make the case.
+        std::string script = "set stockRuns 1\nset isSoundSet false\ndeal \"" + deal +
+                             "\"\npress newgame\npress random-shuffle\nidle\nstate\n";
+        for (int i = 0; i < 24; ++i) script += "draw\nidle\n";
+        script += kAwait + "press undoToWinnable\n" + kAwait;
+        const StageRun run = RunStage(script, "--seed 3 --ads fill=0 --size 720x1280");
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.states.size(), 3u);
+        const Layout start = LayoutOfState(run.states[0]);
+        const Layout drawn = LayoutOfState(run.states[1]);
+        if (Solve(start, rows).verdict != Verdict::Winnable || Solve(drawn, rows).verdict != Verdict::Unwinnable)
+            continue;
+        ASSERT_EQ(run.states[1]["winnable"], false);
+        const Json& back = run.states[2];
+        ASSERT_EQ(back["winnable"], true) << "seed " << seed;
+        const Layout landed = LayoutOfState(back);
+        EXPECT_EQ(Solve(landed, rows).verdict, Verdict::Winnable);
+        const std::size_t draws = landed.waste.size();
+        ASSERT_LT(draws, 24u);
+        EXPECT_EQ(back["undo"].get<std::size_t>(), draws);
+        // The same deal one draw further on: the waste of the drawn-out position cut one card longer.
+        Layout further = drawn;
+        further.waste.resize(draws + 1);
+        further.stock.assign(drawn.waste.begin() + static_cast<long>(draws + 1), drawn.waste.end()); // top first
+        EXPECT_EQ(Solve(further, rows).verdict, Verdict::Unwinnable) << "seed " << seed;
+        return;
+    }
+    FAIL() << "no deal among the seeds tried is won at the start and lost with the stock drawn";
+}
+
 } // namespace
