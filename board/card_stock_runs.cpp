@@ -31,7 +31,10 @@ void CardStockRuns::RefreshBadge() {
         numberStockRun->text = std::to_string(valueMove);
         numberStockRun->color = {1, 1, 1, open ? 1.0f : 0.0f};
     }
-    if (bkg) bkg->sprite = open ? move : locked;
+    if (bkg) {
+        bkg->sprite = open ? move : locked;
+        bkg->enabled = bkg->sprite != nullptr;
+    }
 }
 
 } // namespace board

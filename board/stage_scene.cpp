@@ -148,6 +148,7 @@ void Build(platform::World& world, StageOptions options) {
     badge.rect.sizeDelta = {44, 44};
     auto& badgeImage = badge.Add<platform::Image2D>();
     badgeImage.raycastTarget = false;
+    badgeImage.enabled = false; // shown by its first refresh, with its picture, not as a blank square before
     Node& badgeLabel = badge.AddChild("Value");
     badgeLabel.rect.anchorMin = {0, 0};
     badgeLabel.rect.anchorMax = {1, 1};

@@ -81,4 +81,41 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ShadowTest, ::testing::Values("1280x800", "1080x
                              return "At" + name;
                          });
 
+TEST(Badge, NoFrameOfTheFirstSecondShowsABlankSquareWhereTheRecycleBadgeGoes) {
+    Folder folder;
+    std::string script;
+    for (int frame = 2; frame <= 60; frame += 2) script += "frames 2\nscreenshot " + (folder.path / ("f" + std::to_string(frame) + ".png")).string() + "\n";
+    script += "state\n"; // where the stock lies once the board is laid out
+    std::ofstream(folder.path / "script.txt") << script;
+    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + LOOK_STAGE_DRIVER +
+                          " --headless --seed 7 --ads fill=0 --data-dir " + (folder.path / "data").string() +
+                          " --script " + (folder.path / "script.txt").string() + " 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::array<char, 65536> buffer;
+    std::string first = fgets(buffer.data(), buffer.size(), out) ? buffer.data() : "";
+    while (fgets(buffer.data(), buffer.size(), out)) {}
+    pclose(out);
+    Json state = platform::ParseJson(first).value_or(Json());
+    ASSERT_TRUE(state.contains("layout"));
+    auto stock = state["layout"]["stock"];
+    // The badge sits on the stock's top right corner.
+    int cx = stock[0].get<int>() + stock[2].get<int>() - 8, cy = stock[1].get<int>() + 8;
+    int shots = 0;
+    for (int frame = 2; frame <= 60; frame += 2) {
+        auto image = platform::LoadPng(folder.path / ("f" + std::to_string(frame) + ".png"));
+        if (!image) continue;
+        ++shots;
+        int white = 0, all = 0;
+        for (int y = cy - 12; y <= cy + 12; ++y)
+            for (int x = cx - 12; x <= cx + 12; ++x) {
+                const uint8_t* p = image->At(x, y);
+                white += p[0] >= 250 && p[1] >= 250 && p[2] >= 250;
+                ++all;
+            }
+        EXPECT_LT(white * 10, all * 3) << "frame " << frame;
+    }
+    EXPECT_EQ(shots, 30);
+}
+
 } // namespace
