@@ -294,6 +294,32 @@ struct Renderer::Impl {
         for (Job& job : jobs) Store(job.sprite, job.w, job.h, job.image);
     }
 
+    // True when the first thing drawn is an opaque picture, already painted, at full strength, unrotated,
+    // whose pixels cover the whole window.
+    bool FirstCoversWindow() {
+        const Node* first = nullptr;
+        ForEachDrawnNode([&](Node& node) {
+            if (first) return;
+            bool draws = (node.image() && node.image()->enabled) || (node.text() && node.text()->enabled) ||
+                         node.Get<ParticleBurst>();
+            if (draws && node.GroupAlpha() > 0.0f) first = &node;
+        });
+        if (!first || !first->image() || !first->image()->enabled || first->text()) return false;
+        const Image2D& image = *first->image();
+        if (!image.sprite || image.fillAmount < 1.0f || image.preserveAspect) return false;
+        if (ToByte(image.color.a * first->GroupAlpha()) != 255) return false;
+        Placement p = Place(*first, first->LocalRect());
+        if (p.flip != SDL_FLIP_NONE || std::fabs(std::fmod(p.angle, 360.0)) >= 0.01) return false;
+        auto it = sprites.find(std::make_tuple(image.sprite.get(), std::max(1, p.pixelW), std::max(1, p.pixelH)));
+        if (it == sprites.end() || it->second.first.expired() || !it->second.second.opaque) return false;
+        const CachedTexture& tex = it->second.second;
+        if (tex.width != std::max(1, p.pixelW) || tex.height != std::max(1, p.pixelH)) return false;
+        // Where DrawImage puts it: whole pixels at the painted size, centred on the rectangle.
+        long x = std::lround(p.dst.x + (p.dst.w - tex.width) * 0.5f);
+        long y = std::lround(p.dst.y + (p.dst.h - tex.height) * 0.5f);
+        return x <= 0 && y <= 0 && x + tex.width >= Screen::windowWidth && y + tex.height >= Screen::windowHeight;
+    }
+
     void DrawImage(const Node& node, const Image2D& image, float alpha) {
         Rect local = node.LocalRect();
         if (image.fillAmount < 1.0f) local.width *= Clamp01(image.fillAmount);
@@ -356,7 +382,12 @@ struct Renderer::Impl {
         // table fills the whole screen, which at 4K is most of a frame's cost).
         bool cover = tex->opaque && a == 255;
         SDL_SetTextureBlendMode(tex->texture, cover ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        if (p.flip == SDL_FLIP_NONE && std::fabs(std::fmod(p.angle, 360.0)) < 0.01) {
+        bool unrotated = p.flip == SDL_FLIP_NONE && std::fabs(std::fmod(p.angle, 360.0)) < 0.01;
+        // A picture made at a size of its own (not painted for this one) is scaled to the rectangle.
+        bool paintedForIt = tex->width == std::max(1, paintW) && tex->height == std::max(1, paintH);
+        if (unrotated && !paintedForIt) {
+            SDL_RenderCopyF(renderer, tex->texture, partial ? &src : nullptr, &p.dst);
+        } else if (unrotated) {
             // Whole pixels at the picture's own size: a software renderer then copies it one to one instead
             // of scaling it by a pixel its truncated rectangle lost.
             int w = partial ? src.w : tex->width, h = tex->height;
@@ -491,8 +522,9 @@ void Renderer::Render(Color clear) {
     ++r.frame;
     SDL_SetRenderDrawColor(r.renderer, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
     SDL_RenderSetClipRect(r.renderer, nullptr);
-    SDL_RenderClear(r.renderer);
     r.PaintAhead();
+    // Under a picture that covers the whole window (the table) the clear would never show.
+    if (Screen::Letterboxed() || !r.FirstCoversWindow()) SDL_RenderClear(r.renderer);
     // A letterboxed area keeps everything inside it; the bars keep the clear colour.
     if (Screen::Letterboxed()) {
         SDL_Rect area{static_cast<int>(Screen::origin.x), static_cast<int>(Screen::origin.y), Screen::width,

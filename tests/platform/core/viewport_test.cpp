@@ -5,6 +5,7 @@
 #include "platform/script.h"
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 namespace platform::testing {
@@ -181,6 +182,45 @@ TEST_F(ViewportTest, AFitLimitKeepsTheReferenceOnVeryWideAndTallScreens) {
     }
     canvas.fitLimit = 0.0f;
     EXPECT_NEAR(canvas.ScaleFactor(), std::sqrt(3.0f * 1.35f), 1e-3); // no limit: the blend
+}
+
+} // namespace
+} // namespace platform::testing
+
+namespace platform::testing {
+namespace {
+
+TEST_F(ViewportTest, WhatAWholeWindowPictureStopsCoveringIsClearedAgain) {
+    Node& canvas = MakeCanvas();
+    Node& table = canvas.AddChild("table");
+    table.rect.anchorMin = {0, 0};
+    table.rect.anchorMax = {1, 1};
+    table.rect.sizeDelta = {0, 0};
+    Image opaque(4, 4);
+    for (size_t i = 0; i < opaque.rgba.size(); i += 4) {
+        opaque.rgba[i + 1] = 200;
+        opaque.rgba[i + 3] = 255;
+    }
+    table.Add<Image2D>().sprite = Sprite::FromImage("table", opaque);
+    Frames(1);
+    Image covered = loop.Capture();
+    EXPECT_EQ(Rgb(covered, 10, 10), 0x00c800u);
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"moved aside", [&] { table.rect.anchoredPosition = {200, 0}; }},
+        {"faded", [&] { table.rect.anchoredPosition = {0, 0}; table.image()->color.a = 0.5f; }},
+        {"turned", [&] { table.image()->color.a = 1; table.rect.rotation = 10; }},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        Frames(1);
+        Image shot = loop.Capture();
+        EXPECT_NE(Rgb(shot, 2, 2), 0x00c800u) << c.change << ": the corner shows the clear colour or a blend";
+        EXPECT_NE(Rgb(shot, 2, 2), 0x000000u) << c.change;
+    }
 }
 
 } // namespace
