@@ -119,20 +119,23 @@ bool KnownButton(const std::string& s) { return s == "blue" || s == "green" || s
 Image PaintButton(const std::string& skin, int w, int h) {
     Image image(w, h);
     Canvas c(image);
-    Color base = skin == "blue" ? Hex(0x2F7BD6) : skin == "green" ? Hex(0x34A853) : Hex(0xF08A24);
-    float r = std::min(h * 0.5f, w * 0.5f) - 1;
-    float lift = std::max(1.0f, h * 0.06f);
+    // One style for every control: flat and lightly raised, in one calm slate; orange is kept for the main
+    // action alone. The blue and green skins are the same slate, so screens that pick them stay consistent.
+    Color base = skin == "orange" ? Hex(0xE8831C) : Hex(0x2E4A62);
+    float r = std::min(h * 0.3f, w * 0.5f) - 1;
+    float lift = std::max(1.0f, h * 0.05f);
     Box face{1, 1, w - 2.0f, h - 2.0f - lift};
     Box below{1, 1 + lift, w - 2.0f, h - 2.0f - lift};
-    c.Fill(Path().AddRoundedRect(below, r), Paint::Solid(Shade(base, 0.62f)));
+    c.Fill(Path().AddRoundedRect(below, r), Paint::Solid(Shade(base, 0.6f)));
     Path body = Path().AddRoundedRect(face, r);
-    c.Fill(body, Paint::Linear({0, face.y}, {0, face.Bottom()}, {{0, Shade(base, 1.22f)}, {0.5f, base}, {1, Shade(base, 0.86f)}}));
-    // Glossy upper half.
+    c.Fill(body, Paint::Linear({0, face.y}, {0, face.Bottom()}, {{0, Shade(base, 1.06f)}, {1, Shade(base, 0.96f)}}));
+    // A hairline of light along the top edge.
     c.ClipTo(body);
-    c.Fill(Path().AddRoundedRect({face.x + face.h * 0.15f, face.y + face.h * 0.06f, face.w - face.h * 0.3f, face.h * 0.42f}, r * 0.8f),
-           Paint::Linear({0, face.y}, {0, face.y + face.h * 0.5f}, {{0, Hex(0xFFFFFF, 0.35f)}, {1, Hex(0xFFFFFF, 0.05f)}}));
+    c.Stroke(Path().AddRoundedRect(face.Inset(std::max(1.0f, h * 0.03f)), std::max(1.0f, r - h * 0.03f)),
+             {.width = std::max(1.0f, h * 0.02f)}, Paint::Linear({0, face.y}, {0, face.y + face.h * 0.5f},
+                                                            {{0, Hex(0xFFFFFF, 0.22f)}, {1, Hex(0xFFFFFF, 0.0f)}}));
     c.ResetClip();
-    c.Stroke(body, {.width = std::max(1.0f, h * 0.025f)}, Paint::Solid(Shade(base, 0.7f)));
+    c.Stroke(body, {.width = std::max(1.0f, h * 0.02f)}, Paint::Solid(Shade(base, 0.75f)));
     return image;
 }
 
