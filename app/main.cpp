@@ -10,6 +10,7 @@
 #include "engine/utils.h"
 #include "framework/ads/ads_setup.h"
 #include "framework/services/dispatcher.h"
+#include "framework/startup/logo_scene_manager.h"
 #include "ui/ui_setup.h"
 #include "storage/game_progress.h"
 #include "storage/player_prefs.h"
@@ -17,6 +18,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/consent.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -67,6 +69,19 @@ int Main(const app::Options& options) {
     if (auto error = DataFolder::Prepare()) return Fail(*error, 1);
     Prefs::Open(DataFolder::Path());
     Clock::SetToday(options.today);
+    // The framework's settings record comes first: without it nothing else runs.
+    if (auto record = framework::LoadZentuSettings(); !record.settings) {
+        for (size_t start = 0, end; start < record.error.size(); start = end + 1) {
+            end = std::min(record.error.find('\n', start), record.error.size());
+            Log::Error(record.error.substr(start, end - start));
+        }
+        return -1;
+    }
+    ConsentPackage::Open(DataFolder::Path());
+    if (options.consentRegion)
+        ConsentPackage::SetRegion(*options.consentRegion == "eu" ? ConsentRegion::Eu : ConsentRegion::Other);
+    bool skipIntro = options.skipIntro || (!options.script.empty() && !options.intro);
+    framework::RegisterStartupScene({.skipIntro = skipIntro, .regionGiven = options.consentRegion.has_value()});
 
     app::RegisterTestScene();
     storage::RegisterScriptCommands();
@@ -107,7 +122,7 @@ int Main(const app::Options& options) {
         // A script decides when the run ends; start-up waits are skipped so it reaches the game at once.
         loopOptions.frames.reset();
         loopOptions.seconds.reset();
-        Loop::SetSkipStartupDelays(true);
+        Loop::SetSkipStartupDelays(!options.intro);
     }
     if (options.headless) {
         Log::SetMinimumLevel(LogLevel::Warning);
@@ -123,7 +138,7 @@ int Main(const app::Options& options) {
     const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
     bool namedDriver = audioDriver && std::string(audioDriver) != "dummy";
     if (!options.headless || namedDriver) Audio::Init();
-    World::Get().LoadScene(options.testScene || !World::HasScene("Stage") ? "Test" : "Stage");
+    World::Get().LoadScene(options.testScene || !World::HasScene("Stage") ? "Test" : framework::kStartupSceneName);
 
     int code = 0;
     if (!options.script.empty()) {

@@ -36,7 +36,8 @@ const char* UsageLine() {
     return "usage: cardelia [--help] [--version] [--headless] [--data-dir DIR] [--size WxH] [--frames N] "
            "[--seconds S] [--screenshot FILE] [--seed N] [--today YYYY-MM-DD] [--script FILE|-] "
            "[--contact-sheet FILE [--face-set N]] [--cross-check] [--test-scene] "
-           "[--ads fill=R,latency=S,fail=load|display|none]";
+           "[--ads fill=R,latency=S,fail=load|display|none] "
+           "[--intro] [--skip-intro] [--consent-region eu|other]";
 }
 
 const char* HelpText() {
@@ -58,7 +59,10 @@ const char* HelpText() {
            "  --cross-check        check the rules model against the board after every move\n"
            "  --test-scene         show the platform test scene instead of the game\n"
            "  --ads SETTINGS       the local ad network: fill=RATE (0-1), latency=SECONDS,\n"
-           "                       fail=load|display|none, comma-separated\n";
+           "                       fail=load|display|none, comma-separated\n"
+           "  --intro              run the start-up scene's waits and prompts under a script\n"
+           "  --skip-intro         go straight to the game, without logo and consent prompt\n"
+           "  --consent-region R   whether the consent rules apply: eu (they do) or other\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -79,6 +83,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (a == "--headless") o.headless = true;
         else if (a == "--cross-check") o.crossCheck = true;
         else if (a == "--test-scene") o.testScene = true;
+        else if (a == "--intro") o.intro = true;
+        else if (a == "--skip-intro") o.skipIntro = true;
+        else if (a == "--consent-region") {
+            auto v = value("eu or other");
+            if (!v) break;
+            if (*v != "eu" && *v != "other") bad(*v);
+            o.consentRegion = *v;
+        }
         else if (a == "--data-dir") {
             auto v = value("a folder");
             if (!v) break;

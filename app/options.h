@@ -30,6 +30,9 @@ struct Options {
     bool crossCheck = false;
     bool testScene = false;
     platform::AdNetworkOverrides ads; // --ads fill=R,latency=S,fail=MODE
+    bool intro = false;     // run the start-up scene with its waits and prompts under a script
+    bool skipIntro = false; // go straight to the game in the window
+    std::optional<std::string> consentRegion; // "eu" or "other"
 };
 
 struct ParseResult {

@@ -160,6 +160,20 @@ void Node::SetActiveRecursive(bool wasActive) {
     for (const auto& child : children_) ForEachBehaviour(*child, notify, true);
 }
 
+void Node::RemoveComponent(Component& component) {
+    if (component.node_ != this || !component.alive_) return;
+    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+        Contained([&] { b->OnDestroy(); });
+        StopAllRoutines(b);
+    }
+    component.alive_ = false;
+    if (image_ == &component) image_ = nullptr;
+    if (text_ == &component) text_ = nullptr;
+    if (group_ == &component) group_ = nullptr;
+    if (canvas_ == &component) canvas_ = nullptr;
+    World::Get().QueuePrune(*this);
+}
+
 void Node::RegisterComponent(std::shared_ptr<Component> c, Behaviour* b) {
     c->node_ = this;
     components_.push_back(c);
@@ -455,7 +469,15 @@ void World::DestroyNow(Node& node) {
     }
 }
 
+void World::QueuePrune(Node& node) { toPrune_.push_back(node.Ref()); }
+
 void World::FlushDestroyed() {
+    // Nothing walks a node's components at the end of the frame, so the removed ones can go now.
+    auto prune = std::move(toPrune_);
+    toPrune_.clear();
+    for (auto& ref : prune)
+        if (auto node = ref.lock())
+            std::erase_if(node->components_, [](const std::shared_ptr<Component>& c) { return !c->Alive(); });
     while (!toDestroy_.empty()) {
         auto pending = std::move(toDestroy_);
         toDestroy_.clear();

@@ -129,6 +129,10 @@ public:
     template <typename T> T* GetInParent() const;
     template <typename T> std::vector<T*> GetAllInChildren(bool includeInactive = false) const;
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+    // Takes a component off the node: a behaviour gets OnDestroy and its routines end; from now on lookups
+    // and drawing skip it. The object itself is freed at the end of the frame, so a component may remove
+    // itself from inside its own update or callback.
+    void RemoveComponent(Component& component);
 
     // Drawable parts, looked at by the renderer and hit testing (set by the components themselves).
     Image2D* image() const { return image_; }

@@ -108,6 +108,8 @@ public:
     uint64_t NextBehaviourOrder() { return ++behaviourCounter_; }
     void Track(const std::shared_ptr<Behaviour>& behaviour);
     void QueueDestroy(Node& node);
+    // A node with removed components to drop from its list at the end of the frame.
+    void QueuePrune(Node& node);
     void DestroyNow(Node& node);
 
     bool InFrame() const { return inFrame_; }
@@ -120,6 +122,7 @@ private:
     NodePtr sceneRoot_;
     std::vector<std::weak_ptr<Behaviour>> behaviours_;
     std::vector<NodeRef> toDestroy_;
+    std::vector<NodeRef> toPrune_;
     std::vector<std::function<void()>> frameHooks_;
     uint64_t behaviourCounter_ = 0;
     float fixedAccumulator_ = 0.0f;
