@@ -10,6 +10,8 @@
 #include "engine/utils.h"
 #include "framework/ads/ads_setup.h"
 #include "framework/services/dispatcher.h"
+#include "framework/ads/app_lovin_manager.h"
+#include "framework/startup/gdpr_manager.h"
 #include "framework/startup/logo_scene_manager.h"
 #include "ui/ui_setup.h"
 #include "storage/game_progress.h"
@@ -104,11 +106,10 @@ int Main(const app::Options& options) {
     World::Get().AddFrameHook([&dispatcher] { dispatcher.Update(); });
     // The framework's managers live across scene loads; the ad mediation manager is one of them.
     framework::SetUpAdvertisement({.network = options.ads, .seed = options.seed});
-    {
-        Node& managers = World::Get().CreateRoot("Managers(Clone)");
-        World::Get().DontDestroyOnLoad(managers);
+    framework::AddManagersPart("ads", [](Node& managers, const framework::OrvikSettings&) {
         framework::CreateAdvertisement(managers);
-    }
+    });
+    framework::AppLovinManager::hasAdsConsent = framework::GDPRManager::IsAdsConsent;
 
     LoopOptions loopOptions;
     loopOptions.headless = options.headless;

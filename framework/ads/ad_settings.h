@@ -39,7 +39,7 @@ struct AppLovinSettings {
 
 // The advertising part of the deployment's framework settings: which networks serve, in which order, and how
 // ads are paced. A fresh record has the defaults below; the deployment's values come from the content record
-// "AdvertisementSettings".
+// "ZentuSettings" (the framework settings record the start-up scene reads).
 struct AdSettings {
     bool LoadAdvertisementModule = false;
     bool enableInterstitial = true;
@@ -76,10 +76,10 @@ struct AdSettings {
 platform::AdNetworkConfig AdNetworkDefaults();
 
 namespace ad_settings_messages {
-inline constexpr const char* kRecord = "AdvertisementSettings";
+inline constexpr const char* kRecord = "ZentuSettings"; // the framework settings record
 inline constexpr const char* kNetworkRecord = "AdNetworkSettings";
 inline constexpr const char* kUnknownProvider = "Unknown advertisement provider in the settings: ";
-inline constexpr const char* kRecordFailed = "AdvertisementSettings can't be loaded: ";
+inline constexpr const char* kRecordFailed = "ZentuSettings can't be loaded: ";
 } // namespace ad_settings_messages
 
 } // namespace framework

@@ -117,7 +117,13 @@ private:
         ReadRecord(reader, record);
     }
 
-    static void ReadRecord(Reader& r, NetworkPlacementSettings& s) {
+    static void Element(const Json& value, const std::string& where, struct AppLovinSettings& record) {
+        record.AppLovin_SDK_KEY = kPlaceholderSdkKey;
+        Reader reader(value, where + ".");
+        ReadRecord(reader, record);
+    }
+
+    static void ReadRecord(Reader& r, NetworkPlacements& s) {
         r.Read("AndroidAppId", s.AndroidAppId);
         r.Read("AndroidInterstitialPlacement", s.AndroidInterstitialPlacement);
         r.Read("AndroidRewardedPlacement", s.AndroidRewardedPlacement);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/ads/ad_settings.h"
 #include "platform/json.h"
 
 #include <optional>
@@ -8,43 +9,18 @@
 
 namespace framework {
 
-enum class BannerPosition { top = 0, bottom = 1 };
-
-enum class AdvertisementProviders {
-    LabCave = 0,
-    AdMob = 1,
-    Ironsource = 2,
-    UnityAds = 3,
-    Chartboost = 4,
-    AppLovin = 5,
-    AdMobBidding = 6,
-    Fyber = 7,
-    Vungle = 8,
-    AdColony = 9,
-};
-
 enum class AnalyticsProviders { Facebook = 0, Firebase = 1, Kochava = 2, Singular = 3, Tenjin = 4, Ironsource = 5 };
 
-// Placement ids of one ad network that works with app ids and placements.
-struct NetworkPlacementSettings {
-    std::string AndroidAppId, AndroidInterstitialPlacement, AndroidRewardedPlacement, AndroidBannerPlacement;
-    std::string iosAppId, iosInterstitialPlacement, iosRewardedPlacement, iosBannerPlacement;
-};
-struct AdColonySettings : NetworkPlacementSettings {};
-struct FyberSettings : NetworkPlacementSettings {};
-struct VungleSettings : NetworkPlacementSettings {};
+// The ad networks' sub-records are the advertising settings' own (framework/ads/ad_settings.h).
+struct AdColonySettings : NetworkPlacements {};
+struct FyberSettings : NetworkPlacements {};
+struct VungleSettings : NetworkPlacements {};
 
-struct AppLovinSettings {
-    // The deployment's SDK key. A secret of the deployment: never logged or shown.
-    std::string AppLovin_SDK_KEY = kPlaceholderSdkKey;
-    std::string AndroidInterstitialAdUnitId, AndroidRewardedAdUnitId, AndroidBannerAdUnitId;
-    std::string iosInterstitialAdUnitId, iosRewardedAdUnitId, iosBannerAdUnitId;
-
-    // A fresh record's key: 86 characters of the key's alphabet that plainly are not a real key.
-    static constexpr const char kPlaceholderSdkKey[] =
-        "PLACEHOLDER-sdk-key-of-the-cardelia-deployment_not-a-real-key_000000000000000000000000";
-    static_assert(sizeof kPlaceholderSdkKey - 1 == 86);
-};
+// A fresh AppLovin record's SDK key: 86 characters of the key's alphabet that plainly are not a real key.
+// The key is a secret of the deployment: never logged or shown.
+inline constexpr char kPlaceholderSdkKey[] =
+    "PLACEHOLDER-sdk-key-of-the-cardelia-deployment_not-a-real-key_000000000000000000000000";
+static_assert(sizeof kPlaceholderSdkKey - 1 == 86);
 
 struct AnalyticsSettings {
     std::vector<int> dayToTrackRetention{3, 7, 28};
