@@ -81,6 +81,18 @@ Node& LinkButton(Node& parent, const std::string& caption, float y, const std::s
     return node;
 }
 
+// The panel of a dialog: an outer frame that shrinks to fit short windows, and inside it the panel the
+// popup grows in (the two scales must not fight).
+Node& FittedPanel(Node& root, Vec2 size) {
+    Node& frame = root.AddChild("Frame");
+    kit::Place(frame, {0.5f, 0.5f}, {0, 0}, size);
+    frame.Add<ui::FitInParent>();
+    Node& panel = frame.AddChild("Panel");
+    kit::Stretch(panel);
+    panel.Add<platform::Image2D>().sprite = kit::PanelSprite(kPanelTop, kPanelBottom, 48);
+    return panel;
+}
+
 std::unique_ptr<ConsentDialogs>& TheDialogs() {
     static std::unique_ptr<ConsentDialogs> dialogs;
     return dialogs;
@@ -142,10 +154,7 @@ Node* ConsentDialogs::FindControl(const std::string& caption) const {
 
 void ConsentDialogs::ShowTerms(const platform::TermsDialogRequest& request) {
     Node& root = Open("TermsDialog");
-    Node& panel = root.AddChild("Panel");
-    kit::Place(panel, {0.5f, 0.5f}, {0, 0}, {kPanelWidth, 1080});
-    panel.Add<platform::Image2D>().sprite = kit::PanelSprite(kPanelTop, kPanelBottom, 48);
-    panel.Add<ui::FitInParent>();
+    Node& panel = FittedPanel(root, {kPanelWidth, 1080});
     Label(panel, "Title", "Terms of Service", -50, {kPanelWidth - 80, 90}, 64, kGold, true);
     Label(panel, "Info",
           "Welcome to " + platform::Application::ProductName() +
@@ -173,11 +182,8 @@ void ConsentDialogs::ShowTerms(const platform::TermsDialogRequest& request) {
 
 void ConsentDialogs::ShowConsent(const platform::ConsentDialogRequest& request) {
     Node& root = Open("ConsentDialog");
-    Node& panel = root.AddChild("Panel");
     float height = 560 + 330.0f * request.sections.size() + 70.0f * request.privacyLinks.size();
-    kit::Place(panel, {0.5f, 0.5f}, {0, 0}, {kPanelWidth, height});
-    panel.Add<platform::Image2D>().sprite = kit::PanelSprite(kPanelTop, kPanelBottom, 48);
-    panel.Add<ui::FitInParent>();
+    Node& panel = FittedPanel(root, {kPanelWidth, height});
     Label(panel, "Title", "Privacy Settings", -50, {kPanelWidth - 80, 90}, 64, kGold, true);
     float y = -170;
     for (const platform::ConsentSection& section : request.sections) {

@@ -154,7 +154,9 @@ platform::AudioClip NamedClip(const std::string& name) {
     return {};
 }
 
-void BuildStartupScene(platform::World& world) {
+} // namespace
+
+LogoSceneManager& BuildStartupScene(platform::World& world, std::optional<OrvikSettings> linked) {
     Node& root = world.CreateRoot("LogoSceneManager");
     auto& canvas = root.Add<platform::Canvas>();
     canvas.sortingOrder = kStartupSortingOrder;
@@ -182,6 +184,7 @@ void BuildStartupScene(platform::World& world) {
     root.Add<GDPRManager>();
     root.Add<TransparencyManager>();
     auto& manager = root.Add<LogoSceneManager>();
+    manager.settings_Zentu = std::move(linked);
     manager.backgroundImage = &backgroundImage;
     manager.logoImage = &logoImage;
     manager.Prepare();
@@ -208,7 +211,10 @@ void BuildStartupScene(platform::World& world) {
         co_await platform::Wait(0.3);
         self->PlayLogoSound();
     }(&event));
+    return manager;
 }
+
+namespace {
 
 void BuildManagers(Node& root) {
     const OrvikSettings* settings = FindOrvikSettings(root);
@@ -279,15 +285,12 @@ void LogoSceneManager::Awake() {
     instance = this;
     audioSource = &ownAudio_;
     platform::ScriptState::Add(kBootStateMember, BootState);
-    const OrvikSettings* s = settings();
-    if (!s) return;
-    Quorvel::PlayerPrefs::EnableEncryption(s->encryptedPlayerPrefs);
-    Prepare();
 }
 
 void LogoSceneManager::Prepare() {
     const OrvikSettings* s = settings();
     if (!s) return;
+    Quorvel::PlayerPrefs::EnableEncryption(s->encryptedPlayerPrefs);
     if (backgroundImage) {
         backgroundImage->enabled = false;
         if (auto sprite = NamedSprite(s->logoBackgroundSprite)) backgroundImage->sprite = sprite;
@@ -439,13 +442,21 @@ void RegisterStartupScene(StartupOptions options) {
     using platform::ConsentPackage;
     if (options.skipIntro && !options.regionGiven && !ConsentPackage::HadStoredAnswers())
         ConsentPackage::SetRegion(platform::ConsentRegion::Other);
-    platform::World::RegisterScene(kStartupSceneName, BuildStartupScene);
+    platform::World::RegisterScene(kStartupSceneName, [](platform::World& world) { BuildStartupScene(world); });
     platform::Templates::Register("Managers", BuildManagers);
     OrvikToast::RegisterTemplate();
     ConsentDialogs::Install();
     platform::ScriptCommands::Register("bootstate", [](platform::ScriptContext& context, const std::vector<std::string>& args) {
         if (!args.empty()) throw platform::ScriptError("bootstate takes no arguments");
-        context.PrintLine(platform::WriteJson(platform::Json{{kBootStateMember, BootState()}}));
+        // Without waiting for the game: the start-up's own state, the open consent dialog and the links opened.
+        ConsentDialogs* dialogs = ConsentDialogs::Installed();
+        context.PrintLine(platform::WriteJson(platform::Json{{kBootStateMember, BootState()},
+                                                             {"dialog", dialogs ? dialogs->OpenDialog() : ""},
+                                                             {"links", platform::Application::OpenedUrls()}}));
+    });
+    platform::ScriptCommands::Register("consentsettings", [](platform::ScriptContext&, const std::vector<std::string>& args) {
+        if (!args.empty()) throw platform::ScriptError("consentsettings takes no arguments");
+        ShowGdprSeleccionar();
     });
     platform::ScriptCommands::Register("toast", [](platform::ScriptContext&, const std::vector<std::string>& args) {
         if (args.size() != 1) throw platform::ScriptError("toast takes one message");

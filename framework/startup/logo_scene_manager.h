@@ -3,6 +3,7 @@
 #include "framework/startup/orvik_settings.h"
 #include "platform/audio.h"
 #include "platform/scene.h"
+#include "platform/world.h"
 
 #include <functional>
 #include <optional>
@@ -38,7 +39,8 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
-    // Puts the record's pictures and sound on the linked elements (Awake does it for those linked before).
+    // What the controller does on creation, once the scene has linked its parts: the store's security mode
+    // from the record, the record's pictures on the background and logo, the logo sound in the source.
     void Prepare();
 
     void LoadSplash();
@@ -93,6 +95,10 @@ struct StartupOptions {
     bool skipIntro = false;
     bool regionGiven = false; // --consent-region was given; it holds even when skipping
 };
+
+// Builds the start-up scene: the persistent controller object with its background, logo, version label
+// and consent managers. A linked record wins over the resource.
+LogoSceneManager& BuildStartupScene(platform::World& world, std::optional<OrvikSettings> linked = std::nullopt);
 
 // Registers the scene "Logo", the managers template and the script additions (`boot` state member).
 void RegisterStartupScene(StartupOptions options);

@@ -4,6 +4,7 @@
 #include "platform/raster/canvas.h"
 #include "platform/routine.h"
 #include "platform/templates.h"
+#include "platform/world.h"
 
 #include <algorithm>
 
@@ -15,7 +16,9 @@ namespace {
 
 constexpr float kSlideSeconds = 0.35f;
 constexpr float kHiddenOffset = -260.0f; // below the screen's bottom edge, scene units
-constexpr float kShownY = 150.0f;
+// Clear of the bottom control bars: they are taller on a phone held upright.
+constexpr float kShownYPortrait = 380.0f;
+constexpr float kShownYLandscape = 220.0f;
 
 platform::SpritePtr ToastSprite() {
     using namespace platform::raster;
@@ -80,7 +83,8 @@ void OrvikToast::SetShow(bool show) {
     Node* target = backgroundTransform ? backgroundTransform : nullptr;
     if (!target) return;
     UIAnimation::DestroyAllAnimations(*target);
-    UIAnimation& slide = UIAnimation::PositionY(*target, show ? kShownY : kHiddenOffset, kSlideSeconds);
+    UIAnimation& slide = UIAnimation::PositionY(*target, show ? (platform::Screen::Orientation() == platform::ScreenOrientation::Portrait ? kShownYPortrait : kShownYLandscape)
+                                                          : kHiddenOffset, kSlideSeconds);
     slide.style = show ? UIAnimation::Style::EaseOut : UIAnimation::Style::EaseIn;
     slide.Play();
 }
@@ -96,7 +100,7 @@ OrvikToast& OrvikToast::Build(Node& root) {
     bar.rect.anchorMin = bar.rect.anchorMax = {0.5f, 0.0f};
     bar.rect.pivot = {0.5f, 0.5f};
     bar.rect.anchoredPosition = {0, kHiddenOffset};
-    bar.rect.sizeDelta = {860, 120};
+    bar.rect.sizeDelta = {860, 150};
     auto& image = bar.Add<platform::Image2D>();
     image.sprite = ToastSprite();
     image.raycastTarget = false;

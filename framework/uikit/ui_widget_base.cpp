@@ -106,8 +106,9 @@ void Popup::Show() { Show({}, nullptr); }
 
 bool Popup::Show(const std::vector<std::string>& inData, PopupClosed closed) {
     if (!isInitialized) Initialize();
-    callback = std::move(closed);
+    // A panel that is not hidden keeps the callback of the show that brought it up.
     if (state != State::Hidden) return false;
+    callback = std::move(closed);
     state = State::Showing;
     node().SetActive(true);
     CG();
