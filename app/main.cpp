@@ -140,6 +140,8 @@ int Main(const app::Options& options) {
     bool namedDriver = audioDriver && std::string(audioDriver) != "dummy";
     if (!options.headless || namedDriver) Audio::Init();
     World::Get().LoadScene(options.testScene || !World::HasScene("Stage") ? "Test" : framework::kStartupSceneName);
+    // Skipped, the start-up is over before the first frame, so a script starts on the game.
+    if (skipIntro) framework::SkipStartup();
 
     int code = 0;
     if (!options.script.empty()) {

@@ -305,7 +305,7 @@ void LogoSceneManager::Prepare() {
 
 void LogoSceneManager::Start() {
     const OrvikSettings* s = settings();
-    if (!s) return;
+    if (!s || introSkipped_) return;
     if (!s->ToastPrefab.empty()) platform::Templates::Instantiate(s->ToastPrefab, node());
     if (s->sceneToLoad.empty()) return;
     if (Options().skipIntro) {
@@ -313,6 +313,19 @@ void LogoSceneManager::Start() {
         return;
     }
     Invoke(s->splashPanel.empty() ? "LoadGDPR" : "LoadSplash", s->animationTime);
+}
+
+void LogoSceneManager::SkipIntro() {
+    const OrvikSettings* s = settings();
+    if (!s || introSkipped_ || step_ != BootStep::Logo) return;
+    introSkipped_ = true;
+    if (!s->ToastPrefab.empty()) platform::Templates::Instantiate(s->ToastPrefab, node());
+    if (s->sceneToLoad.empty()) return;
+    LoadGDPR();
+}
+
+void SkipStartup() {
+    if (LogoSceneManager* manager = LogoSceneManager::instance) manager->SkipIntro();
 }
 
 void LogoSceneManager::OnDestroy() {

@@ -53,8 +53,12 @@ public:
     void Invoke(const std::string& step, double seconds);
 
     BootStep step() const { return step_; }
+    // The whole sequence at once, without waits or prompts (a skipped intro): called outside a frame it
+    // leaves the game's scene loaded when it returns.
+    void SkipIntro();
 
 private:
+    bool introSkipped_ = false;
     void RunStep(const std::string& step);
     BootStep step_ = BootStep::Logo;
     platform::NodeRef splash_;
@@ -99,6 +103,9 @@ struct StartupOptions {
 // Builds the start-up scene: the persistent controller object with its background, logo, version label
 // and consent managers. A linked record wins over the resource.
 LogoSceneManager& BuildStartupScene(platform::World& world, std::optional<OrvikSettings> linked = std::nullopt);
+
+// Runs the start-up controller's sequence at once (see LogoSceneManager::SkipIntro).
+void SkipStartup();
 
 // Registers the scene "Logo", the managers template and the script additions (`boot` state member).
 void RegisterStartupScene(StartupOptions options);

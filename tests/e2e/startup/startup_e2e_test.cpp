@@ -153,8 +153,8 @@ TEST(StartupEndToEnd, OutsideTheConsentRegionThereIsNoPrompt) {
 
 TEST(StartupEndToEnd, AScriptRunSkipsTheStartUpAndKeepsTheStoredAnswers) {
     Folder folder;
-    // The whole start-up is over within the first frame.
-    GameRun fresh = Game(folder, "frames 1\nbootstate\nstate\n");
+    // The whole start-up is over before the script's first command.
+    GameRun fresh = Game(folder, "bootstate\nstate\n");
     ASSERT_EQ(fresh.code, 0) << fresh.err;
     ASSERT_EQ(fresh.json.size(), 2u);
     EXPECT_EQ(fresh.json[0]["boot"]["step"], "game");
@@ -164,7 +164,7 @@ TEST(StartupEndToEnd, AScriptRunSkipsTheStartUpAndKeepsTheStoredAnswers) {
 
     GameRun answered = Game(folder, "wait 3.7\npress Decline\n", "--intro");
     ASSERT_EQ(answered.code, 0) << answered.err;
-    GameRun later = Game(folder, "frames 1\nbootstate\n");
+    GameRun later = Game(folder, "bootstate\n");
     ASSERT_EQ(later.code, 0) << later.err;
     EXPECT_EQ(later.json[0]["boot"]["consent"], Consent(1, 1, 1));
 }
