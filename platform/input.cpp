@@ -12,10 +12,11 @@ namespace platform {
 namespace {
 
 struct Event {
-    enum class Kind { Down, Up, Key } kind;
+    enum class Kind { Down, Up, Key, Move, Wheel } kind;
     Vec2 screen;
     int pointer = 0;
     std::string key;
+    float amount = 0.0f; // wheel steps
 };
 
 struct State {
@@ -24,6 +25,8 @@ struct State {
     std::map<int, NodeRef> pressed; // pointer -> node holding the handler that took the press
     std::map<int, NodeRef> pressedTarget; // pointer -> the raycast target that was hit
     uint64_t presses = 0;
+    float wheel = 0.0f;
+    Vec2 wheelAt;
 };
 
 State& S() {
@@ -89,6 +92,10 @@ void ForEachDrawnNode(const std::function<void(Node&)>& visit) {
 void Input::QueuePointerDown(Vec2 screen, int pointer) { S().queue.push_back({Event::Kind::Down, screen, pointer, {}}); }
 void Input::QueuePointerUp(Vec2 screen, int pointer) { S().queue.push_back({Event::Kind::Up, screen, pointer, {}}); }
 void Input::QueueKey(const std::string& name) { S().queue.push_back({Event::Kind::Key, {}, 0, name}); }
+void Input::QueuePointerMove(Vec2 screen, int pointer) { S().queue.push_back({Event::Kind::Move, screen, pointer, {}}); }
+void Input::QueueWheel(float steps, Vec2 screen) { S().queue.push_back({Event::Kind::Wheel, screen, 0, {}, steps}); }
+float Input::WheelSteps() { return S().wheel; }
+Vec2 Input::WheelPosition() { return S().wheelAt; }
 
 Node* Input::HitTest(Vec2 screen) {
     // Outside a letterboxed area nothing is shown, so nothing there takes a press.
@@ -122,6 +129,21 @@ void Input::Dispatch() {
     for (const auto& e : events) {
         switch (e.kind) {
         case Event::Kind::Key: S().keysDown.insert(e.key); break;
+        case Event::Kind::Wheel:
+            S().wheel += e.amount;
+            S().wheelAt = e.screen;
+            break;
+        case Event::Kind::Move: {
+            auto held = S().pressed.find(e.pointer);
+            if (held == S().pressed.end()) break;
+            NodePtr holder = held->second.lock();
+            if (!holder || holder->IsDestroyed()) break;
+            PointerHandler* handler = HandlerOn(*holder);
+            if (!handler) break;
+            Vec2 scene = holder->ScreenToScene(e.screen);
+            Contained([&] { handler->OnPointerDrag(scene); });
+            break;
+        }
         case Event::Kind::Down: {
             Node* target = HitTest(e.screen);
             Node* holder = target ? HandlerNode(target) : nullptr;
@@ -154,7 +176,10 @@ void Input::Dispatch() {
 }
 
 bool Input::GetKeyDown(const std::string& name) { return S().keysDown.count(name) != 0; }
-void Input::EndFrame() { S().keysDown.clear(); }
+void Input::EndFrame() {
+    S().keysDown.clear();
+    S().wheel = 0.0f;
+}
 
 void Input::Clear() {
     S().queue.clear();
@@ -162,6 +187,7 @@ void Input::Clear() {
     S().pressed.clear();
     S().pressedTarget.clear();
     S().presses = 0;
+    S().wheel = 0.0f;
 }
 
 } // namespace platform

@@ -17,6 +17,13 @@ public:
     static void QueuePointerDown(Vec2 screen, int pointer = 0);
     static void QueuePointerUp(Vec2 screen, int pointer = 0);
     static void QueueKey(const std::string& name);
+    // A move of a held pointer; the handler that took its press gets OnPointerDrag.
+    static void QueuePointerMove(Vec2 screen, int pointer = 0);
+    // Mouse wheel turns (positive: away from the player, which scrolls a page up) at a screen point.
+    static void QueueWheel(float steps, Vec2 screen);
+    // Wheel steps turned during this frame, and where the pointer was.
+    static float WheelSteps();
+    static Vec2 WheelPosition();
     // Delivers what is queued; the frame loop calls it first thing in a frame.
     static void Dispatch();
     // Keys pressed during this frame, by SDL key name ("Escape", "Space", "U"); Escape is the back key.

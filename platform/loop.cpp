@@ -135,6 +135,21 @@ void Loop::PumpEvents() {
             Input::QueuePointerUp({e.tfinger.x * Screen::windowWidth, e.tfinger.y * Screen::windowHeight},
                                   static_cast<int>(e.tfinger.fingerId % 1000) + 1);
             break;
+        case SDL_MOUSEMOTION:
+            if (!mouseAsTouch && e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+                Input::QueuePointerMove({e.motion.x * kx, e.motion.y * ky}, 0);
+            break;
+        case SDL_FINGERMOTION:
+            Input::QueuePointerMove({e.tfinger.x * Screen::width, e.tfinger.y * Screen::height},
+                                    static_cast<int>(e.tfinger.fingerId % 1000) + 1);
+            break;
+        case SDL_MOUSEWHEEL: {
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            float steps = static_cast<float>(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+            Input::QueueWheel(steps, {mx * kx, my * ky});
+            break;
+        }
         case SDL_KEYDOWN:
             if (!e.key.repeat) Input::QueueKey(SDL_GetKeyName(e.key.keysym.sym));
             break;

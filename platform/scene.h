@@ -86,6 +86,8 @@ public:
     virtual void OnPointerUp(Vec2 /*scene position*/) {}
     // After OnPointerUp, when the release happened over the same object.
     virtual void OnPointerClick(Vec2 /*scene position*/) {}
+    // While the press is held, each time the pointer moves (delivered to the object that took the press).
+    virtual void OnPointerDrag(Vec2 /*scene position*/) {}
 };
 
 class Node : public std::enable_shared_from_this<Node> {

@@ -27,7 +27,10 @@ void GameFlowDispatcher::FromManagerToCalendar() {
 
 void GameFlowDispatcher::FromManagerToMenu() { storage::GameSettings::Instance().isMenu = true; }
 
-void GameFlowDispatcher::FromManagerToSettings() { storage::GameSettings::Instance().isMenu = false; }
+void GameFlowDispatcher::FromManagerToSettings() {
+    storage::GameSettings::Instance().isMenu = false;
+    if (showSettings) showSettings();
+}
 
 void GameFlowDispatcher::FromCalendarToGame() {
     storage::GameSettings& settings = storage::GameSettings::Instance();

@@ -22,6 +22,8 @@ public:
     StageManager* stageManager = nullptr;
     // Opens the calendar window; the calendar layer sets it when the scene is built.
     std::function<void()> showCalendar;
+    // Opens the settings window; the window layer sets it when the scene is built.
+    std::function<void()> showSettings;
 
     // Deals the first game once the stage manager has started (it is created, and so starts, first).
     void Start() override;

@@ -373,7 +373,11 @@ bool HUDController::IsIpadBanner() { return platform::Device::Model().rfind("iPa
 
 void HUDController::OnMenuButton() {
     if (managerCardActions) managerCardActions->OnClickAnywhere();
+    // Leaving a daily challenge goes to the calendar instead of the menu.
+    bool daily = Settings().isCalendarGame;
     if (managerHUD) managerHUD->OnBackToMenuPressed();
+    if (daily) return;
+    if (PopUpManager* manager = PopUpManager::Instance()) manager->ShowMenu();
 }
 
 void HUDController::OnOptionsButton() {

@@ -188,6 +188,10 @@ void PopUpManager::ShowStats() {
 void PopUpManager::ShowSettings() {
     WarmSound();
     Open(Windows().SettingsPref, Direction::FromUp, Counted::Yes, {}); }
+void PopUpManager::ShowMenu() {
+    WarmSound();
+    Open(popup_messages::kMenuTemplate, Direction::FromDown, Counted::Yes, {});
+}
 void PopUpManager::ShowCardBack(std::function<void()> callback) {
     WarmSound();
     Open(Windows().CardBackPref, Direction::FromLeft, Counted::Yes, std::move(callback));
@@ -199,6 +203,10 @@ void PopUpManager::ShowCardFace(std::function<void()> callback) {
 void PopUpManager::ShowPlayBackground(std::function<void()> callback) {
     WarmSound();
     Open(Windows().PlayBackgroundPref, Direction::FromLeft, Counted::Yes, std::move(callback));
+}
+void PopUpManager::ShowManual() {
+    WarmSound();
+    Open(Windows().ManualPref, Direction::FromRight, Counted::Yes, {});
 }
 void PopUpManager::ShowRule() {
     WarmSound();

@@ -92,9 +92,13 @@ public:
     void ShowCenter();
     void ShowStats();
     void ShowSettings();
+    // The main menu (its own template, beside the record's windows).
+    void ShowMenu();
     void ShowCardBack(std::function<void()> callback);
     void ShowCardFace(std::function<void()> callback);
     void ShowPlayBackground(std::function<void()> callback);
+    // The help panel with its pages and the review entry.
+    void ShowManual();
     void ShowRule();
     void ShowControl();
     void ShowScoring();
@@ -129,6 +133,7 @@ private:
 namespace popup_messages {
 inline constexpr const char* kWindowsCount = "windowsCount ";
 inline constexpr const char* kOrigin = "origin : ";
+inline constexpr const char* kMenuTemplate = "MenuPref";
 } // namespace popup_messages
 
 } // namespace ui

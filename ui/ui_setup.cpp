@@ -8,10 +8,12 @@
 #include "platform/input.h"
 #include "platform/script.h"
 #include "platform/templates.h"
+#include "session/game_flow_dispatcher.h"
 #include "session/stage_context.h"
 #include "storage/sound.h"
 #include "ui/hud_controller.h"
 #include "ui/pop_up_manager.h"
+#include "ui/rate_us_controller.h"
 #include "ui/ads_facade.h"
 #include "ui/result_button.h"
 #include "ui/smart_orientation_hud.h"
@@ -115,6 +117,12 @@ void BuildStageUi(platform::World& world) {
     auto& manager = windowCanvas.Add<PopUpManager>();
     manager.holder = &holder;
     windowCanvas.Add<BackScreen>();
+    if (session::GameFlowDispatcher* dispatcher = session::GameFlowDispatcher::instance)
+        dispatcher->showSettings = [] {
+            if (PopUpManager* windows = PopUpManager::Instance()) windows->ShowSettings();
+        };
+    // The review prompt counts this start of the game scene.
+    windowCanvas.AddChild(RateUsController::kObjectName).Add<RateUsController>();
 }
 
 platform::Json UiState() {

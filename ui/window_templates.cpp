@@ -8,6 +8,7 @@
 #include "ui/pop_up_manager.h"
 #include "ui/result_button.h"
 #include "ui/result_window_screen.h"
+#include "ui/settings_windows.h"
 #include "ui/stats_screen.h"
 #include "ui/ui_kit.h"
 
@@ -221,17 +222,8 @@ void RegisterWindowTemplates() {
     using Builder = platform::Templates::Builder;
     auto titled = [](std::string title) -> Builder { return [title](Node& root) { TitledPanel(root, title); }; };
     const std::vector<std::pair<std::string, Builder>> windows = {
-        {w.CenterPref, titled("MENU")},
         {w.StatsPref, StatsWindow},
-        {w.SettingsPref, titled("SETTINGS")},
-        {w.CardBackPref, titled("CARD BACKS")},
-        {w.PlayBackgroundPref, titled("TABLES")},
-        {w.ManualPref, titled("HELP")},
-        {w.RulePref, titled("RULES")},
-        {w.ControlPref, titled("CONTROLS")},
-        {w.ScoringPref, titled("SCORING")},
         {w.DailyPref, titled("DAILY")},
-        {w.TipsPref, titled("TIPS")},
         {w.ResultPref, ResultWindow},
         {w.ScrollPref, ScrollWindow},
         {w.DialogPref, DialogWindow},
@@ -240,10 +232,10 @@ void RegisterWindowTemplates() {
         {w.EarnMedalPref, EarnMedalWindow},
         {w.CalendarPref, titled("DAILY CHALLENGE")},
         {w.WinPref, WinWindow},
-        {w.CardFacePref, titled("CARD FACES")},
     };
     for (const auto& [name, builder] : windows)
         if (!name.empty()) platform::Templates::Register(name, builder);
+    RegisterSettingsWindows();
 }
 
 } // namespace ui

@@ -237,6 +237,10 @@ TEST_F(HudTest, StatusTextsOwnSeparateSharesOfTheBar) {
 TEST_F(HudTest, MenuOptionsAndDaily) {
     storage::GameSettings::Instance().isClearAllMode = true;
     Press("menu");
+    // The menu opens over the table; it is closed again so the next controls can be reached.
+    EXPECT_THAT(Windows(), ElementsAre("MenuPref"));
+    manager->Close();
+    Frames(30);
     Press("options");
     Press("daily");
     EXPECT_THAT(stage.calls, ElementsAre("ClickAnywhere", "BackToMenu", "ClickAnywhere", "Options", "Daily"));
