@@ -35,13 +35,9 @@ RateUsController& RateUsController::Instance() {
     return holder.Add<RateUsController>();
 }
 
-RateUsController::RateUsController() : androidAppId(CARDELIA_STORE_ID) { instance_ = this; }
+RateUsController::RateUsController() : androidAppId(CARDELIA_STORE_ID) {}
 
-RateUsController::~RateUsController() { OnDestroy(); }
-
-void RateUsController::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
-}
+void RateUsController::OnDestroy() { instanceView_.Release(); }
 
 void RateUsController::Start() { platform::StartRoutine(this, LaunchRoutine(node().Ref())); }
 

@@ -2,6 +2,7 @@
 
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 #include <cstdint>
 #include <string>
@@ -35,7 +36,6 @@ public:
     static bool Exists() { return instance_ != nullptr; }
 
     RateUsController();
-    ~RateUsController() override;
     void OnDestroy() override;
     // Counts this start and then decides whether to ask.
     void Start() override;
@@ -54,6 +54,7 @@ public:
 private:
     static platform::Routine LaunchRoutine(platform::NodeRef self);
     static inline RateUsController* instance_ = nullptr;
+    platform::ScopedInstance<RateUsController> instanceView_{instance_, this};
 };
 
 namespace rate_texts {

@@ -59,13 +59,7 @@ int ClampPictureIndex(int index, int count, const char* what) {
     return index;
 }
 
-SettingsScreen::SettingsScreen() { instance = this; }
-
-SettingsScreen::~SettingsScreen() { OnDestroy(); }
-
-void SettingsScreen::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void SettingsScreen::OnDestroy() { instanceView_.Release(); }
 
 void SettingsScreen::Start() {
     Init();

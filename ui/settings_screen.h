@@ -2,6 +2,7 @@
 
 #include "platform/json.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 #include <array>
 #include <cstdint>
@@ -32,8 +33,6 @@ public:
 
     static inline SettingsScreen* instance = nullptr; // the open window, if any
 
-    SettingsScreen();
-    ~SettingsScreen() override;
     void OnDestroy() override;
     // When the window opens.
     void Start() override;
@@ -74,6 +73,7 @@ public:
 
 private:
     void TryToPlaySound(bool value);
+    platform::ScopedInstance<SettingsScreen> instanceView_{instance, this};
 };
 
 // Builds the settings window's template.
