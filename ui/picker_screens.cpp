@@ -88,8 +88,10 @@ void PickerScreen::SpawnPanels(const std::vector<platform::SpritePtr>& pictures)
         panelControl.push_back(control);
     }
     // The panel fits its entries.
-    if (Node* panel = parentConteinerRT->parent())
+    if (Node* panel = parentConteinerRT->parent()) {
         panel->rect.sizeDelta = {std::max(760.0f, areaW + 120.0f), kTop + areaH + kBottom};
+        if (Node* title = panel->Find("Title")) title->rect.sizeDelta.x = panel->rect.sizeDelta.x - 80.0f;
+    }
     if (int current = Current(); current >= 0) panelControl[static_cast<size_t>(current)]->ShowMarks(true);
 }
 

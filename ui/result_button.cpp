@@ -63,12 +63,19 @@ void RegisterResultButtonTemplate() {
 
 std::vector<ResultButtonIniter*> BuildButtons(platform::Node& row, const std::vector<ResultButtonData>& models) {
     std::vector<ResultButtonIniter*> buttons;
+    // Buttons 300 wide, 320 apart; more than the row holds share its width and shrink to fit.
     float width = 320.0f;
+    float scale = 1.0f;
+    float room = row.rect.sizeDelta.x;
+    if (!models.empty() && room > 0.0f && width * static_cast<float>(models.size()) > room) {
+        width = room / static_cast<float>(models.size());
+        scale = (width - 20.0f) / 300.0f;
+    }
     float start = -(static_cast<float>(models.size()) - 1.0f) * width * 0.5f;
     for (size_t i = 0; i < models.size(); ++i) {
         platform::Node* node = platform::Templates::Instantiate(kResultButtonTemplate, row);
         if (!node) break;
-        node->rect.scale = {1, 1};
+        node->rect.scale = {scale, scale};
         node->rect.anchoredPosition = {start + width * static_cast<float>(i), 0};
         auto* button = node->Get<ResultButtonIniter>();
         button->data = models[i];
