@@ -208,6 +208,7 @@ inline constexpr const char* kNewGame = "New Game";
 inline constexpr const char* kContinue = "Continue";
 inline constexpr const char* kTotalScore = "Total Score";
 inline constexpr const char* kNoHints = "No more moves";
+inline constexpr const char* kTapToSkip = "Tap to skip";
 } // namespace hud_texts
 
 } // namespace ui

@@ -232,6 +232,9 @@ void RegisterHudTemplate() {
         hud.landSpaceLayout = &BuildLayout(root, hud, false);
         BuildNewGameMenu(root, hud);
         hud.triggerFull = &Trigger(root, "TriggerFull", hud);
+        // While the whole screen waits for a tap (the win splash and the celebration), it says so.
+        Node& skip = kit::AddText(*hud.triggerFull, "TapToSkip", hud_texts::kTapToSkip, 44, {1, 1, 1, 0.85f}, true);
+        kit::Place(skip, {0.5f, 0.0f}, {0, 150}, {700, 70});
         hud.ResetStatusBars();
         hud.ApplyOrientation();
         hud.UpdateGameMode();

@@ -127,8 +127,24 @@ void WinWindow(Node& root) {
     burst.sizeMin = 10;
     burst.sizeMax = 28;
     burst.colors = {Color::Rgb(0xffd54a), Color::Rgb(0xffffff), Color::Rgb(0xff8a3d), Color::Rgb(0x7fd3ff)};
-    // Narrower than the narrowest phone, so the caption keeps a margin to the screen edges.
-    Label(root, "Caption", "YOU WIN!", {0.5f, 0.5f}, {0, 40}, {880, 200}, 150, kGold, true);
+    // Light bursting from behind the title, which is drawn in the game's own gold serif; the caption text
+    // stays as the window's words but the picture is what shows. Narrower than the narrowest phone, so the
+    // title keeps a margin to the screen edges.
+    Node& light = root.AddChild("Light");
+    kit::Place(light, {0.5f, 0.5f}, {0, 40}, {1100, 1100});
+    auto& lightImage = light.Add<platform::Image2D>();
+    lightImage.sprite = board::art::FindArt("burst/light");
+    lightImage.raycastTarget = false;
+    light.SetAsFirstSibling();
+    backdrop.SetAsFirstSibling();
+    Node& title = root.AddChild("Title");
+    kit::Place(title, {0.5f, 0.5f}, {0, 40}, {880, 200});
+    auto& titleImage = title.Add<platform::Image2D>();
+    titleImage.sprite = board::art::FindArt("title/win");
+    titleImage.preserveAspect = true;
+    titleImage.raycastTarget = false;
+    if (Text* caption = Label(root, "Caption", "YOU WIN!", {0.5f, 0.5f}, {0, 40}, {880, 200}, 150, kGold, true))
+        caption->enabled = !titleImage.sprite;
     auto& screen = root.Add<WinWindowsScreen>();
     screen.winEffect = &burst;
 }

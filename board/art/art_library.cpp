@@ -39,6 +39,8 @@ SpritePtr FindArt(const std::string& name) {
     auto p = Split(name);
     size_t n = p.size();
     if (n == 1 && p[0] == "title") return Sprite::Make(name, [](int w, int h) { return PaintTitle(w, h); }, 3.2f);
+    if (name == "title/win") return Sprite::Make(name, [](int w, int h) { return PaintWinTitle(w, h); }, 4.4f);
+    if (name == "burst/light") return Sprite::Make(name, [](int w, int h) { return PaintLightBurst(w, h); }, 1.0f);
     if (n == 3 && p[0] == "card" && p[1] == "blank" && KnownFaceStyle(p[2]))
         return Sprite::Make(name, [s = p[2]](int w, int h) { return PaintBlankCard(s, w, h); }, kCardAspect);
     if (n == 3 && p[0] == "suit" && KnownFaceStyle(p[1])) {

@@ -57,6 +57,8 @@ Image PaintButton(const std::string& skin, int w, int h);
 Image PaintLockBadge(int w, int h); // the recycle badge once no recycle is left
 Image PaintDigit(char c, int w, int h); // '0'..'9' and '+'
 Image PaintTitle(int w, int h);
+Image PaintWinTitle(int w, int h);   // "You win!" in the title's gold serif
+Image PaintLightBurst(int w, int h); // rays of warm light behind the win title
 
 // Deterministic value noise in [0, 1] (smooth between integer lattice points).
 float Noise(float x, float y, uint32_t seed);

@@ -173,4 +173,39 @@ Image PaintTitle(int w, int h) {
     return image;
 }
 
+Image PaintWinTitle(int w, int h) {
+    Image image(w, h);
+    Canvas c(image);
+    Box box{w * 0.03f, h * 0.1f, w * 0.94f, h * 0.8f};
+    // The game's own type: the gold serif of its title, on a soft dark shadow.
+    Image shadow(w, h);
+    Canvas sc(shadow);
+    DrawTextInBox(sc, "You win!", box, Paint::Solid(Hex(0x000000, 0.75f)), {.face = FontFace::SerifBold});
+    Blur(shadow, std::max(1.0f, h * 0.05f));
+    c.DrawImage(shadow, 0, static_cast<int>(std::lround(h * 0.03f)));
+    DrawTextInBox(c, "You win!", box,
+                  Paint::Linear({0, box.y}, {0, box.Bottom()}, {{0, Hex(0xFFF6D0)}, {0.55f, Hex(0xF3C74F)}, {1, Hex(0xD99A1E)}}),
+                  {.face = FontFace::SerifBold});
+    return image;
+}
+
+Image PaintLightBurst(int w, int h) {
+    Image image(w, h);
+    Canvas c(image);
+    Vec2 centre{w * 0.5f, h * 0.5f};
+    float reach = std::max(w, h) * 0.7f;
+    // Sixteen soft rays of warm light around a glow, fading out towards the edges.
+    Path rays;
+    for (int i = 0; i < 16; ++i) {
+        float a0 = 3.14159265f * 2.0f * i / 16.0f, a1 = a0 + 3.14159265f / 22.0f;
+        rays.AddPolygon({centre, {centre.x + std::cos(a0) * reach, centre.y + std::sin(a0) * reach},
+                         {centre.x + std::cos(a1) * reach, centre.y + std::sin(a1) * reach}});
+    }
+    c.Fill(rays, Paint::Radial(centre, {reach * 0.72f, reach * 0.72f},
+                               {{0, Hex(0xFFF2B0, 0.55f)}, {0.6f, Hex(0xFFD54A, 0.18f)}, {1, Hex(0xFFD54A, 0.0f)}}));
+    c.Fill(Path().AddEllipse(centre, {w * 0.32f, h * 0.32f}),
+           Paint::Radial(centre, {w * 0.32f, h * 0.32f}, {{0, Hex(0xFFF8D8, 0.5f)}, {1, Hex(0xFFF8D8, 0.0f)}}));
+    return image;
+}
+
 } // namespace board::art

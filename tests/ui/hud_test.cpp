@@ -291,6 +291,20 @@ TEST_F(HudTest, LayoutFollowsOrientationAndHidesDuringTheWin) {
     EXPECT_TRUE(hud->landSpaceLayout->activeSelf());
 }
 
+TEST_F(HudTest, WhileTheWholeScreenWaitsForATapItSaysTapToSkip) {
+    platform::Node* skip = hud->triggerFull->FindDescendant("TapToSkip");
+    ASSERT_NE(skip, nullptr);
+    EXPECT_FALSE(skip->ActiveInHierarchy());
+    hud->setTrigger(true, [] {});
+    ASSERT_TRUE(skip->ActiveInHierarchy());
+    ASSERT_NE(skip->text(), nullptr);
+    EXPECT_EQ(skip->text()->text, hud_texts::kTapToSkip);
+    // Read as a caption, not a control: taps anywhere still reach the trigger.
+    EXPECT_FALSE(skip->text()->raycastTarget);
+    hud->HideInputBlockers();
+    EXPECT_FALSE(skip->ActiveInHierarchy());
+}
+
 TEST_F(HudTest, TriggersRunTheirActionUntilHidden) {
     int taps = 0;
     hud->setTrigger(true, [&] { ++taps; });
