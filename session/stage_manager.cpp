@@ -140,7 +140,9 @@ void StageManager::InitViewer() {
 }
 
 void StageManager::OnRestartGame() {
-    if (!solitaire) return;
+    // While a new deal waits for the end of the frame, the board holds no cards of the old one: the deal
+    // about to be laid out is already the restarted game.
+    if (!solitaire || IsDealPending()) return;
     managerLogic->InitScoring();
     InitHUD();
     solitaire->Restart();

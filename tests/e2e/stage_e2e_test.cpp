@@ -27,6 +27,7 @@ constexpr int SuitOf(int id) { return (id - 1) / 13; }
 struct StageRun {
     int code = -1;
     std::vector<Json> states;
+    std::vector<std::string> log; // the other lines of standard output (the script command `log`)
     std::string err;
     fs::path dataDir;
 };
@@ -53,6 +54,7 @@ StageRun RunStage(const std::string& script, int seed = 1) {
         if (!line.empty() && line.back() == '\n') {
             line.pop_back();
             if (auto json = platform::ParseJson(line)) run.states.push_back(*json);
+            else run.log.push_back(line);
             line.clear();
         }
     }
@@ -487,6 +489,23 @@ TEST(StageEndToEnd, RestartDealsTheSameLayoutAgain) {
         EXPECT_EQ(again["undo"], 0);
         EXPECT_EQ(again["stockRunsLeft"], first["stockRunsLeft"]);
         EXPECT_EQ(again["indexClearRow"], 6);
+    }
+}
+
+// A restart asked in the same frame as a new deal (before the new cards exist) lays out that new deal once,
+// with nothing logged as an error; the table at rest is a whole fresh deal.
+TEST(StageEndToEnd, ARestartInTheFrameOfANewDealLaysOutThatDeal) {
+    for (const char* restart : {"restart", "key Backspace"}) {
+        StageRun run = RunStage(std::string("idle\nnewgame winning\n") + restart + "\nidle\nlog\nstate\n", 3);
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.states.size(), 1u) << restart;
+        for (const std::string& line : run.log) EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << restart << ": " << line;
+        const Json& dealt = run.states[0];
+        std::vector<int> slots = SlotIds(dealt);
+        EXPECT_EQ(std::count(slots.begin(), slots.end(), 0), 0) << restart << ": every slot holds a card";
+        EXPECT_EQ(dealt["stock"].size(), 24u) << restart;
+        EXPECT_EQ(dealt["undo"], 0) << restart;
+        EXPECT_EQ(dealt["mode"], "WINNING") << restart;
     }
 }
 
