@@ -8,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    auto value = platform::ParseJson(text, &error);
+    auto value = platform::ParseJson(text);
     if (!value) return 0;
     std::string written = platform::WriteJson(*value);
     auto again = platform::ParseJson(written);
