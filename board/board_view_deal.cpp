@@ -112,6 +112,8 @@ void SolitaireStageViewHelperClass::DealCard(std::function<void()> callback) {
 }
 
 platform::Routine SolitaireStageViewHelperClass::DealRoutine(std::function<void()> callback) {
+    // The deal takes its cards from the stock's top: a draw before it is over would take one of them.
+    clickMoveCard = false;
     // The first deal of the scene comes with the scene itself and is dealt in silence.
     if (!firstDeal) Sound().StartNew();
     firstDeal = false;

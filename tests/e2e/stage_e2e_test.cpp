@@ -509,6 +509,45 @@ TEST(StageEndToEnd, ARestartInTheFrameOfANewDealLaysOutThatDeal) {
     }
 }
 
+// The cards of the table by pile: every card id on the pyramid, the stock, the waste and the removed pile.
+std::vector<int> CardsOnTable(const Json& state) {
+    std::vector<int> ids;
+    for (const Json& slot : state["slots"])
+        if (!slot["id"].is_null()) ids.push_back(slot["id"].get<int>());
+    for (const char* pile : {"stock", "waste", "removed"})
+        for (const Json& id : state[pile]) ids.push_back(id.get<int>());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// A draw pressed while a deal is still taking its cards from the stock does nothing: the deal lays out all
+// its cards, and the table at rest is the dealt layout, whole.
+TEST(StageEndToEnd, ADrawDuringTheDealDoesNothing) {
+    std::vector<int> all(52);
+    for (int i = 0; i < 52; ++i) all[static_cast<size_t>(i)] = i + 1;
+    // Once the deal's input blocker is up the draw button cannot be reached, but the keys still can.
+    struct Case {
+        const char* deal;
+        const char* press;
+    };
+    for (const Case& c : {Case{"restart", "draw"}, Case{"newgame winning\nframes 2", "draw"},
+                          Case{"newgame random\nframes 30", "key Space"}, Case{"restart\nframes 50", "key D"}}) {
+        const std::string deal = std::string(c.deal) + " / " + c.press;
+        StageRun run = RunStage(std::string("idle\nstate\n") + c.deal + "\n" + c.press + "\nidle\nstate\nundo\nidle\nstate\n", 3);
+        ASSERT_EQ(run.code, 0) << deal << ": " << run.err;
+        ASSERT_EQ(run.states.size(), 3u) << deal;
+        for (const Json& state : run.states) EXPECT_EQ(CardsOnTable(state), all) << deal;
+        const Json& dealt = run.states[1];
+        std::vector<int> slots = SlotIds(dealt);
+        EXPECT_EQ(std::count(slots.begin(), slots.end(), 0), 0) << deal << ": every slot holds a card";
+        EXPECT_EQ(dealt["stock"].size(), 24u) << deal;
+        EXPECT_TRUE(dealt["waste"].empty()) << deal;
+        EXPECT_EQ(dealt["undo"], 0) << deal;
+        EXPECT_EQ(SlotIds(run.states[2]), slots) << deal;
+        EXPECT_EQ(run.states[2]["stock"], dealt["stock"]) << deal;
+    }
+}
+
 struct ErrorCase {
     std::string script;
     std::string message;
