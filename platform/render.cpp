@@ -49,6 +49,8 @@ bool InitVideo(bool headless) {
 namespace {
 
 constexpr int kMaxTexture = 4096;
+// Pixels a painted picture may differ from the size asked for and still be copied one to one.
+constexpr int kPaintSlack = 3;
 constexpr uint64_t kEvictAfterFrames = 180;
 
 struct CachedTexture {
@@ -313,7 +315,9 @@ struct Renderer::Impl {
         auto it = sprites.find(std::make_tuple(image.sprite.get(), std::max(1, p.pixelW), std::max(1, p.pixelH)));
         if (it == sprites.end() || it->second.first.expired() || !it->second.second.opaque) return false;
         const CachedTexture& tex = it->second.second;
-        if (tex.width != std::max(1, p.pixelW) || tex.height != std::max(1, p.pixelH)) return false;
+        if (std::abs(tex.width - std::max(1, p.pixelW)) > kPaintSlack ||
+            std::abs(tex.height - std::max(1, p.pixelH)) > kPaintSlack)
+            return false;
         // Where DrawImage puts it: whole pixels at the painted size, centred on the rectangle.
         long x = std::lround(p.dst.x + (p.dst.w - tex.width) * 0.5f);
         long y = std::lround(p.dst.y + (p.dst.h - tex.height) * 0.5f);
@@ -383,8 +387,10 @@ struct Renderer::Impl {
         bool cover = tex->opaque && a == 255;
         SDL_SetTextureBlendMode(tex->texture, cover ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         bool unrotated = p.flip == SDL_FLIP_NONE && std::fabs(std::fmod(p.angle, 360.0)) < 0.01;
-        // A picture made at a size of its own (not painted for this one) is scaled to the rectangle.
-        bool paintedForIt = tex->width == std::max(1, paintW) && tex->height == std::max(1, paintH);
+        // A picture painted for this rectangle (painters that keep their own aspect may give a pixel or two
+        // more or less) is copied one to one; one made at a size of its own is scaled to the rectangle.
+        bool paintedForIt = std::abs(tex->width - std::max(1, paintW)) <= kPaintSlack &&
+                            std::abs(tex->height - std::max(1, paintH)) <= kPaintSlack;
         if (unrotated && !paintedForIt) {
             SDL_RenderCopyF(renderer, tex->texture, partial ? &src : nullptr, &p.dst);
         } else if (unrotated) {
