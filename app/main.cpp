@@ -13,6 +13,7 @@
 #include "framework/ads/app_lovin_manager.h"
 #include "framework/startup/gdpr_manager.h"
 #include "framework/startup/logo_scene_manager.h"
+#include "ui/settings_screen.h"
 #include "ui/ui_setup.h"
 #include "storage/game_progress.h"
 #include "storage/player_prefs.h"
@@ -88,6 +89,9 @@ int Main(const app::Options& options) {
     app::RegisterTestScene();
     storage::RegisterScriptCommands();
     ui::RegisterUi();
+    // The settings window's "Privacy" entry opens the consent choices where the consent rules apply.
+    ui::SettingsScreen::showConsent = framework::ShowGdprSeleccionar;
+    ui::SettingsScreen::consentApplies = ConsentPackage::IsApplicable;
     calendar::RegisterCalendar();
     board::RegisterStageScene({.crossCheck = options.crossCheck,
                                .buildHud =

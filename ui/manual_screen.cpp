@@ -80,7 +80,7 @@ const HelpPage& ControlsPage() {
          "# Buttons",
          "Menu opens the main menu. Options opens the settings. Daily opens the daily challenges. New Game "
          "offers a winning deal, a random shuffle, restarting this game and the statistics. Hint shows a "
-         "possible move. Undo takes the last move back. The arrow hides or shows the bottom bar.",
+         "possible move. Undo takes the last move back. Panel hides or shows the bottom bar.",
          "# Keyboard",
          "Space or D: draw from the stock.\nU: undo.\nH: show a hint.\nN: deal a new winning deal.\nR: deal a "
          "random shuffle.\nBackspace: restart this game.\nEscape: close the top window; with no window open, "

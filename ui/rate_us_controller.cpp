@@ -4,9 +4,11 @@
 #include "platform/device.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
+#include "ui/dialog_window_screen.h"
 #include "ui/pop_up_manager.h"
 #include "ui/result_button.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #ifndef CARDELIA_STORE_ID
@@ -93,6 +95,10 @@ void RateUsController::PopUpReviewApp(bool enableLaterButton) {
         manager->ShowDialog(rate_texts::kTitle, rate_texts::kMessage,
                             {{rate_texts::kOk, 1, on(&RateUsController::OnRate)},
                              {rate_texts::kClose, 2, on(&RateUsController::OnLater)}});
+    // The message's longest line is wider than the dialog's usual text; a little smaller it keeps whole.
+    if (platform::Node* top = manager->TopWindow())
+        if (auto* dialog = top->Get<DialogWindowScreen>(); dialog && dialog->infoData == rate_texts::kMessage)
+            if (dialog->infoText) dialog->infoText->fontSize = std::min(dialog->infoText->fontSize, 38.0f);
 }
 
 namespace {

@@ -283,6 +283,10 @@ void SettingsScreen::OnBack() {
     }
 }
 
+void SettingsScreen::OnPrivacy() {
+    if (showConsent) showConsent();
+}
+
 void SettingsScreen::PopUpCalendarWarning() {
     if (PopUpManager* manager = Windows())
         manager->ShowDialog(settings_texts::kCalendarTitle, settings_texts::kCalendarMessage,
@@ -393,9 +397,10 @@ Node& Mark(Node& choice) {
 Node& Cover(Node& choice) {
     Node& cover = choice.AddChild("Cover");
     kit::Stretch(cover);
-    cover.rect.sizeDelta = {-8, -8};
     auto& image = cover.Add<platform::Image2D>();
-    image.color = {0.05f, 0.08f, 0.12f, 0.55f};
+    // The button's own shape, darkened.
+    if (auto* face = choice.Get<platform::Image2D>()) image.sprite = face->sprite;
+    image.color = {0.05f, 0.08f, 0.12f, 0.6f};
     image.raycastTarget = false;
     return cover;
 }
@@ -495,8 +500,15 @@ void BuildSettingsWindow(Node& root) {
     Node& backRow = Row(panel, "BackRow", {820, 110});
     backRow.Get<platform::Image2D>()->color = {0, 0, 0, 0};
     backRow.Get<platform::Image2D>()->raycastTarget = false;
-    parts::AddButton(backRow, {.name = "back", .caption = "Back", .size = {300, 110}, .skin = 1,
-                               .onClick = Bound(window, [](SettingsScreen& s) { s.OnBack(); })});
+    Node& back = parts::AddButton(backRow, {.name = "back", .caption = "Back", .size = {300, 110}, .skin = 1,
+                                            .onClick = Bound(window, [](SettingsScreen& s) { s.OnBack(); })});
+    if (SettingsScreen::OffersConsent()) {
+        Node& privacy = parts::AddButton(backRow, {.name = "privacy", .caption = "Privacy", .size = {260, 100},
+                                                   .skin = 0, .fontSize = 38,
+                                                   .onClick = Bound(window, [](SettingsScreen& s) { s.OnPrivacy(); })});
+        privacy.rect.anchoredPosition = {-200, 0};
+        back.rect.anchoredPosition = {200, 0};
+    }
 
     // Portrait: one column. Landscape: the switches on the left, the choices and entries on the right.
     Node* panelNode = &panel;

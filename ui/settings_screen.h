@@ -5,6 +5,7 @@
 #include "platform/scoped_instance.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,11 @@ public:
     int32_t prevCardSlot = 0; // the stock runs in force before a pending change
 
     static inline SettingsScreen* instance = nullptr; // the open window, if any
+    // Opens the consent choices of the services; the window offers its "Privacy" entry only when the
+    // program has set it and, when `consentApplies` is set too, while that says the choices apply.
+    static inline std::function<void()> showConsent;
+    static inline std::function<bool()> consentApplies;
+    static bool OffersConsent() { return showConsent && (!consentApplies || consentApplies()); }
 
     void OnDestroy() override;
     // When the window opens.
@@ -62,6 +68,7 @@ public:
     void OnBack();
     void PopUpCalendarWarning();
     void UpdateView();
+    void OnPrivacy();
 
     // The "Ok" of the stock-run dialog.
     void ConfirmStockRuns();

@@ -82,6 +82,8 @@ protected:
     }
     void TearDown() override {
         MainMenuScreen::dayMedal = nullptr;
+        SettingsScreen::showConsent = nullptr;
+        SettingsScreen::consentApplies = nullptr;
         platform::Clock::SetToday(std::nullopt);
         WorldTest::TearDown();
         GameSettings::Reset();
@@ -464,6 +466,27 @@ TEST_F(SettingsWindowTest, TheEntriesToTheStatisticsAndTheRules) {
     manager->Close();
     Press("howToPlay");
     EXPECT_THAT(Windows(), ElementsAre("SettingsPref", "RulePref"));
+}
+
+TEST_F(SettingsWindowTest, ThePrivacyEntryIsOfferedOnlyWhereTheConsentChoicesCanBeShown) {
+    OpenSettings();
+    Frames(30);
+    EXPECT_EQ(Control("privacy"), nullptr);
+    manager->Close();
+    Frames(30);
+    int shown = 0;
+    SettingsScreen::showConsent = [&shown] { ++shown; };
+    SettingsScreen::consentApplies = [] { return false; };
+    OpenSettings();
+    Frames(30);
+    EXPECT_EQ(Control("privacy"), nullptr) << "where the consent rules do not apply";
+    manager->Close();
+    Frames(30);
+    SettingsScreen::consentApplies = [] { return true; };
+    OpenSettings();
+    Press("privacy");
+    EXPECT_EQ(shown, 1);
+    EXPECT_THAT(Windows(), ElementsAre("SettingsPref"));
 }
 
 // --- menu ---
