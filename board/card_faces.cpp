@@ -111,6 +111,26 @@ SpritePtr CardFaces::Rounded(const std::string& name, uint32_t fill, uint32_t bo
     });
 }
 
+SpritePtr CardFaces::Halo(const std::string& name, uint32_t color, float cornerFraction, float widthFraction) {
+    return platform::Sprite::Make(name, [=](int w, int h) {
+        Image image(w, h);
+        float r = std::min(w, h) * cornerFraction;
+        float band = std::max(2.0f, std::min(w, h) * widthFraction);
+        Color c = Color::Rgb(color);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float qx = std::max(std::fabs(x + 0.5f - w * 0.5f) - (w * 0.5f - r), 0.0f);
+                float qy = std::max(std::fabs(y + 0.5f - h * 0.5f) - (h * 0.5f - r), 0.0f);
+                float d = std::sqrt(qx * qx + qy * qy) - r; // below 0 inside
+                // Strongest at the outline, fading to nothing a band's width inside it.
+                float outside = platform::Clamp01(0.5f - d);
+                float depth = platform::Clamp01(-d / band);
+                Put(image, x, y, c, outside * (1.0f - depth) * (1.0f - depth));
+            }
+        return image;
+    });
+}
+
 SpritePtr CardFaces::Circle(const std::string& name, uint32_t fill) {
     return platform::Sprite::Make(
         name,

@@ -27,6 +27,9 @@ public:
     // A plain rounded rectangle with a border, painted at the asked size.
     static platform::SpritePtr Rounded(const std::string& name, uint32_t fill, uint32_t border, float cornerFraction);
     static platform::SpritePtr Circle(const std::string& name, uint32_t fill);
+    // A glow along a rounded outline that fades inwards, clear in the middle (so what it rings stays
+    // readable); the band is `widthFraction` of the shorter side.
+    static platform::SpritePtr Halo(const std::string& name, uint32_t color, float cornerFraction, float widthFraction);
     // The text of a plain face: rank letter and suit sign, e.g. "Q♥".
     static std::string PlainLabel(int cardId);
     static platform::Color PlainColor(int cardId);

@@ -189,9 +189,10 @@ void Build(platform::World& world, StageOptions options) {
     Node& glow = drawButton.AddChild("Glow");
     glow.rect.anchorMin = {0, 0};
     glow.rect.anchorMax = {1, 1};
-    glow.rect.sizeDelta = {12, 12};
+    glow.rect.sizeDelta = {28, 28};
     auto& glowImage = glow.Add<platform::Image2D>();
-    glowImage.sprite = CardFaces::Rounded("button/glow", 0xffe27a, 0xffe27a, 0.35f);
+    // A ring of light round the button: its label stays readable at the brightest moment of the blink.
+    glowImage.sprite = CardFaces::Halo("button/glow", 0xffd54a, 0.4f, 0.22f);
     glowImage.raycastTarget = false;
     auto& blink = glow.Add<BlinkEffect>();
     glow.SetActive(false);

@@ -1,3 +1,4 @@
+#include "board/card_faces.h"
 #include "board/card_item.h"
 
 #include "board/card_items_builder.h"
@@ -190,6 +191,25 @@ TEST_F(CardItemTest, TheBuilderNeedsATemplateAndAParent) {
     CardItem* built = CardItemsBuilder(tmpl, canvas).BuildNewCardItem(12, false, 0, 12);
     EXPECT_EQ(built->node().name, "Card id: 12");
     EXPECT_FALSE(built->isOppened);
+}
+
+} // namespace
+} // namespace board
+
+namespace board {
+namespace {
+
+TEST(DrawButtonGlow, RingsTheButtonAndLeavesItsLabelClear) {
+    platform::SpritePtr halo = CardFaces::Halo("test/halo", 0xffd54a, 0.4f, 0.22f);
+    for (auto [w, h] : {std::pair{152, 92}, std::pair{300, 180}}) {
+        platform::Image image = halo->paint(w, h);
+        // Where the label sits, across the middle: nothing of the glow.
+        for (float fx : {0.3f, 0.5f, 0.7f}) EXPECT_EQ(image.At(static_cast<int>(w * fx), h / 2)[3], 0) << w;
+        // Along the outline: bright.
+        EXPECT_GT(image.At(w / 2, 1)[3], 180) << w;
+        EXPECT_GT(image.At(2, h / 2)[3], 180) << w;
+        EXPECT_GT(image.At(w / 2, h - 2)[3], 180) << w;
+    }
 }
 
 } // namespace
