@@ -3,6 +3,7 @@
 
 #include "board/art/card_face.h"
 #include "board/art/contact_sheet.h"
+#include "calendar/calendar_io_manager.h"
 #include "calendar/calendar_window.h"
 #include "board/stage_scene.h"
 #include "board/art/image_settings.h"
@@ -13,6 +14,7 @@
 #include "framework/ads/app_lovin_manager.h"
 #include "framework/startup/gdpr_manager.h"
 #include "framework/startup/logo_scene_manager.h"
+#include "ui/main_menu_screen.h"
 #include "ui/settings_screen.h"
 #include "ui/ui_setup.h"
 #include "storage/game_progress.h"
@@ -92,6 +94,10 @@ int Main(const app::Options& options) {
     // The settings window's "Privacy" entry opens the consent choices where the consent rules apply.
     ui::SettingsScreen::showConsent = framework::ShowGdprSeleccionar;
     ui::SettingsScreen::consentApplies = ConsentPackage::IsApplicable;
+    // The menu's daily badge reads today's medal from the calendar's own records.
+    ui::MainMenuScreen::dayMedal = [](const Date& day) {
+        return calendar::CalendarIOManager().GetDayMedal(day.day, day.month, day.year);
+    };
     calendar::RegisterCalendar();
     board::RegisterStageScene({.crossCheck = options.crossCheck,
                                .buildHud =

@@ -201,14 +201,19 @@ void ScrollList::ScrollTo(float offset) {
 
 void ScrollList::Relayout() {
     float view = viewport ? viewport->rect.sizeDelta.y : 0.0f;
-    for (const Item& item : items_) {
+    std::vector<bool> shown(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Item& item = items_[i];
         float top = item.top - offset_;
         item.node->rect.anchoredPosition = {0.0f, -top};
         // Shown only while the whole paragraph lies inside the viewport; a paragraph taller than the viewport
         // shows while its top is inside.
-        bool inside = top >= -0.5f && (top + item.height <= view + 0.5f || (item.height > view && top < view));
-        item.node->SetActive(inside);
+        shown[i] = top >= -0.5f && (top + item.height <= view + 0.5f || (item.height > view && top < view));
     }
+    // A heading (bold) stays with the paragraph under it: alone at the bottom it would announce nothing.
+    for (size_t i = 0; i + 1 < items_.size(); ++i)
+        if (items_[i].bold && !items_[i + 1].bold && !shown[i + 1]) shown[i] = false;
+    for (size_t i = 0; i < items_.size(); ++i) items_[i].node->SetActive(shown[i]);
 }
 
 void ScrollList::Start() { Relayout(); }

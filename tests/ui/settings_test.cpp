@@ -616,6 +616,39 @@ TEST_F(SettingsWindowTest, HelpPagesScrollByWheelKeysAndDrag) {
     EXPECT_GT(visibleInside(), 0);
 }
 
+TEST_F(SettingsWindowTest, AHeadingNeverShowsWithoutItsParagraphWhereverAPageIsScrolled) {
+    PopUpManager* m = manager;
+    const std::pair<const char*, std::function<void()>> pages[] = {{"rules", [m] { m->ShowRule(); }},
+                                                                   {"controls", [m] { m->ShowControl(); }},
+                                                                   {"scoring", [m] { m->ShowScoring(); }},
+                                                                   {"tips", [m] { m->ShowTips(); }}};
+    for (auto [width, height] : {std::pair{720, 1280}, std::pair{1280, 800}}) {
+        platform::Screen::Resize(width, height);
+        for (const auto& [name, open] : pages) {
+            open();
+            Frames(30);
+            Node* text = manager->TopWindow()->FindDescendant("Text");
+            ASSERT_TRUE(text) << name;
+            auto* list = text->Get<parts::ScrollList>();
+            for (float offset = 0.0f; offset <= list->MaxOffset() + 1.0f; offset += 37.0f) {
+                list->ScrollTo(offset);
+                const auto& items = text->children();
+                int shown = 0;
+                for (size_t i = 0; i < items.size(); ++i) {
+                    shown += items[i]->activeSelf() ? 1 : 0;
+                    bool heading = items[i]->Get<platform::Text>()->bold;
+                    if (heading && items[i]->activeSelf() && i + 1 < items.size()) {
+                        EXPECT_TRUE(items[i + 1]->activeSelf()) << name << " at " << offset << ", " << width << "x" << height;
+                    }
+                }
+                EXPECT_GT(shown, 0) << name << " at " << offset;
+            }
+            manager->Close();
+            Frames(30);
+        }
+    }
+}
+
 TEST_F(SettingsWindowTest, TheHelpPagesAndTheirWayBack) {
     struct Case {
         const char* entry;
