@@ -26,13 +26,8 @@ void SolitaireStageViewHelperClass::UpdateViewSettings() {
         bg->image()->sprite = table;
         bg->image()->color = table ? platform::Color{1, 1, 1, 1} : platform::Color::Rgb(0x1f6b45);
     }
-    bool any = false;
     for (auto& [id, card] : cardsOnStage)
-        if (!card->isRoot()) {
-            card->UpdateCardBack();
-            any = true;
-        }
-    (void)any;
+        if (!card->isRoot()) card->UpdateCardBack();
     if (session::IStageHud* hud = Hud()) hud->ShowStatusBars(Settings().isMoveTimeSet, Settings().isScoreSet);
     // A change of hand takes effect at once.
     ApplyLayout();

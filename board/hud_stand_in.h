@@ -10,7 +10,8 @@
 
 namespace board {
 
-// A small HUD for the game scene until the real one exists: score, moves and time, the game-mode label,
+// A small HUD for a game scene built without the real one (the board's tests and benchmarks, which do not
+// build the ui layer): score, moves and time, the game-mode label,
 // the deal's input blocker, the win notice and result, and the developer keys
 // (U undo, H hint, N new winning deal, R random shuffle, Space or D draw, Backspace restart).
 class HudStandIn : public platform::Behaviour, public session::IStageHud {

@@ -302,7 +302,8 @@ void StageManager::OnDailyChallengePressed() {
     if (GameFlowDispatcher* dispatcher = GameFlowDispatcher::instance) dispatcher->FromManagerToCalendar();
 }
 
-// The statistics window is not part of this scene yet.
+// The HUD opens the statistics window itself right after this call (the pop-up manager lives in the layer
+// above the stage); the stage has nothing to do for it.
 void StageManager::OnStatisticPressed() {}
 
 void StageManager::OnHintsPressed() {
@@ -463,7 +464,8 @@ void StageManager::OnGameCompleted() {
     }
 }
 
-// The card dance is not part of this scene yet, so the result follows the win notice directly.
+// Called once the win notice and the card dance after it (the HUD's celebration) are over, or straight away
+// without a HUD: the result comes next.
 void StageManager::OnCardDance() { OnGameCompletedAction(); }
 
 void StageManager::OnGameCompletedAction() {
