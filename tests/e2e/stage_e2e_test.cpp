@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,12 +25,38 @@ constexpr int Id(int suit, int rank) { return suit * 13 + rank; }
 constexpr int RankOf(int id) { return (id - 1) % 13 + 1; }
 constexpr int SuitOf(int id) { return (id - 1) / 13; }
 
+// A run's own temporary folder (its script, data folder and error output), removed with the run.
+class RunFolder {
+public:
+    RunFolder() = default;
+    explicit RunFolder(fs::path path) : path_(std::move(path)) {}
+    RunFolder(RunFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    RunFolder& operator=(RunFolder&& other) noexcept {
+        if (this != &other) {
+            Remove();
+            path_ = std::exchange(other.path_, {});
+        }
+        return *this;
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    ~RunFolder() { Remove(); }
+
+private:
+    void Remove() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    fs::path path_;
+};
+
 struct StageRun {
     int code = -1;
     std::vector<Json> states;
     std::vector<std::string> log; // the other lines of standard output (the script command `log`)
     std::string err;
-    fs::path dataDir;
+    fs::path dataDir; // inside the run's folder: readable until the run goes
+    RunFolder folder;
 };
 
 // Runs the game scene on a script; every state line is parsed.
@@ -44,6 +71,7 @@ StageRun RunStage(const std::string& script, int seed = 1) {
                           std::to_string(seed) + " --data-dir " + (dir / "data").string() + " --script " +
                           (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
     StageRun run;
+    run.folder = RunFolder(dir);
     run.dataDir = dir / "data";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
