@@ -12,6 +12,8 @@
 #include "framework/ads/ads_setup.h"
 #include "framework/services/dispatcher.h"
 #include "framework/ads/app_lovin_manager.h"
+#include "framework/analytics/analytics_manager.h"
+#include "framework/notifications/notifications_manager.h"
 #include "framework/startup/gdpr_manager.h"
 #include "framework/startup/logo_scene_manager.h"
 #include "ui/main_menu_screen.h"
@@ -23,7 +25,9 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/attribution.h"
 #include "platform/consent.h"
+#include "platform/notification_center.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -87,6 +91,12 @@ int Main(const app::Options& options) {
         ConsentPackage::SetRegion(*options.consentRegion == "eu" ? ConsentRegion::Eu : ConsentRegion::Other);
     bool skipIntro = options.skipIntro || (!options.script.empty() && !options.intro);
     framework::RegisterStartupScene({.skipIntro = skipIntro, .regionGiven = options.consentRegion.has_value()});
+    // The phone services' stand-ins keep their files in the data folder; a window shows due reminders.
+    AttributionService::Open(DataFolder::Path());
+    NotificationCenter::Open(DataFolder::Path());
+    NotificationCenter::SetDesktopDisplay(!options.headless);
+    framework::RegisterAnalytics();
+    framework::RegisterNotifications();
 
     app::RegisterTestScene();
     storage::RegisterScriptCommands();

@@ -257,4 +257,44 @@ TEST(StartupEndToEnd, AToastSlidesInAtTheBottomAndLeaves) {
     EXPECT_GT(Difference(*shown, *gone), 0.01);
 }
 
+TEST(StartupEndToEnd, EveryLaunchPlansTheThreeComeBackRemindersInTheServicesFile) {
+    Folder folder;
+    GameRun run = Game(folder, "state\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const Json& plan = run.json.at(0)["notifications"];
+    ASSERT_EQ(plan.size(), 3u);
+    EXPECT_EQ(plan[0]["id"], "1days");
+    EXPECT_EQ(plan[1]["id"], "3days");
+    EXPECT_EQ(plan[2]["id"], "7days");
+    std::ifstream file(folder.path() / "data" / "notifications.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    Json kept = Json::parse(text.str());
+    ASSERT_EQ(kept["notifications"].size(), 3u) << "a second launch replaces the plan, it does not add to it";
+    EXPECT_EQ(kept["notifications"][0]["due"], plan[0]["due"]);
+    EXPECT_EQ(kept["channels"][0]["id"], "comeback_channel_id");
+    GameRun again = Game(folder, "state\n");
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.json.at(0)["notifications"].size(), 3u);
+}
+
+TEST(StartupEndToEnd, ARetentionDayReachesTheAttributionLogOnTheLaunchItFallsDue) {
+    Folder folder;
+    GameRun first = Game(folder, "wait 11\nstate\n", "--today 2024-03-01");
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_TRUE(first.json.at(0)["analytics"].empty()) << "the first launch only sets the days";
+    GameRun later = Game(folder, "wait 11\nstate\n", "--today 2024-03-09");
+    ASSERT_EQ(later.code, 0) << later.err;
+    const Json& sent = later.json.at(0)["analytics"];
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["name"], "Retention_Day_3_");
+    std::ifstream file(folder.path() / "data" / "analytics.jsonl");
+    std::vector<Json> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(Json::parse(line));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["name"], "Retention_Day_3_");
+    EXPECT_EQ(lines[0]["params"], Json::object());
+    EXPECT_TRUE(lines[0]["time"].is_string());
+}
+
 } // namespace
