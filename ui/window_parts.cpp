@@ -242,7 +242,19 @@ void ScrollList::Update(float) {
     if (Input::GetKeyDown("PageUp")) step -= page;
     if (Input::GetKeyDown("Home")) step = -contentHeight_;
     if (Input::GetKeyDown("End")) step = contentHeight_;
-    if (step != 0.0f) ScrollTo(before + step);
+    if (step == 0.0f) return;
+    // Wheel and keys move on to a paragraph's top, so the page starts with a whole paragraph instead of
+    // the gap a paragraph hidden at the top would leave.
+    float target = before + step;
+    float snapped = step > 0.0f ? MaxOffset() : 0.0f;
+    for (const Item& item : items_) {
+        if (step > 0.0f && item.top >= target - 0.5f) {
+            snapped = std::min(item.top, MaxOffset());
+            break;
+        }
+        if (step < 0.0f && item.top <= target + 0.5f) snapped = item.top;
+    }
+    ScrollTo(snapped);
 }
 
 void ScrollList::OnPointerDown(Vec2 scene) {

@@ -81,7 +81,8 @@ void CloseTop();
 
 // A vertical list of paragraphs inside a viewport, scrolled by the mouse wheel over it, by dragging, and by
 // the Up, Down, Page Up, Page Down, Home and End keys. Paragraphs that leave the viewport are hidden whole, so
-// nothing is drawn past its edges.
+// nothing is drawn past its edges; the wheel and the keys move on to the top of a paragraph (at least as far
+// as their step), dragging follows the finger exactly.
 class ScrollList : public platform::Behaviour, public platform::PointerHandler {
 public:
     platform::Node* viewport = nullptr; // fixed size; the paragraphs are its children, top-anchored

@@ -585,13 +585,21 @@ TEST_F(SettingsWindowTest, HelpPagesScrollByWheelKeysAndDrag) {
     EXPECT_GT(visibleInside(), 0);
     platform::Rect view = OnScreen(*text);
     platform::Vec2 middle{view.x + view.width * 0.5f, view.y + view.height * 0.5f};
+    // The wheel and the keys land on a paragraph's top, at least their step away.
+    auto atParagraphTop = [&] {
+        for (const auto& child : text->children())
+            if (child->activeSelf()) return std::abs(OnScreen(*child).y - view.y) < 1.5f;
+        return false;
+    };
     platform::Input::QueueWheel(-2.0f, middle);
     Frames(1);
-    EXPECT_FLOAT_EQ(list->Offset(), 2 * parts::ScrollList::kWheelStep);
+    float wheeled = list->Offset();
+    EXPECT_GE(wheeled, 2 * parts::ScrollList::kWheelStep);
+    EXPECT_TRUE(atParagraphTop());
     // A wheel turned outside the page scrolls nothing.
     platform::Input::QueueWheel(-2.0f, {2.0f, 2.0f});
     Frames(1);
-    EXPECT_FLOAT_EQ(list->Offset(), 2 * parts::ScrollList::kWheelStep);
+    EXPECT_FLOAT_EQ(list->Offset(), wheeled);
     platform::Input::QueueKey("End");
     Frames(1);
     EXPECT_FLOAT_EQ(list->Offset(), list->MaxOffset());
@@ -601,10 +609,14 @@ TEST_F(SettingsWindowTest, HelpPagesScrollByWheelKeysAndDrag) {
     EXPECT_FLOAT_EQ(list->Offset(), 0.0f);
     platform::Input::QueueKey("Down");
     Frames(1);
-    EXPECT_FLOAT_EQ(list->Offset(), parts::ScrollList::kKeyStep);
+    float down = list->Offset();
+    EXPECT_GE(down, parts::ScrollList::kKeyStep);
+    EXPECT_TRUE(atParagraphTop());
     platform::Input::QueueKey("Up");
     Frames(1);
-    EXPECT_FLOAT_EQ(list->Offset(), 0.0f);
+    EXPECT_LT(list->Offset(), down);
+    EXPECT_TRUE(atParagraphTop());
+    list->ScrollTo(0.0f);
     // Dragging the text up shows what lies below.
     platform::Input::QueuePointerDown(middle);
     Frames(1);
