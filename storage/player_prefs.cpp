@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -189,11 +191,15 @@ void Put(const std::string& key, PlayerPrefs::Value value) {
     s.hashTableChanged = true;
 }
 
-void Deserialize(State& s) {
+// Reads the records of the file's text; false when any of them was damaged (the readable ones are kept).
+bool Deserialize(State& s) {
+    bool whole = true;
     for (std::string_view piece : Split(s.serializedInput, kRecordJoin, true)) {
         auto fields = Split(piece, kFieldJoin, false);
-        if (fields.size() != 3)
+        if (fields.size() != 3) {
             Log::Warning(std::string(msg::kFieldCount) + std::to_string(fields.size()) + msg::kFieldCountTail);
+            whole = false;
+        }
         // A record without key, value and tag is damage the format never produces: it is skipped.
         if (fields.size() < 3) continue;
         std::string key = PlayerPrefs::DeEscapeNonSeperators(fields[0]);
@@ -203,11 +209,29 @@ void Deserialize(State& s) {
         if (!value) {
             if (unknownTag) Log::Error(std::string(msg::kUnsupportedType) + std::string(fields[2]));
             else Log::Error(std::string(msg::kBadValue) + std::string(fields[2]) + ": " + key);
+            whole = false;
             continue;
         }
         if (s.playerPrefsHashtable.count(key)) Log::Warning(std::string(msg::kDuplicateKey) + key);
         s.playerPrefsHashtable[key] = std::move(*value);
     }
+    return whole;
+}
+
+// A damaged file is kept beside itself ("FILE.damaged-YYYYMMDDTHHMMSS") before the next flush replaces it,
+// so what could not be read is not lost for good.
+void KeepDamagedCopy(const std::filesystem::path& file) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
+    std::filesystem::path copy = file;
+    copy += std::string(".damaged-") + stamp;
+    std::error_code error;
+    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) Log::Error("Can't keep a copy of the damaged " + file.string() + ": " + error.message());
+    else Log::Warning("Kept the damaged " + file.string() + " as " + copy.string());
 }
 
 // Days since 0001-01-01 of a proleptic Gregorian date.
@@ -389,18 +413,23 @@ void PlayerPrefs::Open(const Options& options) {
     s.bytes = std::string(CARDELIA_PREFS_KEY).substr(0, 4) + tail;
 
     std::error_code error;
+    std::filesystem::path read;
+    bool readable = true;
     if (std::filesystem::exists(s.secureFileName, error)) {
         s.wasEncrypted = true;
-        s.serializedInput = Decrypt(platform::ReadFile(s.secureFileName).value_or(""));
+        read = s.secureFileName;
+        s.serializedInput = Decrypt(platform::ReadFile(s.secureFileName).value_or(""), &readable);
     } else if (std::filesystem::exists(s.fileName, error)) {
+        read = s.fileName;
         s.serializedInput = platform::ReadFile(s.fileName).value_or("");
     }
+    if (!readable && std::filesystem::is_regular_file(read, error)) KeepDamagedCopy(read);
     if (s.serializedInput.empty()) return;
     if (s.serializedInput.back() == '\n') {
         s.serializedInput.pop_back();
         if (!s.serializedInput.empty() && s.serializedInput.back() == '\r') s.serializedInput.pop_back();
     }
-    Deserialize(s);
+    if (!Deserialize(s) && std::filesystem::is_regular_file(read, error)) KeepDamagedCopy(read);
 }
 
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Put(key, value); }
