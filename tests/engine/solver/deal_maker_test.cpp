@@ -12,7 +12,7 @@
 #include "engine/solver/solve_function.h"
 #include "engine/solver/winning_arrangement.h"
 #include "platform/log.h"
-#include "tests/solver/replay.h"
+#include "tests/engine/solver/replay.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/solver/board_layout.h"
 #include "engine/solver/deal_maker.h"
 #include "platform/json.h"
-#include "tests/solver/replay.h"
+#include "tests/engine/solver/replay.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "session/stage_manager.h"
 #include "storage/game_settings.h"
 #include "tests/platform/core/fixture.h"
-#include "tests/solver/replay.h"
+#include "tests/engine/solver/replay.h"
 
 namespace {
 

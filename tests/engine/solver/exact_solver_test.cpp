@@ -9,7 +9,7 @@
 #include "engine/solver/deal_maker.h"
 #include "engine/solver/position_text.h"
 #include "platform/error.h"
-#include "tests/solver/replay.h"
+#include "tests/engine/solver/replay.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/solver/replay.h"
+#include "tests/engine/solver/replay.h"
 
 #include <unordered_set>
 
