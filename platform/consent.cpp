@@ -231,6 +231,21 @@ void ConsentPackage::AnswerConsent(const std::map<std::string, bool>& toggles) {
     if (closed) closed();
 }
 
+namespace {
+std::function<void()>& Opener() {
+    static std::function<void()> opener;
+    return opener;
+}
+} // namespace
+
+void ConsentPackage::SetConsentSettingsOpener(std::function<void()> opener) { Opener() = std::move(opener); }
+
+bool ConsentPackage::OpenConsentSettings() {
+    if (!Opener() || !IsApplicable()) return false;
+    Opener()();
+    return true;
+}
+
 void ConsentPackage::SetPresenter(ConsentPresenter* presenter) {
     Package& p = ThePackage();
     std::lock_guard lock(p.mutex);

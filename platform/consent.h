@@ -91,6 +91,12 @@ public:
 
     static void SetPresenter(ConsentPresenter* presenter);
 
+    // The consent-settings dialog for a settings window that sits below the framework: the framework
+    // installs what opens it; OpenConsentSettings answers false when nothing is installed or the rules do
+    // not apply to this player (the caller then need not offer the control).
+    static void SetConsentSettingsOpener(std::function<void()> opener);
+    static bool OpenConsentSettings();
+
     static const char* StateName(ConsentState state); // "Unknown", "No", "Yes"
 };
 

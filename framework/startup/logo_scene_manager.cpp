@@ -293,7 +293,11 @@ void LogoSceneManager::Prepare() {
     Quorvel::PlayerPrefs::EnableEncryption(s->encryptedPlayerPrefs);
     if (backgroundImage) {
         backgroundImage->enabled = false;
-        if (auto sprite = NamedSprite(s->logoBackgroundSprite)) backgroundImage->sprite = sprite;
+        // The plain colour stands in until a picture is named; a picture is shown untinted.
+        if (auto sprite = NamedSprite(s->logoBackgroundSprite)) {
+            backgroundImage->sprite = sprite;
+            backgroundImage->color = platform::Color{1, 1, 1, 1};
+        }
     }
     if (logoImage) {
         logoImage->sprite = NamedSprite(s->logoCorporationSprite);
@@ -459,6 +463,7 @@ void RegisterStartupScene(StartupOptions options) {
     platform::Templates::Register("Managers", BuildManagers);
     OrvikToast::RegisterTemplate();
     ConsentDialogs::Install();
+    ConsentPackage::SetConsentSettingsOpener([] { ShowGdprSeleccionar(); });
     platform::ScriptCommands::Register("bootstate", [](platform::ScriptContext& context, const std::vector<std::string>& args) {
         if (!args.empty()) throw platform::ScriptError("bootstate takes no arguments");
         // Without waiting for the game: the start-up's own state, the open consent dialog and the links opened.
@@ -469,7 +474,8 @@ void RegisterStartupScene(StartupOptions options) {
     });
     platform::ScriptCommands::Register("consentsettings", [](platform::ScriptContext&, const std::vector<std::string>& args) {
         if (!args.empty()) throw platform::ScriptError("consentsettings takes no arguments");
-        ShowGdprSeleccionar();
+        if (!platform::ConsentPackage::OpenConsentSettings())
+            throw platform::ScriptError("the consent rules do not apply to this player");
     });
     platform::ScriptCommands::Register("toast", [](platform::ScriptContext&, const std::vector<std::string>& args) {
         if (args.size() != 1) throw platform::ScriptError("toast takes one message");

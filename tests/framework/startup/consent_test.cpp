@@ -166,9 +166,16 @@ TEST_F(ConsentTest, TheConsentSettingsDialogStoresTheAdsToggle) {
 }
 
 TEST_F(ConsentTest, TheConsentSettingsDialogIsOnlyForPlayersTheRulesApplyTo) {
+    ConsentPackage::SetConsentSettingsOpener([] { ShowGdprSeleccionar(); });
     ConsentPackage::SetRegion(ConsentRegion::Other);
     ShowGdprSeleccionar();
+    EXPECT_FALSE(ConsentPackage::OpenConsentSettings());
     EXPECT_EQ(presenter.consent, 0);
+    ConsentPackage::SetRegion(ConsentRegion::Eu);
+    EXPECT_TRUE(ConsentPackage::OpenConsentSettings()) << "what a settings window below the framework calls";
+    EXPECT_EQ(presenter.consent, 1);
+    ConsentPackage::SetConsentSettingsOpener(nullptr);
+    EXPECT_FALSE(ConsentPackage::OpenConsentSettings());
 }
 
 TEST_F(ConsentTest, AnAnswerWithoutAnOpenDialogChangesNothing) {
