@@ -36,17 +36,22 @@ protected:
         platform::Node& managers = controller.node().AddChild("Managers");
         auto& manager = managers.AddChild("NotificationsManager").Add<NotificationsManager>();
         manager.debugBuild = debugBuild;
-        Frames(1);
+        // The plan is made against the wall clock while the frame runs: somewhere between these two.
         launchedAt = platform::Clock::NowUtc();
+        Frames(1);
+        launchEnded = platform::Clock::NowUtc();
     }
-    std::vector<long> SecondsAfterLaunch() const {
-        std::vector<long> out;
-        for (const auto& n : NotificationCenter::Pending())
-            out.push_back(static_cast<long>(std::lround(duration<double>(n.due - launchedAt).count())));
-        return out;
+    // Each reminder is due this many seconds after the launch (to the second, however long the frame took).
+    void ExpectDueAfterLaunch(const std::vector<long>& expected) const {
+        auto pending = NotificationCenter::Pending();
+        ASSERT_EQ(pending.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_GE(pending[i].due, time_point_cast<seconds>(launchedAt) + seconds(expected[i])) << pending[i].tag;
+            EXPECT_LE(pending[i].due, launchEnded + seconds(expected[i])) << pending[i].tag;
+        }
     }
     storage_test::TempFolder folder;
-    system_clock::time_point launchedAt;
+    system_clock::time_point launchedAt, launchEnded;
 };
 
 TEST_F(NotificationsTest, TwoLaunchesAnHourApartLeaveThreeRemindersCountedFromTheSecond) {
@@ -56,7 +61,7 @@ TEST_F(NotificationsTest, TwoLaunchesAnHourApartLeaveThreeRemindersCountedFromTh
     Launch(false);
     auto pending = NotificationCenter::Pending();
     ASSERT_EQ(pending.size(), 3u);
-    EXPECT_EQ(SecondsAfterLaunch(), (std::vector<long>{24 * 3600, 72 * 3600, 168 * 3600}));
+    ExpectDueAfterLaunch({24 * 3600, 72 * 3600, 168 * 3600});
     EXPECT_EQ(pending[0].tag, "1days");
     EXPECT_EQ(pending[2].tag, "7days");
     EXPECT_EQ(pending[2].title, "We really miss you!");
@@ -67,7 +72,7 @@ TEST_F(NotificationsTest, TwoLaunchesAnHourApartLeaveThreeRemindersCountedFromTh
 TEST_F(NotificationsTest, ADebugBuildBringsTheRemindersAfterFiveSecondsAnHourAndLogsThePlan) {
     platform::LogCapture log;
     Launch(true);
-    EXPECT_EQ(SecondsAfterLaunch(), (std::vector<long>{120, 360, 840}));
+    ExpectDueAfterLaunch({120, 360, 840});
     EXPECT_TRUE(log.Contains("[ORVIK.DEBUG] Notificatión 1days planificada para "));
     EXPECT_TRUE(log.Contains("[ORVIK.DEBUG] Notificatión 7days planificada para " +
                              NotificationCenter::FormatTime(NotificationCenter::Pending().back().due)));
@@ -80,7 +85,7 @@ TEST_F(NotificationsTest, AnEmptyTitleShowsTheProductName) {
     auto pending = NotificationCenter::Pending();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].title, "Cardelia Pyramid");
-    EXPECT_EQ(SecondsAfterLaunch(), (std::vector<long>{7200}));
+    ExpectDueAfterLaunch({7200});
 }
 
 TEST_F(NotificationsTest, TheChannelIsRegisteredWithDefaultImportance) {
@@ -97,8 +102,9 @@ TEST_F(NotificationsTest, TheServiceKeepsThePlanInItsFileAndDeliversWhatFallsDue
     Launch(true);
     NotificationCenter::Open(folder.path());
     ASSERT_EQ(NotificationCenter::Pending().size(), 3u) << "read back from notifications.json";
-    EXPECT_EQ(NotificationCenter::Deliver(launchedAt + seconds(119)), 0);
-    EXPECT_EQ(NotificationCenter::Deliver(launchedAt + seconds(400)), 2);
+    auto pending = NotificationCenter::Pending();
+    EXPECT_EQ(NotificationCenter::Deliver(pending[0].due - seconds(1)), 0);
+    EXPECT_EQ(NotificationCenter::Deliver(pending[1].due), 2);
     NotificationCenter::Open(folder.path());
     ASSERT_EQ(NotificationCenter::Pending().size(), 1u);
     EXPECT_EQ(NotificationCenter::Pending()[0].tag, "7days");
