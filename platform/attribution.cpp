@@ -20,6 +20,8 @@ struct Service {
     std::vector<Json> recent;
 };
 
+constexpr size_t kRecentLimit = 1000;
+
 Service& S() {
     static Service service;
     return service;
@@ -89,6 +91,8 @@ void AttributionService::Event(const std::string& name, const Json& params) {
     Service& s = S();
     if (!s.started) return;
     Json line = {{"name", name}, {"params", params.is_object() ? params : Json::object()}, {"time", NowText()}};
+    // Kept for the script's state line; a window run never asks, so only the latest few are kept.
+    if (s.recent.size() >= kRecentLimit) s.recent.erase(s.recent.begin());
     s.recent.push_back(line);
     Append(WriteJson(line));
 }
