@@ -5,6 +5,7 @@
 #include "board/art/contact_sheet.h"
 #include "calendar/calendar_io_manager.h"
 #include "calendar/calendar_window.h"
+#include "board/board_layout.h"
 #include "board/stage_scene.h"
 #include "board/art/image_settings.h"
 #include "engine/solver/solve_function.h"
@@ -19,8 +20,11 @@
 #include "ui/main_menu_screen.h"
 #include "ui/settings_screen.h"
 #include "ui/ui_setup.h"
+#include "storage/content_records.h"
 #include "storage/game_progress.h"
+#include "storage/game_settings.h"
 #include "storage/player_prefs.h"
+#include "storage/save_on_pause.h"
 #include "storage/script_commands.h"
 
 #include "platform/audio.h"
@@ -28,6 +32,7 @@
 #include "platform/attribution.h"
 #include "platform/consent.h"
 #include "platform/notification_center.h"
+#include "platform/content.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -40,7 +45,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <iostream>
 
 namespace {
@@ -68,6 +76,30 @@ int WriteContactSheet(const app::Options& options) {
     return 0;
 }
 
+// The records the game cannot start without. A missing or broken one is one line naming its file and exit 1
+// (the others - sounds, dance tracks, art, deal lists - fall back to defaults and log why).
+std::optional<std::string> CheckRequiredContent() {
+    struct Record {
+        const char* name;
+        std::function<void()> load;
+    };
+    const Record records[] = {
+        {"GameSettings", [] { storage::GameSettings::Instance(); }},
+        {"WindowsSettings", [] { storage::WindowSettings::Instance(); }},
+        {board::BoardLayout::kResource, [] { board::BoardLayout::Instance(); }},
+    };
+    for (const Record& record : records) {
+        try {
+            record.load();
+        } catch (const std::exception& error) {
+            auto path = platform::Content::Find(record.name)
+                            .value_or(platform::Content::Root() / (std::string(record.name) + ".json"));
+            return "content file " + path.string() + ": " + error.what();
+        }
+    }
+    return std::nullopt;
+}
+
 int Main(const app::Options& options) {
     using namespace platform;
     if (options.seed) SolitaireEngine::Utility::Utils::SetGlobalSeed(*options.seed);
@@ -76,7 +108,16 @@ int Main(const app::Options& options) {
     if (!options.contactSheet.empty()) return WriteContactSheet(options);
     if (options.dataDir) DataFolder::Set(*options.dataDir);
     if (auto error = DataFolder::Prepare()) return Fail(*error, 1);
+    if (!options.script.empty() && options.script != "-") {
+        std::error_code error;
+        // Reading a folder gives no lines at all, which would pass for an empty script.
+        if (std::filesystem::is_directory(options.script, error))
+            return Fail("cannot read script " + options.script + ": it is a folder", 1);
+    }
+    // Saves are written to a temporary file and renamed; a run killed in between leaves the temporary file.
+    RemoveStaleTempFilesIn(DataFolder::Path());
     Prefs::Open(DataFolder::Path());
+    storage::SaveOnApplicationPause();
     Clock::SetToday(options.today);
     // The framework's settings record comes first: without it nothing else runs.
     if (auto record = framework::LoadZentuSettings(); !record.settings) {
@@ -97,6 +138,7 @@ int Main(const app::Options& options) {
     NotificationCenter::SetDesktopDisplay(!options.headless);
     framework::RegisterAnalytics();
     framework::RegisterNotifications();
+    if (auto error = CheckRequiredContent()) return Fail(*error, 1);
 
     app::RegisterTestScene();
     storage::RegisterScriptCommands();

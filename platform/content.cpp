@@ -57,7 +57,9 @@ std::string Content::LoadText(const std::string& name) {
 }
 
 Json Content::LoadJson(const std::string& name) {
-    auto value = ParseJson(LoadText(name));
+    std::string error;
+    auto value = ParseJson(LoadText(name), &error);
+    if (!value && error == kJsonTooDeep) Raise("Asset is not valid JSON: " + name + " (" + error + ")");
     if (!value) Raise("Asset is not valid JSON: " + name);
     return *value;
 }

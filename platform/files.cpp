@@ -7,20 +7,81 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
 #include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return buffer.str();
+    // Non-blocking, so opening a FIFO returns at once instead of waiting for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Log::Error("Not a regular file, not read: " + path.string());
+        return std::nullopt;
+    }
+    if (static_cast<uint64_t>(info.st_size) > kMaxReadBytes) {
+        ::close(fd);
+        Log::Error("File larger than " + std::to_string(kMaxReadBytes >> 20) + " MB, not read: " + path.string());
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    while (true) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        // A file that grows while it is read still stops at the cap.
+        if (text.size() + static_cast<size_t>(got) > kMaxReadBytes) {
+            ::close(fd);
+            Log::Error("File larger than " + std::to_string(kMaxReadBytes >> 20) + " MB, not read: " + path.string());
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return text;
 }
+
+namespace {
+
+// Removes `folder`'s files named PREFIX + ".tmp" + PID (any prefix when `prefix` is empty) whose writer is gone.
+int RemoveStaleTemps(const std::filesystem::path& folder, const std::string& prefix) {
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error);
+    if (error) return 0;
+    int removed = 0;
+    for (const auto& entry : it) {
+        std::string name = entry.path().filename().string();
+        size_t mark = name.rfind(".tmp");
+        if (mark == std::string::npos || mark == 0) continue;
+        if (!prefix.empty() && name.compare(0, mark, prefix) != 0) continue;
+        std::string digits = name.substr(mark + 4);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        pid_t pid = static_cast<pid_t>(std::stol(digits));
+        // A live writer (another instance saving right now) keeps its file.
+        if (pid != ::getpid() && pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM)) continue;
+        if (!entry.is_regular_file(error)) continue;
+        if (std::filesystem::remove(entry.path(), error)) ++removed;
+    }
+    return removed;
+}
+
+} // namespace
+
+int RemoveStaleTempFiles(const std::filesystem::path& path) {
+    return RemoveStaleTemps(path.parent_path(), path.filename().string());
+}
+
+int RemoveStaleTempFilesIn(const std::filesystem::path& folder) { return RemoveStaleTemps(folder, ""); }
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view contents) {
     std::filesystem::path temp = path;

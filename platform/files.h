@@ -7,8 +7,19 @@
 
 namespace platform {
 
-// Reads a whole file; nullopt when it cannot be opened.
+// Files the game reads are small; anything larger is refused rather than read into memory.
+inline constexpr size_t kMaxReadBytes = 16u << 20; // 16 MB
+
+// Reads a whole file; nullopt when it cannot be opened. Only regular files of at most kMaxReadBytes are
+// read: a FIFO, a device (a link to /dev/zero) or an oversized file is refused with one logged line naming
+// it, so start-up never blocks on it or reads until memory runs out.
 std::optional<std::string> ReadFile(const std::filesystem::path& path);
+
+// Removes the temporary files WriteFileAtomic left beside `path` in a run that was killed mid-write
+// ("NAME.tmpPID" whose process is gone). Returns how many were removed.
+int RemoveStaleTempFiles(const std::filesystem::path& path);
+// The same for every file of a folder (the data folder at start, whichever store left them).
+int RemoveStaleTempFilesIn(const std::filesystem::path& folder);
 
 // Writes a whole file atomically: a temporary file in the same folder, flushed to disk, then renamed over
 // the target, so a crash mid-write never leaves half a file. Returns false (and logs) on failure.

@@ -12,8 +12,14 @@ namespace platform {
 
 using Json = nlohmann::ordered_json;
 
-// Parses text; nullopt (and no exception) when it is not valid JSON.
-std::optional<Json> ParseJson(std::string_view text);
+// Deeper nesting of arrays and objects than this is refused (the error kJsonTooDeep): the reader and the
+// copies made of its result recurse once per level.
+inline constexpr size_t kMaxJsonDepth = 256;
+inline constexpr const char* kJsonTooDeep = "nested deeper than 256 levels";
+
+// Parses text; nullopt (and no exception) when it is not valid JSON or nests deeper than kMaxJsonDepth, with
+// the reason in `error` when given.
+std::optional<Json> ParseJson(std::string_view text, std::string* error = nullptr);
 // Compact text: no spaces, members in order.
 std::string WriteJson(const Json& value);
 

@@ -15,6 +15,8 @@
 #include <istream>
 #include <ostream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -22,7 +24,37 @@ int gExitCode = 0;
 bool gQuit = false;
 bool gSkipStartupDelays = false;
 Loop* gCurrent = nullptr;
+
+struct PauseHooks {
+    std::vector<std::pair<std::string, ApplicationPause::Hook>> hooks;
+    bool paused = false;
+};
+PauseHooks& ThePauseHooks() {
+    static PauseHooks hooks;
+    return hooks;
+}
 } // namespace
+
+void ApplicationPause::Add(const std::string& owner, Hook hook) {
+    Remove(owner);
+    ThePauseHooks().hooks.emplace_back(owner, std::move(hook));
+}
+
+void ApplicationPause::Remove(const std::string& owner) {
+    auto& hooks = ThePauseHooks().hooks;
+    std::erase_if(hooks, [&](const auto& entry) { return entry.first == owner; });
+}
+
+void ApplicationPause::Notify(bool paused) {
+    PauseHooks& state = ThePauseHooks();
+    if (state.paused == paused) return;
+    state.paused = paused;
+    // A copy: a hook may add or remove hooks.
+    auto hooks = state.hooks;
+    for (const auto& [owner, hook] : hooks) hook(paused);
+}
+
+bool ApplicationPause::Paused() { return ThePauseHooks().paused; }
 
 struct Loop::WindowState {
     SDL_Window* window = nullptr;
@@ -118,6 +150,10 @@ void Loop::PumpEvents() {
             }
             // Uncovered, shown, resized or focused again: what the window shows may be gone.
             redraw_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                ApplicationPause::Notify(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                ApplicationPause::Notify(false);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (!mouseAsTouch && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)

@@ -23,6 +23,19 @@ struct LoopOptions {
     Image icon; // the window's icon; none when empty
 };
 
+// The application's pause: the window lost the focus or was minimised (paused = true), or came back
+// (false). Whatever must survive the program being killed while it is away is saved from a hook here.
+// Hooks run on the main thread, in the order they were added; one owner has at most one hook.
+class ApplicationPause {
+public:
+    using Hook = std::function<void(bool paused)>;
+    static void Add(const std::string& owner, Hook hook);
+    static void Remove(const std::string& owner);
+    // Runs the hooks when the state changes (a second pause in a row does nothing).
+    static void Notify(bool paused);
+    static bool Paused();
+};
+
 // The frame loop: pumps window events into Input, steps the world at 60 frames a second (simulated in
 // headless mode, measured in a window), runs the frame hooks, renders, and resumes end-of-frame routines.
 class Loop {

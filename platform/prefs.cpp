@@ -1,8 +1,18 @@
 #include "platform/prefs.h"
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/json.h"
 #include "platform/log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -37,20 +47,128 @@ Json Encode(const std::map<std::string, Prefs::Value>& values) {
     return out;
 }
 
-bool Decode(const Json& in, std::map<std::string, Prefs::Value>& values) {
-    if (!in.is_object()) return false;
-    for (const auto& [key, entry] : in.items()) {
-        if (!entry.is_object() || entry.size() != 1) return false;
-        if (auto i = entry.find("int"); i != entry.end() && i->is_number_integer())
-            values[key] = i->get<int32_t>();
-        else if (auto f = entry.find("float"); f != entry.end() && f->is_number())
-            values[key] = f->get<float>();
-        else if (auto s = entry.find("string"); s != entry.end() && s->is_string())
-            values[key] = s->get<std::string>();
-        else
-            return false;
+// One entry's typed value ({"int":3}, {"float":0.5}, {"string":"x"}); nullopt when it is not exactly one
+// known tag with a value of its type that this store can hold.
+std::optional<Prefs::Value> DecodeEntry(const Json& entry) {
+    if (!entry.is_object() || entry.size() != 1) return std::nullopt;
+    const std::string& tag = entry.begin().key();
+    const Json& value = entry.begin().value();
+    if (tag == "int" && value.is_number_integer() && value >= std::numeric_limits<int32_t>::min() &&
+        value <= std::numeric_limits<int32_t>::max())
+        return Prefs::Value(value.get<int32_t>());
+    if (tag == "float" && value.is_number()) {
+        double d = value.get<double>();
+        // A value a float cannot hold would come back as infinity and be written as null.
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return std::nullopt;
+        return Prefs::Value(static_cast<float>(d));
     }
-    return true;
+    if (tag == "string" && value.is_string()) return Prefs::Value(value.get<std::string>());
+    return std::nullopt;
+}
+
+struct Decoded {
+    std::map<std::string, Prefs::Value> values;
+    int bad = 0; // entries (or stretches of text) that could not be read
+};
+
+// Skips blanks; returns the position of the next other character.
+size_t SkipBlanks(std::string_view text, size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
+    return at;
+}
+
+// The end (one past the closing quote) of the JSON string starting at `at`, or npos.
+size_t StringEnd(std::string_view text, size_t at) {
+    for (size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') ++i;
+        else if (text[i] == '"') return i + 1;
+        else if (static_cast<unsigned char>(text[i]) < 0x20) return std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
+// Reads `"key": {"tag": value}` at `at`; on success stores it and returns the position after it.
+size_t ReadEntryAt(std::string_view text, size_t at, Decoded& out) {
+    constexpr size_t npos = std::string_view::npos;
+    size_t keyEnd = StringEnd(text, at);
+    if (keyEnd == npos) return npos;
+    size_t i = SkipBlanks(text, keyEnd);
+    if (i >= text.size() || text[i] != ':') return npos;
+    i = SkipBlanks(text, i + 1);
+    if (i >= text.size() || text[i] != '{') return npos;
+    size_t open = i;
+    i = SkipBlanks(text, i + 1);
+    if (i >= text.size() || text[i] != '"') return npos;
+    i = StringEnd(text, i);
+    if (i == npos) return npos;
+    i = SkipBlanks(text, i);
+    if (i >= text.size() || text[i] != ':') return npos;
+    i = SkipBlanks(text, i + 1);
+    if (i >= text.size()) return npos;
+    if (text[i] == '"') {
+        i = StringEnd(text, i);
+        if (i == npos) return npos;
+    } else {
+        while (i < text.size() && std::strchr("+-.0123456789eE", text[i]) && text[i] != '\0') ++i;
+    }
+    i = SkipBlanks(text, i);
+    if (i >= text.size() || text[i] != '}') return npos;
+    auto key = Json::parse(text.substr(at, keyEnd - at), nullptr, false);
+    auto entry = Json::parse(text.substr(open, i + 1 - open), nullptr, false);
+    if (key.is_discarded() || entry.is_discarded() || !key.is_string()) return npos;
+    auto value = DecodeEntry(entry);
+    if (!value) {
+        ++out.bad;
+        return i + 1;
+    }
+    out.values[key.get<std::string>()] = std::move(*value);
+    return i + 1;
+}
+
+// Reads what can be read: the whole file when it is sound (skipping single bad entries), else every
+// complete entry found in the text, so one bad byte or a cut-off end costs only the entries it touches.
+Decoded Decode(std::string_view text) {
+    Decoded out;
+    if (auto json = ParseJson(text); json && json->is_object()) {
+        for (const auto& [key, entry] : json->items()) {
+            if (auto value = DecodeEntry(entry)) out.values[key] = std::move(*value);
+            else ++out.bad;
+        }
+        return out;
+    }
+    out.bad = 1; // the file as a whole is damaged
+    size_t at = 0;
+    while ((at = text.find('"', at)) != std::string_view::npos) {
+        size_t next = ReadEntryAt(text, at, out);
+        at = next == std::string_view::npos ? at + 1 : next;
+    }
+    return out;
+}
+
+// "prefs.json.damaged-YYYYMMDD-HHMMSS" (UTC) beside the file; the oldest copies go beyond kKeptDamagedCopies.
+constexpr size_t kKeptDamagedCopies = 3;
+
+std::filesystem::path KeepDamagedCopy(const std::filesystem::path& file, std::string_view text) {
+    std::time_t now = std::chrono::system_clock::to_time_t(Clock::NowUtc());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const std::string prefix = file.filename().string() + ".damaged-";
+    std::filesystem::path copy = file.parent_path() / (prefix + stamp);
+    for (int n = 2; std::filesystem::exists(copy); ++n)
+        copy = file.parent_path() / (prefix + stamp + "-" + std::to_string(n));
+    if (!WriteFileAtomic(copy, text)) return {};
+    std::vector<std::filesystem::path> copies;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) copies.push_back(entry.path());
+    std::sort(copies.begin(), copies.end());
+    while (copies.size() > kKeptDamagedCopies) {
+        std::filesystem::remove(copies.front(), error);
+        copies.erase(copies.begin());
+    }
+    return copy;
 }
 
 } // namespace
@@ -58,7 +176,14 @@ bool Decode(const Json& in, std::map<std::string, Prefs::Value>& values) {
 const char* Prefs::kFileName = "prefs.json";
 
 void Prefs::SetInt(const std::string& key, int32_t value) { TheStore().values[key] = value; }
-void Prefs::SetFloat(const std::string& key, float value) { TheStore().values[key] = value; }
+void Prefs::SetFloat(const std::string& key, float value) {
+    // JSON has no infinity or NaN: such a value would be written as null and damage the file.
+    if (!std::isfinite(value)) {
+        Log::Error("Preference " + key + " refused: " + std::to_string(value) + " is not a finite number");
+        return;
+    }
+    TheStore().values[key] = value;
+}
 void Prefs::SetString(const std::string& key, const std::string& value) { TheStore().values[key] = value; }
 int32_t Prefs::GetInt(const std::string& key, int32_t fallback) { return Get<int32_t>(key, fallback); }
 float Prefs::GetFloat(const std::string& key, float fallback) { return Get<float>(key, fallback); }
@@ -89,16 +214,20 @@ void Prefs::Open(const std::filesystem::path& folder) {
     store.onDisk.clear();
     store.file = folder.empty() ? std::filesystem::path() : folder / kFileName;
     if (store.file.empty()) return;
+    if (int removed = RemoveStaleTempFiles(store.file); removed > 0)
+        Log::Info("Removed " + std::to_string(removed) + " temporary files a stopped run left beside " + store.file.string());
     auto text = ReadFile(store.file);
-    if (!text) return; // first run
-    std::map<std::string, Value> loaded;
-    auto json = ParseJson(*text);
-    if (!json || !Decode(*json, loaded)) {
-        Log::Error("Preferences file " + store.file.string() + " is damaged; starting with defaults");
+    if (!text) return; // first run, or not a file we can read (logged)
+    Decoded decoded = Decode(*text);
+    store.values = std::move(decoded.values);
+    if (decoded.bad == 0) {
+        store.onDisk = std::move(*text);
         return;
     }
-    store.values = std::move(loaded);
-    store.onDisk = std::move(*text);
+    std::filesystem::path copy = KeepDamagedCopy(store.file, *text);
+    Log::Error("Preferences file " + store.file.string() + " is damaged; read " + std::to_string(store.values.size()) +
+               " entries, the rest start with defaults; the damaged file is kept as " +
+               (copy.empty() ? std::string("(no copy: it could not be written)") : copy.string()));
 }
 
 } // namespace platform

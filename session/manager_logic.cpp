@@ -4,12 +4,21 @@
 #include "storage/game_settings.h"
 #include "storage/stats_settings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace session {
 namespace {
 
 storage::GameSettings& Settings() { return storage::GameSettings::Instance(); }
+
+// score + value held within int: a cumulative score carried from game to game must not wrap round.
+int SaturatingSum(int score, double value) {
+    double sum = static_cast<double>(score) + value;
+    return static_cast<int>(std::clamp(sum, double{std::numeric_limits<int>::min()}, double{std::numeric_limits<int>::max()}));
+}
 
 // The scene's statistics, which count the game by their own rules; null when the scene has none.
 storage::StatsSettings* Stats() {
@@ -42,7 +51,8 @@ void ManagerLogic::InitScoring() {
 }
 
 void ManagerLogic::AddScore(int value) {
-    score += value;
+    // Saturates: a cumulative score carried from game to game must not wrap round.
+    score = SaturatingSum(score, value);
     if (Settings().isStandardSet && score < 0) score = 0;
     if (hud) hud->SetScore(score);
 }
@@ -75,7 +85,7 @@ void ManagerLogic::SetStatsScoreAndTime(int finalScore, int time, int moveCount)
 
 void ManagerLogic::AddScoreTimeBonus() {
     // The bonus shrinks with the time taken; it is added as it is, without the clamp of AddScore.
-    if (timer > 0.0f) score += static_cast<int>(10000.0f / timer);
+    if (timer > 0.0f) score = SaturatingSum(score, std::trunc(std::min(10000.0f / timer, float(std::numeric_limits<int>::max()))));
     if (hud) hud->SetScore(score);
 }
 

@@ -54,6 +54,12 @@ void GameProgress::CreateName() {
 }
 
 void GameProgress::InitNamePref() {
+    const auto& stored = platform::Prefs::All();
+    if (auto it = stored.find(kNameKey); it != stored.end() && !std::holds_alternative<std::string>(it->second)) {
+        // A name stored as a number (a damaged save) would read as no name at all.
+        platform::Log::Warning(std::string("Stored \"") + kNameKey + "\" is not a text; making a new name");
+        platform::Prefs::DeleteKey(kNameKey);
+    }
     if (!platform::Prefs::HasKey(kNameKey)) {
         CreateName();
         platform::Prefs::Save();

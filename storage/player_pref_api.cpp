@@ -4,8 +4,15 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 
+#include <algorithm>
+#include <string>
+
 namespace storage {
 namespace {
+
+// More stock runs than any screen offers, and more art sets than any content holds, are damage.
+constexpr int32_t kMaxStockRuns = 1000;
+constexpr int32_t kMaxVisualIndex = 1000;
 
 template <typename T> void Read(const platform::Json& record, const char* name, T& field) {
     auto it = record.find(name);
@@ -127,6 +134,18 @@ void PlayerPrefAPI::Get() {
     s.danceCurrentCounter = p.danceCurrentCounter;
     if (p.orientationType >= 0 && p.orientationType <= 2) s.orientationType = static_cast<OrientationType>(p.orientationType);
     s.stockRuns = p.stockRuns == 0 ? 3 : p.stockRuns;
+    // A stored value no screen can set (a damaged or hand-edited save) gives that field its default.
+    auto keepInRange = [](const char* name, int32_t& field, int32_t low, int32_t high, int32_t fallback) {
+        if (field >= low && field <= high) return;
+        platform::Log::Warning(std::string(settings_messages::kOutOfRange) + name + " = " + std::to_string(field) +
+                               "; using " + std::to_string(fallback));
+        field = fallback;
+    };
+    keepInRange("stockRuns", s.stockRuns, 1, kMaxStockRuns, 3);
+    keepInRange("visualPlayBackgroundSet", s.visualPlayBackgroundSet, 0, kMaxVisualIndex, 0);
+    keepInRange("visualCardBacksSet", s.visualCardBacksSet, 0, kMaxVisualIndex, 0);
+    keepInRange("visualCardFacesSet", s.visualCardFacesSet, 0, kMaxVisualIndex, 0);
+    keepInRange("danceCurrentCounter", s.danceCurrentCounter, 0, std::max(0, s.danceTotalCounter - 1), 0);
     s.calendarData = {p.data1, p.data2};
 }
 

@@ -58,6 +58,7 @@ public:
 
 namespace settings_messages {
 inline constexpr const char* kDamagedSetting = "Stored \"Setting\" can't be read; using fresh-install settings";
+inline constexpr const char* kOutOfRange = "Stored \"Setting\" out of range: ";
 } // namespace settings_messages
 
 } // namespace storage

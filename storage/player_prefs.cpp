@@ -412,6 +412,10 @@ void PlayerPrefs::Open(const Options& options) {
     tail.append(4 - tail.size(), '0'); // a stamp shorter than four characters still gives eight bytes
     s.bytes = std::string(CARDELIA_PREFS_KEY).substr(0, 4) + tail;
 
+    // A run killed mid-flush leaves its temporary file; nothing else will ever remove it.
+    platform::RemoveStaleTempFiles(s.fileName);
+    platform::RemoveStaleTempFiles(s.secureFileName);
+
     std::error_code error;
     std::filesystem::path read;
     bool readable = true;

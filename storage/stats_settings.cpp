@@ -37,7 +37,7 @@ std::string InnerText(const StatsSettings::Column& column) {
     return platform::WriteJson(inner);
 }
 
-std::optional<StatsSettings::Column> ParseInner(const platform::Json& outer, const char* member) {
+std::optional<StatsSettings::Column> ParseInner(const platform::Json& outer, const char* member, bool mayBeNegative) {
     auto it = outer.find(member);
     if (it == outer.end() || !it->is_string()) return std::nullopt;
     auto inner = platform::ParseJson(it->get<std::string>());
@@ -49,6 +49,8 @@ std::optional<StatsSettings::Column> ParseInner(const platform::Json& outer, con
         const auto& v = (*values)[i];
         if (!v.is_number_integer() || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
             return std::nullopt;
+        // Counts and times are never below zero; only a score sum can be (a losing Vegas game).
+        if (!mayBeNegative && v < 0) return std::nullopt;
         column[i] = v.get<int32_t>();
     }
     return column;
@@ -136,7 +138,7 @@ void StatsSettings::Load() {
     }
     std::string damaged;
     for (const Member& m : kMembers) {
-        auto column = ParseInner(*outer, m.name);
+        auto column = ParseInner(*outer, m.name, m.type == StatsType::highScore);
         if (!column) damaged += (damaged.empty() ? "" : ", ") + std::string(m.name);
         Counter(m.type) = column.value_or(ResetValue(m.type));
     }

@@ -63,6 +63,9 @@ DancerData DanceIniter::FigureFor(int counter) {
 
 DancerData DanceIniter::GetNextDanceTrack() {
     storage::GameSettings& settings = storage::GameSettings::Instance();
+    // A stored counter outside the cycle (a damaged save) starts the cycle again instead of overflowing.
+    if (settings.danceCurrentCounter < 0 || settings.danceCurrentCounter >= settings.danceTotalCounter)
+        settings.danceCurrentCounter = 0;
     DancerData figure = FigureFor(settings.danceCurrentCounter);
     settings.danceCurrentCounter += 1;
     if (settings.danceCurrentCounter >= settings.danceTotalCounter) settings.danceCurrentCounter = 0;

@@ -1,5 +1,7 @@
 #include "framework/util/json.h"
 
+#include "platform/log.h"
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -33,6 +35,8 @@ public:
     explicit Parser(std::string_view text) : json_(text) {}
 
     Value ParseValue() { return ParseByToken(NextToken()); }
+    bool Failed() const { return failed_; }
+    bool TooDeep() const { return depth_ > kMaxDepth; }
 
 private:
     using TOKEN = Json::TOKEN;
@@ -84,48 +88,61 @@ private:
         case TOKEN::SQUARED_OPEN: return ParseArray();
         case TOKEN::TRUE: return true;
         case TOKEN::FALSE: return false;
-        default: return Value();
+        case TOKEN::NULL_: return Value();
+        default: return Fail(); // punctuation or nothing where a value belongs
         }
     }
 
     Value ParseObject() {
+        if (++depth_ > kMaxDepth) return Fail();
         ValueMap table;
         ++pos_; // {
-        while (true) {
+        while (!failed_) {
             TOKEN token = NextToken();
-            if (token == TOKEN::NONE) return Value();
+            if (token == TOKEN::NONE) return Fail();
             if (token == TOKEN::COMMA) {
                 ++pos_;
                 continue;
             }
             if (token == TOKEN::CURLY_CLOSE) {
                 ++pos_;
+                --depth_;
                 return table;
             }
-            if (token != TOKEN::STRING) return Value();
+            if (token != TOKEN::STRING) return Fail();
             std::string name = ParseString();
-            if (NextToken() != TOKEN::COLON) return Value();
+            if (NextToken() != TOKEN::COLON) return Fail();
             ++pos_; // :
-            table.Set(name, ParseValue());
+            Value item = ParseValue();
+            if (failed_) break;
+            table.Set(name, std::move(item));
         }
+        return Value();
     }
 
     Value ParseArray() {
+        if (++depth_ > kMaxDepth) return Fail();
         ValueList array;
         ++pos_; // [
-        while (true) {
+        while (!failed_) {
             TOKEN token = NextToken();
-            if (token == TOKEN::NONE) return Value();
+            if (token == TOKEN::NONE) return Fail();
             if (token == TOKEN::COMMA) {
                 ++pos_;
                 continue;
             }
             if (token == TOKEN::SQUARED_CLOSE) {
                 ++pos_;
+                --depth_;
                 return array;
             }
-            array.push_back(ParseByToken(token));
+            // Every value read moves on; one that cannot be read ends the whole reading, so a stray
+            // ":" or "}" can no longer be pushed again and again without consuming anything.
+            Value item = ParseByToken(token);
+            if (failed_) break;
+            array.push_back(std::move(item));
         }
+        return Value();
     }
 
     int HexDigit(char c) const {
@@ -211,8 +228,16 @@ private:
         return value;
     }
 
+    Value Fail() {
+        failed_ = true;
+        return Value();
+    }
+
+    static constexpr size_t kMaxDepth = Json::kMaxDepth;
     std::string_view json_;
     size_t pos_ = 0;
+    size_t depth_ = 0; // arrays and objects open around pos_
+    bool failed_ = false;
 };
 
 // Next code point of UTF-8 text; a broken sequence gives U+FFFD and skips one byte.
@@ -321,7 +346,10 @@ void SerializeValue(std::string& out, const Value& value) {
 
 Value Json::Deserialize(std::string_view json) {
     Parser parser(json);
-    return parser.ParseValue();
+    Value value = parser.ParseValue();
+    if (parser.TooDeep()) platform::Log::Error(kTooDeep);
+    if (parser.Failed()) return Value();
+    return value;
 }
 
 std::string Json::Serialize(const Value& value) {

@@ -27,6 +27,10 @@ public:
         NULL_ = 11, // NULL is a macro
     };
     static constexpr std::string_view WORD_BREAK = "{}[],:\"";
+    // Arrays and objects nested deeper than this are not read (the reader recurses once per level); the
+    // text reads as none and kTooDeep is logged.
+    static constexpr size_t kMaxDepth = 256;
+    static constexpr const char* kTooDeep = "JSON nested deeper than 256 levels; not read";
 
     static Value Deserialize(std::string_view json);
     // Compact text, no spaces. Texts are written as ASCII: characters outside 32..126 become \uXXXX

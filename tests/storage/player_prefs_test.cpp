@@ -4,7 +4,9 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/loop.h"
 #include "platform/prefs.h"
+#include "storage/save_on_pause.h"
 #include "tests/storage/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +49,33 @@ TEST_F(PlayerPrefsTest, FileNamesFollowTheBuildKind) {
     Restart(PlayerPrefs::BuildKind::Release);
     EXPECT_EQ(PlayerPrefs::FilePath(), std::filesystem::path(folder.path().string() + "/QASettings.ini"));
     EXPECT_EQ(PlayerPrefs::SecureFilePath(), std::filesystem::path(folder.path().string() + "/AdvancedQASettings.ini"));
+}
+
+TEST_F(PlayerPrefsTest, TheApplicationsPauseWritesTheStoreAndThePreferences) {
+    platform::Prefs::Open(folder.path());
+    storage::SaveOnApplicationPause();
+    PlayerPrefs::SetInt("count", 5);
+    platform::Prefs::SetInt("launchCount", 2);
+    EXPECT_FALSE(std::filesystem::exists(Plain()));
+    platform::ApplicationPause::Notify(true);
+    EXPECT_NE(Read(Plain()).find("count : 5 : System.Int32"), std::string::npos) << Read(Plain());
+    EXPECT_NE(Read(folder.path() / platform::Prefs::kFileName).find("launchCount"), std::string::npos);
+    // Coming back saves nothing more.
+    PlayerPrefs::SetInt("count", 6);
+    platform::ApplicationPause::Notify(false);
+    EXPECT_NE(Read(Plain()).find("count : 5 : System.Int32"), std::string::npos) << Read(Plain());
+    platform::ApplicationPause::Remove("storage");
+    platform::Prefs::Open({});
+}
+
+TEST_F(PlayerPrefsTest, TemporaryFilesOfAKilledFlushAreRemovedAtOpen) {
+    const std::string stale = Plain().string() + ".tmp999999999";
+    const std::string staleSecure = Secure().string() + ".tmp999999998";
+    Write(stale, "half a file");
+    Write(staleSecure, "half a file");
+    Restart();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_FALSE(std::filesystem::exists(staleSecure));
 }
 
 TEST_F(PlayerPrefsTest, EscapingGoldenStrings) {

@@ -147,6 +147,46 @@ TEST_F(SettingsTest, StoredRecordsAreReadWithTheirOddValues) {
     }
 }
 
+TEST_F(SettingsTest, StoredValuesOutOfRangeAreLoggedAndGetTheirDefault) {
+    struct Case {
+        const char* member;
+        int32_t stored;
+        int32_t GameSettings::*field;
+        int32_t expected;
+    } cases[] = {
+        {"stockRuns", -7, &GameSettings::stockRuns, 3},
+        {"stockRuns", 2000000000, &GameSettings::stockRuns, 3},
+        {"stockRuns", 5, &GameSettings::stockRuns, 5},
+        {"visualCardFacesSet", -1, &GameSettings::visualCardFacesSet, 0},
+        {"visualCardBacksSet", -3, &GameSettings::visualCardBacksSet, 0},
+        {"visualPlayBackgroundSet", 1, &GameSettings::visualPlayBackgroundSet, 1},
+        {"danceCurrentCounter", 2147483647, &GameSettings::danceCurrentCounter, 0},
+        {"danceCurrentCounter", -5, &GameSettings::danceCurrentCounter, 0},
+        {"danceCurrentCounter", 4, &GameSettings::danceCurrentCounter, 4},
+    };
+    for (const auto& c : cases) {
+        platform::Prefs::SetString("Setting", std::string(R"({"settings":{")") + c.member + "\":" +
+                                                  std::to_string(c.stored) + R"(,"isSoundSet":true}})");
+        platform::LogCapture log;
+        PlayerPrefAPI::Get();
+        EXPECT_EQ(GameSettings::Instance().*c.field, c.expected) << c.member << " " << c.stored;
+        EXPECT_EQ(log.Contains(std::string(storage::settings_messages::kOutOfRange) + c.member), c.stored != c.expected)
+            << c.member << " " << c.stored;
+        // The rest of the record is read.
+        EXPECT_TRUE(GameSettings::Instance().isSoundSet) << c.member;
+    }
+}
+
+TEST_F(SettingsTest, ANameStoredAsANumberIsLoggedAndMadeAgain) {
+    platform::Prefs::SetInt("Name", 12345);
+    GameProgress::InitPlayerPref();
+    platform::LogCapture log;
+    GameProgress::InitNamePref();
+    EXPECT_TRUE(log.Contains("Name"));
+    EXPECT_EQ(GameSettings::Instance().playerName, "ID0123456789");
+    EXPECT_EQ(platform::Prefs::GetString("Name"), "ID0123456789");
+}
+
 TEST_F(SettingsTest, SettingsSurviveASaveAndALoad) {
     GameSettings& s = GameSettings::Instance();
     PlayerPrefAPI::Get();

@@ -141,6 +141,40 @@ TEST_F(StatsTest, DamagedRecordsKeepWhatIsReadable) {
     }
 }
 
+TEST_F(StatsTest, NegativeStoredCountsAreDamageButANegativeScoreSumIsNot) {
+    struct Case {
+        const char* member;
+        StatsType type;
+        int32_t stored;
+        int32_t expected;
+    } cases[] = {
+        {"gamesPlayedData", StatsType::gamesPlayed, -4, 0},
+        {"gamesWonData", StatsType::gamesWon, -1, 0},
+        {"movesData", StatsType::moves, -2, StatsSettings::kNoMoves},
+        {"totalTimePlayedData", StatsType::totalTimePlayed, -2147483647, 0},
+        {"highScoreData", StatsType::highScore, -52, -52},
+        {"gamesWonData", StatsType::gamesWon, 3, 3},
+    };
+    for (const auto& c : cases) {
+        StatsSettings fresh;
+        fresh.Load();
+        std::string record = platform::Prefs::GetString("StatsGame");
+        const std::string member = std::string("\"") + c.member + "\":\"{\\\"private_ad\\\":[";
+        size_t at = record.find(member);
+        ASSERT_NE(at, std::string::npos) << c.member;
+        size_t end = record.find(']', at);
+        record.replace(at + member.size(), end - at - member.size(), std::to_string(c.stored) + ",7");
+        platform::Prefs::SetString("StatsGame", record);
+        platform::LogCapture log;
+        StatsSettings stats;
+        stats.Load();
+        EXPECT_EQ(stats.Get(c.type)[0], c.expected) << c.member << " " << c.stored;
+        EXPECT_EQ(log.Contains(std::string(storage::stats_messages::kDamaged) + c.member), c.stored != c.expected)
+            << c.member;
+        platform::Prefs::DeleteKey("StatsGame");
+    }
+}
+
 TEST_F(StatsTest, InstanceAndBadColumns) {
     try {
         StatsSettings::Instance();

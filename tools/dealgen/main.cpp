@@ -34,6 +34,10 @@ using namespace SolitaireEngine::Pyramid;
 
 std::atomic<bool> stopRequested{false};
 
+// A run that keeps not one deal from this many candidates never will (a node limit too small to prove
+// any deal): it stops with an error instead of trying forever.
+constexpr std::uint64_t kGiveUpCandidates = 20'000;
+
 void OnInterrupt(int) {
     stopRequested = true;
     // A second Ctrl-C ends the program at once.
@@ -147,6 +151,12 @@ public:
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (terminal) Progress(path.filename().string(), written, nextIndex, elapsed);
             if (stopRequested) break;
+            if (written == 0 && nextIndex >= kGiveUpCandidates) {
+                if (terminal) std::cerr << "\n";
+                std::cerr << "cardelia-dealgen: no deal proven winnable in the first " << kGiveUpCandidates
+                          << " candidates; giving up (raise --node-limit)\n";
+                break;
+            }
         }
         finished_ = true;
         for (std::thread& worker : workers) worker.join();

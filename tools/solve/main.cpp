@@ -45,9 +45,13 @@ struct Arguments {
     std::uint64_t seed = 1;
 };
 
+// Generated deals are all made before they are solved; beyond this many the run would only fill memory.
+constexpr long long kMaxGenerated = 1'000'000;
+
 const char* kUsage =
     "usage: cardelia-solve [--stock-runs N] [--clear-all] [--node-limit N] [--jobs J] [--quiet] [--fewest-passes]\n"
-    "                      [--random N | --winning N] [--seed S] [FILE]\n";
+    "                      [--random N | --winning N] [--seed S] [FILE]\n"
+    "       --random and --winning make at most 1000000 deals\n";
 
 bool ParseNumber(const std::string& text, long long& value) {
     try {
@@ -83,8 +87,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
             arguments.solve.passes = PassOrder::FewestFirst;
         } else if (arg == "--quiet") {
             arguments.quiet = true;
-        } else if (arg == "--random" && number(arguments.random, 1)) {
-        } else if (arg == "--winning" && number(arguments.winning, 1)) {
+        } else if (arg == "--random" && number(arguments.random, 1) && arguments.random <= kMaxGenerated) {
+        } else if (arg == "--winning" && number(arguments.winning, 1) && arguments.winning <= kMaxGenerated) {
         } else if (arg == "--seed" && number(value, 0)) {
             arguments.seed = static_cast<std::uint64_t>(value);
         } else if (!arg.empty() && arg[0] != '-' && !arguments.file) {
@@ -247,5 +251,10 @@ int main(int argc, char** argv) {
         out << text;
     }
     std::cout << out.str();
+    // Not one deal could be read (an empty input, or only errors): nothing was solved, which is a failure.
+    if (solved == 0) {
+        std::cerr << "cardelia-solve: no deal could be read\n";
+        return 1;
+    }
     return 0;
 }

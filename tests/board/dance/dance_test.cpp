@@ -105,6 +105,15 @@ TEST_F(DanceTest, FiguresCycleThroughAllThirtyOneAndEveryOneUsesAllCards) {
     EXPECT_FALSE(DanceIniter::FigureFor(31).Init());
 }
 
+TEST_F(DanceTest, ACounterOutsideTheCycleStartsItAgainInsteadOfOverflowing) {
+    for (int stored : {2147483647, 31, -1, -2147483647 - 1}) {
+        storage::GameSettings::Instance().danceCurrentCounter = stored;
+        DancerData figure = DanceIniter::GetNextDanceTrack();
+        EXPECT_TRUE(figure.Init()) << stored;
+        EXPECT_EQ(storage::GameSettings::Instance().danceCurrentCounter, 1) << stored;
+    }
+}
+
 TEST_F(DanceTest, CardsRiseFromThePileThenTheSnakeGrowsOverTheFirstLap) {
     manager->Init(*slot, Square(13, 4));
     ASSERT_TRUE(manager->dancerData.Init());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace session {
 namespace {
 
@@ -75,6 +77,35 @@ TEST_F(ManagerLogicTest, TheTimeBonusShrinksWithTheTimeTaken) {
         logic.AddScoreTimeBonus();
         EXPECT_EQ(logic.score, 10 + c.bonus) << c.seconds;
     }
+}
+
+TEST_F(ManagerLogicTest, AScoreNearTheIntegerLimitSaturatesInsteadOfWrappingRound) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    struct Case {
+        bool standard;
+        int score;
+        int add; // 0: the time bonus of a one-second game
+        int expected;
+    } cases[] = {
+        {true, kMax - 10, 50, kMax},  {true, kMax - 10, 5, kMax - 5}, {false, kMin + 10, -50, kMin},
+        {true, kMax - 100, 0, kMax},  {false, kMin, 0, kMin + 10000}, {true, 2000, -1, 1999},
+    };
+    for (const Case& c : cases) {
+        settings().isStandardSet = c.standard;
+        logic.score = c.score;
+        if (c.add != 0) {
+            logic.AddScore(c.add);
+        } else {
+            logic.timer = 1.0f;
+            logic.AddScoreTimeBonus();
+        }
+        EXPECT_EQ(logic.score, c.expected) << c.score << " + " << c.add;
+    }
+    // A tiny time cannot give a bonus beyond what an int holds.
+    logic.score = 0;
+    logic.timer = 1e-30f;
+    logic.AddScoreTimeBonus();
+    EXPECT_EQ(logic.score, kMax);
 }
 
 TEST_F(ManagerLogicTest, TheFirstActionCountsOneGamePlayed) {

@@ -110,4 +110,11 @@ TEST(Dealgen, RefusesBadArguments) {
     EXPECT_EQ(Wait(Start({"--jobs", "0", "--one-card", "1"})), 2);
 }
 
+TEST(Dealgen, ANodeLimitThatProvesNoDealEndsWithAnError) {
+    const fs::path dir = TempFolder("hopeless");
+    // The test's own time limit (ctest) catches a run that never ends.
+    EXPECT_EQ(Wait(Start({"--one-card", "1", "--node-limit", "1", "--jobs", "2", "--out", dir.string()})), 1);
+    fs::remove_all(dir);
+}
+
 } // namespace

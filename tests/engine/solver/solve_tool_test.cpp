@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +98,28 @@ TEST(SolveTool, SolvesPositionTextsWithTheirOwnRecycles) {
     EXPECT_EQ(lines[2].rfind("winnable moves=1 ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3], "line 4: Position text repeats card 1");
     EXPECT_EQ(lines[4].rfind("deals=4 winnable=2 unwinnable=1 unknown=0 errors=1 ", 0), 0u) << lines[4];
+}
+
+TEST(SolveTool, ARunThatReadsNoDealFailsAndGeneratedCountsAreBounded) {
+    struct Case {
+        const char* name;
+        std::string command;
+        int code;
+    } cases[] = {
+        {"only broken lines", "printf '1:1:0:1*2:2:0\\nnot a deal\\n' | " + std::string(SOLVE_TOOL), 1},
+        {"empty input", std::string(SOLVE_TOOL) + " </dev/null", 1},
+        {"one good line among bad ones",
+         "printf '%s\\nx\\n' '" + SolitaireEngine::Pyramid::DealText(SolitaireEngine::Pyramid::ShuffledDeck(5)) +
+             "' | " + SOLVE_TOOL + " --node-limit 1",
+         0},
+        {"a random count beyond the bound", std::string(SOLVE_TOOL) + " --random 1000001", 2},
+        {"a winning count beyond the bound", std::string(SOLVE_TOOL) + " --winning 99999999999", 2},
+        {"a zero random count", std::string(SOLVE_TOOL) + " --random 0", 2},
+    };
+    for (const Case& c : cases) {
+        const int status = std::system(("(" + c.command + ") >/dev/null 2>&1").c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << c.name;
+    }
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "framework/util/json.h"
 
+#include "platform/log.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -35,6 +39,32 @@ TEST(FrameworkJson, ObjectsKeepOrderAndLaterDuplicatesWin) {
 TEST(FrameworkJson, MalformedTextGivesNone) {
     for (const char* bad : {R"({"a" 1})", R"({"a":1)", "[1,2", "{1:2}", "nope", "", "[1, foo]"})
         EXPECT_TRUE(Json::Deserialize(bad).IsNone()) << bad;
+}
+
+TEST(FrameworkJson, APunctuationMarkWhereAValueBelongsEndsTheReadingWithNone) {
+    // Each of these once looped forever, pushing a value that had consumed nothing.
+    for (const char* text : {"[1,:]", "[}]", "{\"a\":[1}", "[1,2", "{\"a\":}", "[[[:]]]", "{\"a\":[:]}"})
+        EXPECT_TRUE(Json::Deserialize(text).IsNone()) << text;
+    // Sound text around them still reads.
+    EXPECT_EQ(Json::Deserialize("[1,null,[]]").As<ValueList>()->size(), 3u);
+}
+
+TEST(FrameworkJson, NestingBeyondTheLimitGivesNoneAndSaysWhy) {
+    struct Case {
+        size_t depth;
+        bool read;
+    } cases[] = {{Json::kMaxDepth, true}, {Json::kMaxDepth + 1, false}, {200000, false}};
+    for (const Case& c : cases) {
+        std::string arrays = std::string(c.depth, '[') + std::string(c.depth, ']');
+        std::string objects;
+        for (size_t i = 0; i < c.depth; ++i) objects += "{\"k\":";
+        objects += "1" + std::string(c.depth, '}');
+        for (const std::string& text : {arrays, objects}) {
+            platform::LogCapture log;
+            EXPECT_EQ(!Json::Deserialize(text).IsNone(), c.read) << c.depth;
+            EXPECT_EQ(log.Contains(Json::kTooDeep), !c.read) << c.depth;
+        }
+    }
 }
 
 TEST(FrameworkJson, StringEscapesAndNumbers) {

@@ -1,12 +1,20 @@
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -65,6 +73,160 @@ TEST_F(PrefsTest, ADamagedFileIsLoggedStartsEmptyAndIsReplacedAtTheNextSave) {
         Prefs::Open(folder);
         EXPECT_EQ(Prefs::GetInt("launchCount"), 1) << damaged;
     }
+}
+
+// The file as a sound save writes it, with three entries.
+const char* kThreeEntries = "{\n \"Name\": {\n  \"string\": \"ID12\"\n },\n \"StatsGame\": {\n  \"string\": \"{\\\"a\\\":1}\"\n },\n"
+                            " \"launchCount\": {\n  \"int\": 7\n }\n}\n";
+
+std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("prefs.json.damaged-", 0) == 0) copies.push_back(entry.path());
+    return copies;
+}
+
+TEST_F(PrefsTest, ADamagedFileKeepsEveryEntryItCanStillReadAndACopyOfItself) {
+    std::string sound = kThreeEntries;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> kept; // keys read back
+    } cases[] = {
+        {"one bad byte in the second entry", std::string(sound).replace(sound.find("\"a"), 1, "\x01"), {"Name", "launchCount"}},
+        {"a cut-off end", sound.substr(0, sound.find("launchCount") + 20), {"Name", "StatsGame"}},
+        {"an entry with two tags", std::string(sound).replace(sound.find("\"int\": 7"), 8, "\"int\": 7, \"float\": 1.5"),
+         {"Name", "StatsGame"}},
+        {"a float no float can hold", std::string(sound).replace(sound.find("\"int\": 7"), 8, "\"float\": 1e300"),
+         {"Name", "StatsGame"}},
+        {"an integer beyond 32 bits", std::string(sound).replace(sound.find("\"int\": 7"), 8, "\"int\": 4294967296"),
+         {"Name", "StatsGame"}},
+        {"a bad byte between entries", std::string(sound).replace(sound.find(",\n \"launchCount\""), 1, ";"),
+         {"Name", "StatsGame", "launchCount"}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& copy : DamagedCopies(folder)) std::filesystem::remove(copy);
+        { std::ofstream(folder / Prefs::kFileName, std::ios::binary) << c.text; }
+        LogCapture log;
+        Prefs::Open(folder);
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : Prefs::All()) keys.push_back(key);
+        EXPECT_EQ(keys, c.kept) << c.name;
+        EXPECT_EQ(Prefs::GetString("Name", "ID12"), "ID12") << c.name;
+        EXPECT_EQ(Prefs::GetInt("launchCount", 7), 7) << c.name;
+        // The damaged file is kept as it was, and one line names both files.
+        auto copies = DamagedCopies(folder);
+        ASSERT_EQ(copies.size(), 1u) << c.name;
+        EXPECT_EQ(ReadFile(copies[0]).value_or(""), c.text) << c.name;
+        int lines = 0;
+        for (const std::string& line : log.Lines())
+            if (line.find((folder / Prefs::kFileName).string()) != std::string::npos &&
+                line.find(copies[0].string()) != std::string::npos)
+                ++lines;
+        EXPECT_EQ(lines, 1) << c.name;
+        // A save writes what was read, so the next start reads a sound file with nothing lost.
+        ASSERT_TRUE(Prefs::Save());
+        LogCapture second;
+        Prefs::Open(folder);
+        EXPECT_EQ(Prefs::All().size(), c.kept.size()) << c.name;
+        EXPECT_FALSE(second.Contains("damaged")) << c.name;
+    }
+}
+
+TEST_F(PrefsTest, ASoundFileMakesNoDamagedCopyAndOnlyAFewCopiesAreKept) {
+    { std::ofstream(folder / Prefs::kFileName, std::ios::binary) << kThreeEntries; }
+    Prefs::Open(folder);
+    EXPECT_EQ(Prefs::All().size(), 3u);
+    EXPECT_TRUE(DamagedCopies(folder).empty());
+    for (int run = 0; run < 6; ++run) {
+        { std::ofstream(folder / Prefs::kFileName, std::ios::binary) << "{\"x\": {\"int\": " << run; }
+        Clock::Advance(1.0); // a new name each time
+        Prefs::Open(folder);
+    }
+    Clock::Advance(-Clock::AdvancedSeconds());
+    auto copies = DamagedCopies(folder);
+    ASSERT_EQ(copies.size(), 3u);
+    std::sort(copies.begin(), copies.end());
+    // The newest are the ones kept.
+    EXPECT_EQ(ReadFile(copies.back()).value_or(""), "{\"x\": {\"int\": 5");
+    EXPECT_EQ(copies.back().filename().string().size(), std::string("prefs.json.damaged-20261224-010203").size());
+}
+
+TEST_F(PrefsTest, ANumberThatIsNotFiniteIsRefusedAtTheSetterAndTheFileStaysReadable) {
+    Prefs::Open(folder);
+    Prefs::SetFloat("volume", 0.5f);
+    for (float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                      std::numeric_limits<float>::quiet_NaN()}) {
+        LogCapture log;
+        Prefs::SetFloat("volume", bad);
+        EXPECT_TRUE(log.Contains("volume")) << bad;
+        EXPECT_EQ(Prefs::GetFloat("volume"), 0.5f) << bad;
+    }
+    Prefs::SetFloat("big", std::numeric_limits<float>::max());
+    ASSERT_TRUE(Prefs::Save());
+    LogCapture log;
+    Prefs::Open(folder);
+    EXPECT_FALSE(log.Contains("damaged"));
+    EXPECT_EQ(Prefs::GetFloat("big"), std::numeric_limits<float>::max());
+}
+
+TEST_F(PrefsTest, TemporaryFilesOfStoppedRunsAreRemovedAtStartAndALiveWritersFileStays) {
+    { std::ofstream(folder / Prefs::kFileName) << kThreeEntries; }
+    // 999999999 is no process; our parent is alive and may be saving right now.
+    const std::string dead = std::string(Prefs::kFileName) + ".tmp999999999";
+    const std::string live = std::string(Prefs::kFileName) + ".tmp" + std::to_string(::getppid());
+    const std::string other = "notes.json.tmp999999999";
+    for (const std::string& name : {dead, live, other}) std::ofstream(folder / name) << "half";
+    Prefs::Open(folder);
+    EXPECT_FALSE(std::filesystem::exists(folder / dead));
+    EXPECT_TRUE(std::filesystem::exists(folder / live));
+    EXPECT_TRUE(std::filesystem::exists(folder / other));
+    EXPECT_EQ(Prefs::All().size(), 3u);
+}
+
+TEST_F(PrefsTest, OnlyARegularFileOfBoundedSizeIsRead) {
+    const auto file = folder / Prefs::kFileName;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+        {"a folder", [&] { std::filesystem::create_directory(file); }},
+        {"a file over the size cap", [&] {
+             std::ofstream out(file, std::ios::binary);
+             out << "{\"k\":{\"string\":\"";
+             out << std::string(kMaxReadBytes, 'x') << "\"}}";
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(file);
+        c.make();
+        LogCapture log;
+        Prefs::Open(folder); // returns at once: the test would hang here otherwise
+        EXPECT_TRUE(Prefs::All().empty()) << c.name;
+        int lines = 0;
+        for (const std::string& line : log.Lines())
+            if (line.find(file.string()) != std::string::npos) ++lines;
+        EXPECT_EQ(lines, 1) << c.name;
+    }
+    std::filesystem::remove_all(file);
+}
+
+TEST(JsonReaderTest, NestingBeyondTheLimitIsRefusedWithAClearErrorAndNoCrash) {
+    struct Case {
+        size_t depth;
+        bool read;
+    } cases[] = {{kMaxJsonDepth, true}, {kMaxJsonDepth + 1, false}, {200000, false}};
+    for (const Case& c : cases) {
+        std::string text = std::string(c.depth, '[') + std::string(c.depth, ']');
+        std::string error;
+        EXPECT_EQ(ParseJson(text, &error).has_value(), c.read) << c.depth;
+        EXPECT_EQ(error, c.read ? "" : kJsonTooDeep) << c.depth;
+    }
+    // Brackets inside strings are text, not nesting.
+    EXPECT_TRUE(ParseJson("[\"" + std::string(100000, '[') + "\"]").has_value());
+    EXPECT_TRUE(ParseJson("{\"a\":{\"b\":[1,{\"c\":[]}]}}").has_value());
 }
 
 TEST_F(PrefsTest, AnUnwritableFolderFailsTheSaveWithoutTouchingTheOldFile) {
