@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,25 @@ platform::Json IdsOf(const std::vector<CardItem*>& pile) {
     return ids;
 }
 
+// The cards on their way out: a tapped pair or King flies off the board before its removal command runs,
+// and meanwhile it is in no pile. Such a card is listed on the removed pile, where it is heading, and in
+// "moving", so every state line accounts for all 52 cards.
+std::vector<int> CardsInFlight(SolitaireStageViewHelperClass& board) {
+    std::set<int> inPiles;
+    auto add = [&](const std::vector<CardItem*>& pile) {
+        for (size_t i = 1; i < pile.size(); ++i) inPiles.insert(pile[i]->Id());
+    };
+    for (CardItem* slot : board.tableuStacks)
+        if (CardItem* card = slot ? slot->childCard() : nullptr) inPiles.insert(card->Id());
+    add(board.CardsChildStockFrom());
+    add(board.CardsChildStockTo());
+    add(board.CardsChildRemoved());
+    std::vector<int> moving;
+    for (int id = 1; id <= 52; ++id)
+        if (!inPiles.count(id) && board.hasCardById(id)) moving.push_back(id);
+    return moving;
+}
+
 std::function<platform::Json()>& StateExtension() {
     static std::function<platform::Json()> extra;
     return extra;
@@ -183,7 +203,11 @@ std::string StateLine() {
     state["slots"] = slots;
     state["stock"] = IdsOf(board.CardsChildStockFrom());
     state["waste"] = IdsOf(board.CardsChildStockTo());
-    state["removed"] = IdsOf(board.CardsChildRemoved());
+    std::vector<int> moving = CardsInFlight(board);
+    platform::Json removed = IdsOf(board.CardsChildRemoved());
+    for (int id : moving) removed.push_back(id);
+    state["removed"] = removed;
+    state["moving"] = moving;
     const session::ManagerLogic* logic = stage.managerLogic.get();
     state["score"] = logic ? logic->score : 0;
     state["moves"] = logic ? logic->moves : 0;

@@ -222,6 +222,44 @@ TEST(StageEndToEnd, KingRemovalScoresFiftyAndItsUndoKeepsThePoints) {
     EXPECT_EQ(undone["undo"], 0);
 }
 
+// Every card of a state line, once each: the slots, the three piles.
+std::multiset<int> AllCards(const Json& state) {
+    std::multiset<int> cards;
+    for (const Json& slot : state["slots"])
+        if (!slot["id"].is_null()) cards.insert(slot["id"].get<int>());
+    for (const char* pile : {"stock", "waste", "removed"})
+        for (const Json& id : state[pile]) cards.insert(id.get<int>());
+    return cards;
+}
+
+TEST(StageEndToEnd, ACardOnItsWayOutIsListedAsMovingOnThePileItIsHeadingTo) {
+    // A King alone, a pair by two taps and an automatic pair, each with a state line every few frames of its
+    // flight.
+    std::string watch;
+    for (int i = 0; i < 12; ++i) watch += "frames 6\nstate\n";
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal) + "tap " + std::to_string(Id(S, 13)) +
+                            "\n" + watch + "idle\ntap " + std::to_string(Id(S, 1)) + "\nframes 2\ntap " +
+                            std::to_string(Id(S, 12)) + "\n" + watch + "idle\nset isAutoTapMoveSet true\ntap " +
+                            std::to_string(Id(S, 2)) + "\n" + watch + "idle\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 37u);
+    std::multiset<int> every;
+    for (int id = 1; id <= 52; ++id) every.insert(id);
+    std::set<int> seenMoving;
+    for (size_t i = 0; i < run.states.size(); ++i) {
+        const Json& state = run.states[i];
+        EXPECT_EQ(AllCards(state), every) << "state " << i;
+        std::vector<int> moving = Ints(state["moving"]);
+        std::vector<int> removed = Ints(state["removed"]);
+        // The moving cards are the top of the removed pile.
+        ASSERT_GE(removed.size(), moving.size()) << "state " << i;
+        EXPECT_TRUE(std::equal(moving.begin(), moving.end(), removed.end() - static_cast<long>(moving.size()))) << "state " << i;
+        seenMoving.insert(moving.begin(), moving.end());
+    }
+    EXPECT_EQ(seenMoving, (std::set<int>{Id(S, 13), Id(S, 1), Id(S, 12), Id(S, 2), Id(S, 11)}));
+    EXPECT_TRUE(run.states.back()["moving"].empty());
+}
+
 TEST(StageEndToEnd, PairsByTwoTapsScoreNothingAndAutomaticPairsScoreFifty) {
     StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal) + Tap(Id(S, 1)) + Tap(Id(S, 12)) +
                        "state\nset isAutoTapMoveSet true\n" + Tap(Id(S, 2)) + "state\nundo\nidle\nstate\n");
