@@ -48,6 +48,8 @@ void SolitaireStageViewHelperClass::Init(int, int deck_stack_holder, const std::
                                          const std::array<int, 28>& tableau_stack_holder,
                                          const std::vector<SolitaireEngine::Model::Card>& startingCards,
                                          const ManagerUtils::DealContract& deal_contract) {
+    paidRemovals_.clear();
+    paidRows_.clear();
     ++dealNumber_;
     UpdateViewSettings();
     CardItemsBuilder builder(originCard, deckContainer ? &deckContainer->node() : &node());
@@ -91,6 +93,8 @@ void SolitaireStageViewHelperClass::Init(int, int deck_stack_holder, const std::
 }
 
 void SolitaireStageViewHelperClass::Reset(const std::vector<int>& originCards, std::function<void()> callback) {
+    paidRemovals_.clear();
+    paidRows_.clear();
     ++dealNumber_; // the same cards, but a new deal: nothing of the old one may act on them
     MoveToHeap();
     // The stock is stacked in the order this deal was first stacked in, so the player sees the same layout
@@ -108,6 +112,8 @@ void SolitaireStageViewHelperClass::Reset(const std::vector<int>& originCards, s
 }
 
 void SolitaireStageViewHelperClass::DealCard(std::function<void()> callback) {
+    // A draw during the deal would take the stock's top while the deal is still taking cards from it.
+    dealing = true;
     platform::StartRoutine(this, DealRoutine(std::move(callback)));
 }
 
@@ -124,6 +130,7 @@ platform::Routine SolitaireStageViewHelperClass::DealRoutine(std::function<void(
     dealContract = mask;
     platform::StartRoutine(this, DealCards(mask, 0.3, std::move(callback)));
     co_await platform::Wait(1.5);
+    dealing = false;
     clickMoveCard = true;
     if (stockRunCard) stockRunCard->Init();
 }

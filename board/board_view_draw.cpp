@@ -31,7 +31,7 @@ void SolitaireStageViewHelperClass::OnPressMoveCard() {
     // An automatic pairing may be flying toward the stock's top card: drawing it away now would leave the
     // pairing waiting for ever. And while a tapped pair or King is on its way out, a draw would change the
     // waste under the removal, whose undo then puts its card back onto a covered one.
-    if (!clickMoveCard || isAutoConvertCard || IsRemovalPending()) return;
+    if (dealing || !clickMoveCard || isAutoConvertCard || IsRemovalPending()) return;
     Sound().DrawCard();
     CardItem* top = GetLastStockCardFrom();
     if (!top) return;

@@ -38,6 +38,7 @@ void SolitaireStageViewHelperClass::pressByCard(CardItem* targetCard) {
 }
 
 void SolitaireStageViewHelperClass::clickByCard(CardItem* clicked) {
+    if (dealing) return;
     // A card with another on top of it (a waste card while the next draw flies onto it) can't be reached.
     if (!clicked || !clicked->CanClick() || !clicked->isOppened || IsRemoved(clicked) || clicked->hasChildCard()) return;
     Sound().TouchCard();
@@ -134,15 +135,16 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
     bool firstRight = std::fabs(first->node().WorldPosition().x) > std::fabs(second->node().WorldPosition().x);
     bool stockTop = snapshot.size() >= 2 && (snapshot.back() == first || snapshot.back() == second);
     PendingRemoval pending(pendingRemovals);
+    // The pair is on its way out: a third tap now starts a new selection instead of pairing a leaving card.
+    cardItemA = nullptr;
+    cardItemB = nullptr;
     Sound().DestroyTwoCard();
     first->MoveEffect(firstRight ? MoveEffectType::Left : MoveEffectType::Right);
     second->MoveEffect(firstRight ? MoveEffectType::Right : MoveEffectType::Left);
     if (stockTop) RevealNext(snapshot, 0.03);
     Removal removal{.first = RefOf(first), .second = RefOf(second), .rows = ClaimClearedRows(*this)};
     co_await platform::Wait(0.6);
-    if (removal.first.deal != dealNumber_) co_return; // the table was cleared: a new deal owns the selection
-    cardItemA = nullptr;
-    cardItemB = nullptr;
+    if (removal.first.deal != dealNumber_) co_return; // the table was cleared
     FinishRemoval(removal);
 }
 
@@ -196,17 +198,23 @@ void SolitaireStageViewHelperClass::FinishRemoval(const Removal& removal) {
     CardItem* second = removal.second.id != kNoCardId ? LookUp(removal.second) : nullptr;
     if (!stage || !first || (removal.second.id != kNoCardId && !second)) return;
     ManagerUtils::IManagerBaseCommands* target = stage;
-    for (int row : removal.rows) clearRow->ClearRowEffect(RowBonusOf(row), CenterPoint(row));
+    std::vector<int> paidRows;
+    for (int row : removal.rows)
+        if (paidRows_.insert(row).second) paidRows.push_back(row);
+    bool firstRemoval = paidRemovals_.insert(first->Id()).second;
+    if (second) firstRemoval = paidRemovals_.insert(second->Id()).second && firstRemoval;
+    for (int row : paidRows) clearRow->ClearRowEffect(RowBonusOf(row), CenterPoint(row));
     stage->AddMove();
     auto command = std::make_unique<ManagerUtils::MoveMultiCardCommand>(false);
     CardItem* pileTop = GetLastCardContainer();
     command->AddComand(first->GetMoveCommand(pileTop ? pileTop->Id() : kRemovedId));
     if (second) command->AddComand(second->GetMoveCommand(first->Id()));
     // Every removal carries a scoring step, 0 when it clears no row; each cleared row adds its bonus.
-    if (removal.rows.empty()) command->AddComand(std::make_unique<ManagerUtils::ScoringCommand>(target, 0));
-    for (int row : removal.rows)
+    if (paidRows.empty()) command->AddComand(std::make_unique<ManagerUtils::ScoringCommand>(target, 0));
+    for (int row : paidRows)
         command->AddComand(std::make_unique<ManagerUtils::ScoringCommand>(target, RowBonusOf(row)));
-    if (removal.bonus > 0) command->AddComand(std::make_unique<ManagerUtils::ScoringCommand>(target, removal.bonus));
+    if (removal.bonus > 0 && firstRemoval)
+        command->AddComand(std::make_unique<ManagerUtils::ScoringCommand>(target, removal.bonus));
     for (size_t i = 0; i < removal.rows.size(); ++i)
         command->AddComand(std::make_unique<ManagerUtils::ClearRowCommand>());
     stage->GetExecutor().Execute(std::move(command), true);

@@ -56,6 +56,8 @@ void SolitaireStageViewHelperClass::ResetView() {
 }
 
 void SolitaireStageViewHelperClass::RemoveCards() {
+    paidRemovals_.clear();
+    paidRows_.clear();
     ++dealNumber_;
     // Nothing of the old deal may run on after its cards are gone.
     platform::StopAllRoutines(this);

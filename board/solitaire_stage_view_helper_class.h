@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <set>
 #include <vector>
 
 namespace board {
@@ -129,6 +130,7 @@ public:
     bool ableToAttachBack = true;
     std::vector<platform::NodeRef> blinkCards;
     bool clickMoveCard = true;
+    bool dealing = false; // from a deal's start until its cards are down: draws, taps, undo and hints wait
     StageView* stageView = nullptr;
     // The scene's collaborators, handed over by the scene's builder.
     session::StageContext* context = nullptr;
@@ -206,7 +208,7 @@ public:
     void UnblinkAll();
     void ShowMoveHint(CardItem* cardFrom, CardItem* cardTo);
     void enableHintEffect(bool on);
-    void ButtonDrawCard();
+    void ButtonDrawCard() override;
 
     // --- layout (board_view_layout.cpp) ---
     // Follows the screen's orientation by itself unless a stage orientation layout is attached, which then
@@ -249,6 +251,7 @@ public:
     void SetDeckImage(bool refresh) override;
     bool IsBusy() const override;
     bool IsRemovalPending() const override;
+    bool IsDealing() const override { return dealing; }
     void PressDraw() override { OnPressMoveCard(); }
     // True when the cards of a deal are on the table and nothing animates or waits.
     bool IsDealt() const { return cardsOnStage.size() > 52 && !IsBusy(); }
@@ -283,6 +286,10 @@ private:
     platform::Vec2 CenterPoint(int row) const;
     bool portraitLayout_ = false;
     bool layoutApplied_ = false;
+    // What this deal has paid for: cards whose removal and rows whose bonus were scored. Undo takes no
+    // points back, so a removal or a row cleared again after an undo must pay nothing.
+    std::set<int> paidRemovals_;
+    std::set<int> paidRows_;
     int dealNumber_ = 0; // counts the deals laid out (each new game and restart): the deal of a CardRef
     // The board is each of these views while it lives.
     platform::ScopedInstance<SolitaireStageViewHelperClass> instanceView_{instance, this};

@@ -89,14 +89,16 @@ bool Solver::SolveAndBuild() {
     int attempts = 0;
     for (;;) {
         bool moved = false;
-        while (DeckAndCommunityMove()) moved = true;
+        while (!IsAllGameOkSolved() && DeckAndCommunityMove()) moved = true;
+        // Solved before spent: a deal cleared by the budget's last move is solved.
+        if (IsAllGameOkSolved()) return true;
         if (BudgetSpent()) return false;
         if (moved) attempts = 0;
-        if (IsAllGameOkSolved()) return true;
         const int n = static_cast<int>(data.Holder()[Data::DECK_INDEX].element.size());
         if (isOneCardSet ? n == 0 : n < 4) return false;
         bool helped = false;
         for (int i = 0; i < n && !helped; ++i) helped = DeckMove();
+        if (IsAllGameOkSolved()) return true;
         if (BudgetSpent()) return false;
         if (helped) {
             attempts = 0;

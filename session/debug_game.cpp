@@ -1,7 +1,12 @@
 #include "session/debug_game.h"
 
 #include "platform/error.h"
+#include "engine/board_view.h"
+#include "engine/solver/board_position.h"
 #include "platform/log.h"
+#include "session/i_stage_board.h"
+
+#include <optional>
 
 #include <vector>
 
@@ -14,6 +19,7 @@ DebugGame::~DebugGame() = default;
 void DebugGame::StartTesting(SolitaireEngine::IDebugGame* view, SolitaireEngine::IDebugGame* logic) {
     game1 = view;
     game2 = logic;
+    table.Reset();
     if (startRoutine) platform::StopRoutine(startRoutine);
     startRoutine = platform::StartRoutine(this, StartAfterDelay());
 }
@@ -23,32 +29,26 @@ platform::Routine DebugGame::StartAfterDelay() {
     init = true;
 }
 
-void DebugGame::Update(float dt) {
+void DebugGame::Update(float) {
     if (!init) return;
-    t += dt;
-    if (t <= 1.0f) return;
-    t = 0.0f;
+    // Only a settled board: cards on their way somewhere are in no pile yet.
+    IStageBoard* board = IStageBoard::instance;
+    if (!board || board->IsBusy() || board->IsRemovalPending() || board->IsDealing()) return;
     Check();
 }
 
 void DebugGame::Check() {
-    if (!game1 || !game2) return;
-    std::vector<SolitaireEngine::IDebugCardInfo> view = game1->GetAllCards();
-    std::vector<SolitaireEngine::IDebugCardInfo> logic = game2->GetAllCards();
-    if (view.size() != logic.size())
-        platform::Raise(debug_messages::kCountError + std::to_string(view.size()) + debug_messages::kCountErrorLogic +
-                        std::to_string(logic.size()));
-    int matched = 0;
-    for (const auto& v : view) {
-        bool any = false;
-        for (const auto& l : logic) {
-            if (l.id != v.id) continue;
-            if (l == v) any = true;
-            else platform::Log::Error(debug_messages::kNotEqual + v.ToString() + debug_messages::kNotEqualLogic + l.ToString());
-        }
-        if (any) ++matched;
+    SolitaireEngine::IBoardView* view = SolitaireEngine::BoardView();
+    if (!view) return;
+    std::optional<SolitaireEngine::Pyramid::Layout> layout = SolitaireEngine::Pyramid::LayoutFromBoard(*view);
+    if (!layout) {
+        // Said once until the table can be read again.
+        if (!unreadable) platform::Log::Error(std::string(debug_messages::kTableDiffers) + debug_messages::kUnreadable);
+        unreadable = true;
+        return;
     }
-    if (matched < 52) platform::Log::Error(debug_messages::kMatchedCount + std::to_string(matched));
+    unreadable = false;
+    if (auto difference = table.Observe(*layout)) platform::Log::Error(debug_messages::kTableDiffers + *difference);
 }
 
 } // namespace session

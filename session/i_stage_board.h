@@ -32,6 +32,10 @@ public:
     // True from a tap that removes cards until its removal command has run: an undo then would change the
     // piles under the cards on their way out.
     virtual bool IsRemovalPending() const { return false; }
+    // True while a deal is being laid out: undo and hints wait for it.
+    virtual bool IsDealing() const { return false; }
+    // Lets the draw button take presses again, or locks it when the stock is empty with no recycle left.
+    virtual void ButtonDrawCard() {}
     // The draw button's action (the keyboard's draw keys take the same path as a press on the button).
     virtual void PressDraw() = 0;
 };

@@ -308,6 +308,7 @@ void StageManager::OnStatisticPressed() {}
 
 void StageManager::OnHintsPressed() {
     if (!commandBuilder) return;
+    if (IStageBoard* board = Board(); board && board->IsDealing()) return;
     managerLogic->StartCountGame();
     // Played through the list runner with the HUD's tap catcher up, so a tap stops the hint.
     PlayHints(GetHints());
@@ -315,7 +316,7 @@ void StageManager::OnHintsPressed() {
 
 void StageManager::OnUndoPressed() {
     IStageBoard* board = Board();
-    if (board && board->IsRemovalPending()) return;
+    if (board && (board->IsRemovalPending() || board->IsDealing())) return;
     if (board && board->IsMoving()) board->ClearAllMoves();
     if (!executor.HasCommands()) return;
     if (board) board->SetMovingSpeed(Speed::Undo);

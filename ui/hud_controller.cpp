@@ -207,6 +207,9 @@ void HUDController::Update(float) {
     // The developer keys, only while no window is up.
     PopUpManager* windows = PopUpManager::Instance();
     if (windows && !windows->OpenWindowNames().empty()) return;
+    // From the win until the result window's buttons decide, a new deal or a draw would cut the celebration
+    // short and leave the HUD hidden for the next game.
+    if (WinGame) return;
     using session::HudKeyAction;
     session::ForEachPressedHudKey([this](HudKeyAction action) {
         switch (action) {
@@ -452,7 +455,11 @@ void HUDController::OnUndoButton() {
     }
     if (managerCardActions) managerCardActions->OnClickAnywhere();
     if (managerHUD) managerHUD->OnUndoPressed();
-    if (session::IStageBoard* board = Board()) board->SetDeckImage(true);
+    if (session::IStageBoard* board = Board()) {
+        board->SetDeckImage(true);
+        // An undone draw puts a card back on an empty stock: the button locked by that draw takes presses again.
+        board->ButtonDrawCard();
+    }
 }
 
 void HUDController::OnStatsButton() {

@@ -8,6 +8,7 @@
 #include "storage/game_settings.h"
 #include "storage/sound.h"
 #include "ui/dialog_window_screen.h"
+#include "ui/hud_controller.h"
 #include "ui/result_button.h"
 #include "ui/result_window_screen.h"
 
@@ -49,9 +50,12 @@ void PopUpAnimator::Show(Node& obj, Direction direction, std::function<void()> c
 void PopUpAnimator::CloseLastWindow() {
     if (window.empty()) return;
     if (isAnimating) {
+        // Still sliding in: this close is for the window on its way in, not the one under it. Sliding out:
+        // that one is closed already, and this close is for the next.
+        bool slidingIn = isForvard;
         DestroyTop();
         isAnimating = false;
-        if (window.empty()) return;
+        if (slidingIn || window.empty()) return;
     }
     const PopUpData& top = window.back();
     if (top.position.x == 0.0f && top.position.y == 0.0f) {
@@ -104,6 +108,10 @@ void BackScreen::OnDestroy() { instanceView_.Release(); }
 
 void BackScreen::Update(float) {
     if (!platform::Input::BackPressed()) return;
+    if (HUDController* hud = HUDController::Instance(); hud && hud->playClicked) {
+        hud->OnNewGameButton(); // closes the menu
+        return;
+    }
     if (windows.empty()) {
         platform::Application::Quit();
         return;

@@ -61,14 +61,14 @@ struct StageRun {
 };
 
 // Runs the game scene on a script; every state line is parsed.
-StageRun RunStage(const std::string& script, int seed = 1) {
+StageRun RunStage(const std::string& script, int seed = 1, const std::string& options = "") {
     static int counter = 0;
     fs::path dir = fs::temp_directory_path() /
                    ("cardelia-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     std::ofstream(dir / "script.txt") << script;
-    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + STAGE_DRIVER + " --headless --seed " +
+    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + STAGE_DRIVER + " --headless " + options + " --seed " +
                           std::to_string(seed) + " --data-dir " + (dir / "data").string() + " --script " +
                           (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
     StageRun run;
@@ -468,7 +468,7 @@ TEST(StageEndToEnd, RowBonusesAreAwardedOnceEvenForTwoRowsClearedInQuickSuccessi
     EXPECT_EQ(run.states[2]["indexClearRow"], 5) << "undo gives the row back";
     EXPECT_EQ(run.states[2]["score"], 225);
     EXPECT_EQ(run.states[2]["slots"][12]["id"], Id(D, 13));
-    EXPECT_EQ(run.states[3]["score"], 225 + 50 + 50) << "clearing the row again earns its bonus again";
+    EXPECT_EQ(run.states[3]["score"], 225) << "a row and a King removed again after an undo pay nothing";
     EXPECT_EQ(run.states[3]["indexClearRow"], 4);
 }
 
@@ -732,6 +732,119 @@ TEST(StageEndToEnd, PlayingOnWhileAHintRunsNeverLocksThePairing) {
     EXPECT_EQ(run.states[2]["undo"], 0) << "every action could be undone";
     EXPECT_EQ(SlotIds(run.states[2]), SlotIds(run.states[0]));
     EXPECT_EQ(Ints(run.states[2]["stock"]), Ints(run.states[0]["stock"]));
+}
+
+
+// --- taps, draws and undo while the board is busy ---
+
+// The slots, stock and waste hold the 52 cards once each and the table is whole.
+void ExpectWholeDeal(const Json& state, const std::string& what) {
+    std::multiset<int> every;
+    for (int id = 1; id <= 52; ++id) every.insert(id);
+    EXPECT_EQ(AllCards(state), every) << what;
+    for (const Json& slot : state["slots"]) EXPECT_FALSE(slot["id"].is_null()) << what;
+    EXPECT_TRUE(state["waste"].empty()) << what;
+    EXPECT_EQ(state["stock"].size(), 24u) << what;
+}
+
+TEST(StageEndToEnd, ADrawDuringTheDealIsIgnoredWhateverDealtTheCards) {
+    const char* deals[] = {"restart\n",  "key Backspace\n", "key N\n", "key R\n", "newgame random\n",
+                           "press newgame\npress winning-deal\n"};
+    struct Draw {
+        const char* script;
+        int frames; // frames into the deal
+    } draws[] = {{"key Space\n", 1}, {"key D\n", 30}, {"draw\n", 1}, {"key Space\n", 55}};
+    for (const char* deal : deals) {
+        for (const Draw& draw : draws) {
+            const std::string what = std::string(deal) + " then " + draw.script + " after " + std::to_string(draw.frames);
+            // No ad is filled: an interstitial after a new game would hold game time (and the deal) until closed.
+            StageRun run = RunStage("ads fill 0\nidle\n" + std::string(deal) + "frames " + std::to_string(draw.frames) + "\n" +
+                                    draw.script + "idle\nstate\nundo\nidle\nstate\n", 4);
+            ASSERT_EQ(run.code, 0) << what << run.err;
+            ASSERT_EQ(run.states.size(), 2u) << what;
+            ExpectWholeDeal(run.states[0], what);
+            EXPECT_EQ(run.states[0]["undo"], 0) << what;
+            // Nothing to undo: the undo leaves the deal as it was.
+            ExpectWholeDeal(run.states[1], what + ", undone");
+            EXPECT_EQ(SlotIds(run.states[1]), SlotIds(run.states[0])) << what;
+        }
+    }
+}
+
+// The base row holds A♠ and two Queens; the rest is filled in id order.
+const std::vector<int> kTwoQueensDeal = {Id(S, 1), Id(S, 12), Id(H, 12), Id(S, 5), Id(S, 6), Id(S, 7), Id(S, 8)};
+
+TEST(StageEndToEnd, AThirdTapWhileATwoTapPairLeavesStartsANewSelectionAndLosesNoCard) {
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kTwoQueensDeal) + Tap(Id(S, 1)) + "tap " +
+                            std::to_string(Id(S, 12)) + "\ntap " + std::to_string(Id(H, 12)) +
+                            "\nidle\nstate\nundo\nidle\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 2u);
+    EXPECT_EQ(run.err.find("Can't attach"), std::string::npos) << run.err;
+    std::multiset<int> every;
+    for (int id = 1; id <= 52; ++id) every.insert(id);
+    const Json& paired = run.states[0];
+    EXPECT_EQ(AllCards(paired), every);
+    EXPECT_EQ(Ints(paired["removed"]), (std::vector<int>{Id(S, 1), Id(S, 12)}));
+    EXPECT_EQ(paired["slots"][2]["id"], Id(H, 12)) << "Q♥ stays on the table";
+    const Json& undone = run.states[1];
+    EXPECT_EQ(AllCards(undone), every);
+    EXPECT_TRUE(undone["removed"].empty());
+    EXPECT_EQ(SlotIds(undone)[0], Id(S, 1));
+    EXPECT_EQ(SlotIds(undone)[1], Id(S, 12));
+}
+
+TEST(StageEndToEnd, TheHudsUndoOfTheLastDrawReleasesTheDrawButton) {
+    std::string draws;
+    for (int i = 0; i < 24; ++i) draws += "draw\nidle\n";
+    StageRun run = RunStage("set stockRuns 1\n" + DealFor(kRowsDeal) + draws + "state\npress undo\nidle\nstate\ndraw\nidle\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 3u);
+    EXPECT_TRUE(run.states[0]["stock"].empty());
+    EXPECT_EQ(run.states[1]["stock"].size(), 1u);
+    EXPECT_TRUE(run.states[2]["stock"].empty()) << "the button draws the card the undo gave back";
+    EXPECT_EQ(run.states[2]["waste"].size(), 24u);
+}
+
+TEST(StageEndToEnd, ARemovalOrARowClearedAgainAfterAnUndoPaysNothing) {
+    // A♠ pairs with Q♠ by itself (50 points); undone and repeated it pays no more.
+    std::string again;
+    for (int i = 0; i < 3; ++i) again += "undo\nidle\n" + Tap(Id(S, 1));
+    StageRun pair = RunStage(DealFor(kRowsDeal) + Tap(Id(S, 1)) + "state\n" + again + "state\n");
+    ASSERT_EQ(pair.code, 0) << pair.err;
+    ASSERT_EQ(pair.states.size(), 2u);
+    EXPECT_EQ(pair.states[0]["score"], 50);
+    EXPECT_EQ(pair.states[1]["score"], 50);
+    EXPECT_EQ(Ints(pair.states[1]["removed"]), (std::vector<int>{Id(S, 1), Id(S, 12)}));
+    // The base row cleared, undone by its last removal and cleared again: the row's bonus and the King's
+    // points are paid once.
+    StageRun row = RunStage(DealFor(kRowsDeal) + Tap(Id(S, 1)) + Tap(Id(S, 2)) + Tap(Id(S, 3)) + Tap(Id(S, 13)) +
+                            "state\nundo\nidle\n" + Tap(Id(S, 13)) + "state\n");
+    ASSERT_EQ(row.code, 0) << row.err;
+    ASSERT_EQ(row.states.size(), 2u);
+    EXPECT_EQ(row.states[0]["indexClearRow"], 5);
+    EXPECT_EQ(row.states[1]["indexClearRow"], 5);
+    EXPECT_GT(row.states[0]["score"].get<int>(), 4 * 50) << "the row's bonus was paid";
+    EXPECT_EQ(row.states[1]["score"], row.states[0]["score"]);
+    // A different pair after an undo is a new removal and pays.
+    StageRun other = RunStage(DealFor(kRowsDeal) + Tap(Id(S, 1)) + "undo\nidle\n" + Tap(Id(S, 2)) + "state\n");
+    ASSERT_EQ(other.code, 0) << other.err;
+    EXPECT_EQ(other.states.back()["score"], 100);
+}
+
+TEST(StageEndToEnd, TheCrossCheckFindsNothingInAGameOfPairsDrawsRecyclesUndosAndARestart) {
+    std::string play;
+    for (int i = 0; i < 3; ++i) play += "draw\nidle\n";
+    play += "undo\nidle\nundo\nidle\n";
+    for (size_t i = 0; i < 10; ++i) play += Tap(kWinTaps[i]);
+    play += "undo\nidle\nundo\nidle\n" + Tap(kWinTaps[8]);
+    for (int i = 0; i < 25; ++i) play += "draw\nidle\n"; // through the stock and back
+    play += "restart\nidle\ndraw\nidle\n" + Tap(Id(S, 13));
+    StageRun run = RunStage("set stockRuns 3\n" + DealFor(kWinDeal) + "wait 2.5\n" + play + "state\n", 1, "--cross-check");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 1u);
+    EXPECT_EQ(run.err.find("Cross-check"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Cards not equal"), std::string::npos) << run.err;
 }
 
 } // namespace

@@ -80,6 +80,22 @@ TEST(RandomSolver, TheSearchEndsWhenTheBoardKeepsOfferingTheSameHint) {
     EXPECT_LE(solver.GetSolution().size(), static_cast<size_t>(2 * Solver::kMoveBudget + 2));
 }
 
+TEST(RandomSolver, ADealClearedByAMoveIsSolvedEvenWhenTheBoardKeepsOfferingThatMove) {
+    // The copy's last tableau card pairs with a card on a foundation: the first move clears the copy, and the
+    // board (unchanged) offers that move again and again until the budget is spent. The deal was solved.
+    cardelia_test::FakeBoard board;
+    board.PutOnSlot(21, 40, 6, 3);
+    board.PutOnSlot(22, 41, 7, 3);
+    Data::HolderArray holder;
+    for (int c = 0; c < Data::CONTAINER_COUNT; ++c) holder[c].id = -100 - c;
+    holder[Data::COMMUNITY_MIN_INDEX].element.push_back(Card(40, 6, 3, true));
+    holder[1].element.push_back(Card(41, 7, 3, true)); // container 1: the first foundation
+    Solver solver{Data(holder), true, false};
+    EXPECT_TRUE(solver.SolveAndBuild());
+    EXPECT_TRUE(solver.IsAllGameOkSolved());
+    EXPECT_FALSE(solver.GetSolution().empty());
+}
+
 TEST(RandomSolver, AutocompleteFilterKeepsOnlyMovesOntoFoundationCards) {
     Data::HolderArray holder;
     for (int c = 0; c < Data::CONTAINER_COUNT; ++c) holder[c].id = -100 - c; // the reserved pile ids

@@ -181,15 +181,39 @@ TEST_F(BoardTest, UnblinkingAfterACardWasDestroyedLogsAndClears) {
     EXPECT_EQ(ErrorOf([&] { board->blinkStack(nullptr, true); }), "Can't blink card is null!");
 }
 
-TEST_F(BoardTest, TheCrossCheckReportsACountMismatch) {
-    class Fake : public SolitaireEngine::IDebugGame {
-    public:
-        std::vector<SolitaireEngine::IDebugCardInfo> GetAllCards() override { return {}; }
-    } model;
+TEST_F(BoardTest, TheCrossCheckFollowsLegalActionsAndReportsAPlantedDifference) {
     session::DebugGame check;
-    check.game1 = board;
-    check.game2 = &model;
-    EXPECT_EQ(ErrorOf([&] { check.Check(); }), "Error count cards View cards: 52 Logic: 0");
+    platform::LogCapture log;
+    check.Check(); // the fresh deal
+    // A draw and its undo are actions of the game.
+    board->OnPressMoveCard();
+    for (int i = 0; i < 120 && board->IsBusy(); ++i) Frames(1);
+    check.Check();
+    session::StageManager::instance->OnUndoPressed();
+    for (int i = 0; i < 120 && board->IsBusy(); ++i) Frames(1);
+    check.Check();
+    EXPECT_FALSE(log.Contains(session::debug_messages::kTableDiffers)) << log.Lines().size();
+    // A free card that is no King put onto another free card (it leaves its slot alone, which no action of
+    // the game does).
+    std::vector<CardItem*> free = board->CardsCanClickItems();
+    CardItem* planted = nullptr;
+    CardItem* onto = nullptr;
+    for (CardItem* a : free)
+        for (CardItem* b : free)
+            if (!planted && a != b && a->Rank() != 13 && a->Rank() + b->Rank() != 13) {
+                planted = a;
+                onto = b;
+            }
+    ASSERT_NE(planted, nullptr);
+    const int id = planted->Id();
+    board->MoveCard(planted, onto, false, false, nullptr);
+    check.Check();
+    EXPECT_TRUE(log.Contains(session::debug_messages::kTableDiffers));
+    EXPECT_TRUE(log.Contains("card " + std::to_string(id) + ": slot ")) << "the line names the card";
+    // Nothing more moves: nothing more is reported.
+    log.Clear();
+    check.Check();
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 bool Played(const std::vector<std::string>& effects, const std::string& name) {

@@ -182,4 +182,40 @@ TEST(UiEndToEnd, PressingAControlThatIsNotOnScreenIsAnError) {
     EXPECT_EQ(run.err, "script line 2: no control named bogus on screen\n");
 }
 
+TEST(UiEndToEnd, KeysDoNothingFromTheWinUntilTheResultWindowDecides) {
+    // The splash closes 5.5 s after the last card; the dance runs until 28.6 s with no window up.
+    DriverRun run = RunScript(DealThroughHud() + PlayToTheLastCard() +
+                              "wait 7\nkey N\nframes 2\nkey R\nframes 2\nkey Space\nkey U\nkey H\nkey Backspace\n"
+                              "frames 30\nstate\nwait 22.5\nstate\npress \"New Game\"\nidle\nstate\n"
+                              // The next game's HUD is on screen: its controls can be pressed.
+                              "press hint\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 4u);
+    const Json& dancing = run.states[1];
+    EXPECT_TRUE(dancing["won"].get<bool>()) << "no new deal in the middle of the celebration";
+    EXPECT_EQ(dancing["status"]["moves"], "Moves:16");
+    EXPECT_THAT(Windows(run.states[2]), ElementsAre("ResultPref"));
+    const Json& next = run.states[3];
+    EXPECT_FALSE(next["won"].get<bool>());
+    EXPECT_EQ(next["status"]["moves"], "Moves:0");
+}
+
+TEST(UiEndToEnd, TheBackKeyFirstClosesTheNewGameMenu) {
+    DriverRun run = RunScript("state\npress newgame\nstate\nkey Escape\nframes 2\nstate\nkey Escape\nstate\n");
+    EXPECT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 3u) << "the first back press closed the menu and left the game running";
+    EXPECT_TRUE(run.states[1]["newGameMenu"].get<bool>());
+    EXPECT_FALSE(run.states[2]["newGameMenu"].get<bool>());
+}
+
+TEST(UiEndToEnd, ADialogCancelledWhileItSlidesInLeavesTheWindowUnderItAndTheBackKeyInStep) {
+    // The back key cancels the dialog a tenth of a second into its slide-in.
+    DriverRun run = RunScript("state\npress stats\nframes 30\npress Reset\nframes 6\nkey Escape\nframes 60\nstate\n"
+                              "key Escape\nframes 60\nstate\nkey Escape\nstate\n");
+    EXPECT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 3u) << "the last back press, with nothing open, leaves the program";
+    EXPECT_THAT(Windows(run.states[1]), ElementsAre("StatsPref"));
+    EXPECT_THAT(Windows(run.states[2]), IsEmpty());
+}
+
 } // namespace
