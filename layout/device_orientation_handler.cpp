@@ -38,7 +38,7 @@ DeviceOrientationHandler* DeviceOrientationHandler::instance() {
     return &handler;
 }
 
-DeviceOrientationHandler::DeviceOrientationHandler() { _instance = this; }
+DeviceOrientationHandler::DeviceOrientationHandler() = default;
 
 DeviceOrientationHandler::~DeviceOrientationHandler() { OnDestroy(); }
 
@@ -123,8 +123,8 @@ void DeviceOrientationHandler::ApplyOrientation(int32_t orientation) {
 }
 
 void DeviceOrientationHandler::OnDestroy() {
-    if (_instance != this) return;
-    _instance = nullptr;
+    if (!instanceView_.Holds()) return;
+    instanceView_.Release();
     destroyed = true;
     platform::ScriptState::Remove(kStateMember);
     // The screen follows the window again once nobody turns it.

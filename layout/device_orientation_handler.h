@@ -2,6 +2,7 @@
 
 #include "layout/orientation_event.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 #include <array>
 #include <cstdint>
@@ -77,6 +78,7 @@ public:
 private:
     void Begin();
     bool begun_ = false;
+    platform::ScopedInstance<DeviceOrientationHandler> instanceView_{_instance, this};
 };
 
 } // namespace layout

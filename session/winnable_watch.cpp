@@ -24,7 +24,6 @@ constexpr int kUndoFrames = 600;
 } // namespace
 
 void WinnableWatch::Awake() {
-    instance = this;
     platform::ScriptState::Add(kStateMember, [] {
         const WinnableWatch* watch = instance;
         if (!watch || !watch->Winnable()) return platform::Json(nullptr);
@@ -48,8 +47,8 @@ void WinnableWatch::Awake() {
 void WinnableWatch::OnDestroy() {
     Cancel();
     Reap(true);
-    if (instance == this) {
-        instance = nullptr;
+    if (instanceView_.Holds()) {
+        instanceView_.Release();
         platform::ScriptState::Remove(kStateMember);
         platform::ScriptCommands::Unregister(kAwaitCommand);
     }

@@ -10,6 +10,7 @@
 #include "engine/solver/exact_solver.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 // Whether the game on the table can still be won, decided in the background. Every time the position on the
 // board changes and has stayed put for a moment (the cards at rest), the exact solver takes a copy of it
@@ -70,6 +71,7 @@ private:
     int undone_ = 0;
     std::unique_ptr<Job> job_;
     std::vector<std::unique_ptr<Job>> cancelled_; // still finishing; joined once done
+    platform::ScopedInstance<WinnableWatch> instanceView_{instance, this};
 };
 
 } // namespace session

@@ -83,7 +83,7 @@ void AdvertisementManager::Awake() {
         platform::Destroy(node());
         return;
     }
-    instance_ = this;
+    instanceView_.emplace(instance_, this);
     live_ = true;
     isDebugBuild = DebugBuild();
     AttachFacade();
@@ -150,8 +150,8 @@ void AdvertisementManager::OnDestroy() {
     // A manager that goes while an ad holds the game gives music and time back.
     if (musicPaused_) UnpauseMusic();
     if (gamePaused_) UnpauseGame();
-    if (instance_ == this) {
-        instance_ = nullptr;
+    if (instanceView_ && instanceView_->Holds()) {
+        instanceView_->Release();
         ui::AdvertisementManager::Detach();
     }
     live_ = false;

@@ -4,6 +4,7 @@
 #include "framework/ads/ad_settings.h"
 #include "framework/services/message_manager.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 #include <chrono>
 #include <functional>
@@ -115,6 +116,8 @@ private:
     bool gamePaused_ = false;
     bool observing_ = false;
     std::mt19937 random_{std::random_device{}()};
+    // The view of the live manager, taken in Awake unless another one holds it.
+    std::optional<platform::ScopedInstance<AdvertisementManager>> instanceView_;
 };
 
 namespace ad_messages {

@@ -262,7 +262,7 @@ void AnalyticsManager::Awake() {
         platform::Destroy(node());
         return;
     }
-    instance = this;
+    instanceView_.emplace(instance, this);
 }
 
 void AnalyticsManager::Start() {
@@ -283,7 +283,7 @@ void AnalyticsManager::Start() {
 
 void AnalyticsManager::OnDestroy() {
     Observe(false);
-    if (instance == this) instance = nullptr;
+    if (instanceView_) instanceView_->Release();
 }
 
 void AnalyticsManager::Observe(bool on) {

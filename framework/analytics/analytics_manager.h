@@ -4,6 +4,9 @@
 #include "framework/services/value.h"
 #include "framework/startup/orvik_settings.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -206,6 +209,8 @@ private:
     bool active_ = false;         // the module is on and has providers
     bool retentionDone_ = false;  // once a launch
     double nextConsentCheck_ = 0.0, retentionAt_ = 0.0;
+    // Taken in Awake unless another live manager holds the view (this one then destroys itself).
+    std::optional<platform::ScopedInstance<AnalyticsManager>> instanceView_;
 };
 
 // Posts "AnalyticsManager.TrackScreen" when its screen starts.

@@ -16,7 +16,7 @@ void LocalizationManager::Awake() {
         platform::Destroy(node());
         return;
     }
-    instance = this;
+    instanceView_.emplace(instance, this);
 }
 
 void LocalizationManager::Start() {
@@ -25,7 +25,7 @@ void LocalizationManager::Start() {
 }
 
 void LocalizationManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (instanceView_) instanceView_->Release();
 }
 
 bool LocalizationManager::ReadTable(const std::string& text, const std::string& language) {

@@ -2,6 +2,7 @@
 
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 #include <map>
 #include <optional>
@@ -50,6 +51,8 @@ public:
 
 private:
     uint64_t loadToken_ = 0; // a reply to an earlier load is ignored
+    // Taken in Awake unless another live manager holds the view (this one then destroys itself).
+    std::optional<platform::ScopedInstance<LocalizationManager>> instanceView_;
 };
 
 // Puts the looked-up text (and font) into the text element of its node when it starts.

@@ -282,7 +282,6 @@ const OrvikSettings* FindOrvikSettings(const Node& node) {
 // --- the sequence ---
 
 void LogoSceneManager::Awake() {
-    instance = this;
     audioSource = &ownAudio_;
     platform::ScriptState::Add(kBootStateMember, BootState);
 }
@@ -333,8 +332,8 @@ void SkipStartup() {
 }
 
 void LogoSceneManager::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
+    if (instanceView_.Holds()) {
+        instanceView_.Release();
         platform::ScriptState::Remove(kBootStateMember);
     }
 }

@@ -3,6 +3,7 @@
 #include "framework/startup/orvik_settings.h"
 #include "platform/audio.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 #include "platform/world.h"
 
 #include <functional>
@@ -63,6 +64,7 @@ private:
     BootStep step_ = BootStep::Logo;
     platform::NodeRef splash_;
     platform::AudioSource ownAudio_;
+    platform::ScopedInstance<LogoSceneManager> instanceView_{instance, this};
 };
 
 // Plays the logo sound from the logo animation.

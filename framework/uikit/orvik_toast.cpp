@@ -35,11 +35,9 @@ platform::SpritePtr ToastSprite() {
 
 } // namespace
 
-void OrvikToast::Awake() { instance = this; }
+void OrvikToast::Awake() {}
 
-void OrvikToast::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void OrvikToast::OnDestroy() { instanceView_.Release(); }
 
 void OrvikToast::SetChildrenActive(bool active) {
     for (const auto& child : node().children()) child->SetActive(active);

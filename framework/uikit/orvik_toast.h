@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 #include <deque>
 #include <string>
@@ -45,6 +46,7 @@ private:
     void ShowNext();
     void SetChildrenActive(bool active);
     bool show_ = false;
+    platform::ScopedInstance<OrvikToast> instanceView_{instance, this};
 };
 
 } // namespace framework
