@@ -15,6 +15,7 @@
 #include "framework/ads/app_lovin_manager.h"
 #include "framework/analytics/analytics_manager.h"
 #include "framework/notifications/notifications_manager.h"
+#include "framework/notifications/rate_manager.h"
 #include "framework/startup/gdpr_manager.h"
 #include "framework/startup/logo_scene_manager.h"
 #include "ui/main_menu_screen.h"
@@ -138,6 +139,7 @@ int Main(const app::Options& options) {
     NotificationCenter::SetDesktopDisplay(!options.headless);
     framework::RegisterAnalytics();
     framework::RegisterNotifications();
+    framework::RegisterRate();
     if (auto error = CheckRequiredContent()) return Fail(*error, 1);
 
     app::RegisterTestScene();

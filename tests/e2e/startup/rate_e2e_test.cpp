@@ -1,0 +1,152 @@
+// When the game asks for a rating: launches and play time counted across runs of the real program, run
+// headless through the script driver and checked on the `rate` member of the state lines it prints.
+#include "platform/json.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::Json;
+namespace fs = std::filesystem;
+
+// The data folder the runs of one test share, with their scripts. Removed at the end.
+class Folder {
+public:
+    Folder() {
+        static int counter = 0;
+        path_ = fs::temp_directory_path() / ("cardelia-rate-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~Folder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct GameRun {
+    int code = -1;
+    Json rate;       // the `rate` member of the last state line
+    std::string out; // everything printed
+    std::string err;
+};
+
+GameRun Game(const Folder& folder, const std::string& script, const std::string& env = "") {
+    std::ofstream(folder.path() / "script.txt") << script;
+    std::string command = env + " " + GAME_PROGRAM + " --headless --seed 3 --size 720x1280 --data-dir " +
+                          (folder.path() / "data").string() + " --script " + (folder.path() / "script.txt").string() +
+                          " 2>" + (folder.path() / "err.txt").string();
+    GameRun run;
+    FILE* out = popen(command.c_str(), "r");
+    std::array<char, 65536> buffer;
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), out)) run.out.append(buffer.data(), n);
+    int status = pclose(out);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (auto json = platform::ParseJson(line); json && json->is_object() && json->contains("rate"))
+            run.rate = (*json)["rate"];
+    std::ifstream err(folder.path() / "err.txt");
+    std::stringstream e;
+    e << err.rdbuf();
+    run.err = e.str();
+    return run;
+}
+
+// A copy of the content folder whose settings record has these rate settings changed.
+std::string ContentWithRate(const Folder& folder, const Json& changes) {
+    fs::path content = folder.path() / "content";
+    fs::copy(fs::path(CARDELIA_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
+    std::ifstream in(content / "ZentuSettings.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto record = platform::ParseJson(text.str());
+    EXPECT_TRUE(record.has_value());
+    for (const auto& [key, value] : changes.items()) (*record)["rateSettings"][key] = value;
+    std::ofstream(content / "ZentuSettings.json") << record->dump(2);
+    return "CARDELIA_CONTENT_DIR=" + content.string();
+}
+
+TEST(RateEndToEnd, TheNinthLaunchDoesNotAskTheTenthStartsTheReviewFlow) {
+    Folder folder;
+    for (int launch = 1; launch <= 11; ++launch) {
+        GameRun run = Game(folder, "state\n");
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_TRUE(run.rate.is_object()) << run.out;
+        EXPECT_EQ(run.rate["launch"], launch);
+        EXPECT_EQ(run.rate["reviewLaunches"], launch >= 10 ? 1 : 0) << "launch " << launch;
+        EXPECT_EQ(run.rate["rated"], 0);
+    }
+}
+
+TEST(RateEndToEnd, NinetyMinutesOfPlayAcrossRunsThenEveryTwenty) {
+    Folder folder;
+    std::string env = ContentWithRate(folder, {{"useFirstTrigger", true}, {"useNumLaunches", false}});
+    struct Run {
+        int playedMinutes; // before the run quits
+        int asks;          // at its launch
+    } runs[] = {{60, 0}, {31, 0}, {19, 1}, {2, 0}, {0, 1}};
+    int launch = 0;
+    for (const Run& r : runs) {
+        GameRun run = Game(folder, "state\nclock +" + std::to_string(r.playedMinutes * 60) + "\nstate\n", env);
+        ++launch;
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_TRUE(run.rate.is_object()) << run.out;
+        EXPECT_EQ(run.rate["reviewLaunches"], r.asks) << "launch " << launch;
+    }
+}
+
+TEST(RateEndToEnd, BothSwitchesAskOnlyWhenBothTriggersHold) {
+    // Launch 1 plays 100 minutes, so the time trigger holds at launch 2; a firing moves its mark on even
+    // when the launches are still short, and launch 3 has played too little since.
+    struct Case {
+        int afterNumLaunches;
+        int asked[3];
+    } cases[] = {{2, {0, 1, 0}}, {3, {0, 0, 0}}, {1, {0, 1, 0}}};
+    for (const Case& c : cases) {
+        Folder folder;
+        std::string env = ContentWithRate(
+            folder, {{"useFirstTrigger", true}, {"useNumLaunches", true}, {"afterNumLaunches", c.afterNumLaunches}});
+        for (int launch = 1; launch <= 3; ++launch) {
+            GameRun run = Game(folder, launch == 1 ? "state\nclock +6000\nstate\n" : "state\n", env);
+            ASSERT_EQ(run.code, 0) << run.err;
+            EXPECT_EQ(run.rate["reviewLaunches"], c.asked[launch - 1])
+                << "after " << c.afterNumLaunches << " launches, launch " << launch;
+        }
+    }
+}
+
+TEST(RateEndToEnd, AFailedReviewStepIsLoggedAndNothingIsShown) {
+    struct Case {
+        const char* failure;
+        int requests;
+    } cases[] = {{"request:PLAY_STORE_NOT_FOUND", 0}, {"launch:INVALID_REQUEST", 1}};
+    for (const Case& c : cases) {
+        Folder folder;
+        std::string env = ContentWithRate(folder, {{"afterNumLaunches", 1}});
+        GameRun run = Game(folder, "state\n", env + " CARDELIA_REVIEW_FAILURE=" + c.failure);
+        ASSERT_EQ(run.code, 0) << run.err;
+        std::string name = std::string(c.failure).substr(std::string(c.failure).find(':') + 1);
+        EXPECT_NE(run.err.find("Orvik:> RateManager Error " + name), std::string::npos) << run.err;
+        EXPECT_EQ(run.rate["reviewRequests"], c.requests) << c.failure;
+        EXPECT_EQ(run.rate["reviewLaunches"], 0) << c.failure;
+    }
+}
+
+TEST(RateEndToEnd, TheReviewCommandRefusesWhatItDoesNotKnow) {
+    Folder folder;
+    GameRun run = Game(folder, "review fail sometimes X\nreview ok\nstate\n");
+    EXPECT_NE(run.out.find("review: expected"), std::string::npos) << run.out;
+}
+
+} // namespace
