@@ -29,7 +29,7 @@ void RateManager::Awake() {
         platform::Destroy(node());
         return;
     }
-    Instance = this;
+    instanceView_.emplace(Instance, this);
 }
 
 void RateManager::Start() {
@@ -59,7 +59,7 @@ void RateManager::Start() {
 }
 
 void RateManager::OnDestroy() {
-    if (Instance != this) return;
+    if (!instanceView_ || !instanceView_->Holds()) return;
     if (loadRateManager && enabled) {
         // The application quits: the play time of this run joins the earlier ones.
         // The values are taken now: the queued save must not reach back into a component being destroyed.
@@ -72,7 +72,7 @@ void RateManager::OnDestroy() {
         platform::ApplicationPause::Remove("RateManager");
     }
     if (auto open = dialog.lock()) platform::Destroy(*open);
-    Instance = nullptr;
+    instanceView_->Release();
 }
 
 void RateManager::SaveOnQuit() { StoreTimes(_gameTime + SecondsThisLaunch(), _showTime); }

@@ -2,6 +2,7 @@
 
 #include "framework/startup/orvik_settings.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 
 #include <chrono>
 #include <functional>
@@ -69,6 +70,8 @@ public:
 private:
     void StartReviewFlow();
     std::chrono::system_clock::time_point launchedAt_{};
+    // Taken in Awake unless another live manager holds the view (this one then destroys itself).
+    std::optional<platform::ScopedInstance<RateManager>> instanceView_;
 };
 
 // Opens the cross-promotion pop-up when the rate settings switch it on.
