@@ -14,6 +14,7 @@
 #include "framework/services/dispatcher.h"
 #include "framework/ads/app_lovin_manager.h"
 #include "framework/analytics/analytics_manager.h"
+#include "framework/backend/backend_manager.h"
 #include "framework/notifications/notifications_manager.h"
 #include "framework/notifications/rate_manager.h"
 #include "framework/startup/gdpr_manager.h"
@@ -129,6 +130,7 @@ int Main(const app::Options& options) {
         return -1;
     }
     ConsentPackage::Open(DataFolder::Path());
+    if (options.backend) framework::SetBackendServerOverride(*options.backend);
     if (options.consentRegion)
         ConsentPackage::SetRegion(*options.consentRegion == "eu" ? ConsentRegion::Eu : ConsentRegion::Other);
     bool skipIntro = options.skipIntro || (!options.script.empty() && !options.intro);

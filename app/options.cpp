@@ -37,7 +37,7 @@ const char* UsageLine() {
            "[--seconds S] [--screenshot FILE] [--seed N] [--today YYYY-MM-DD] [--script FILE|-] "
            "[--contact-sheet FILE [--face-set N]] [--cross-check] [--test-scene] "
            "[--ads fill=R,latency=S,fail=load|display|none] "
-           "[--intro] [--skip-intro] [--consent-region eu|other]";
+           "[--intro] [--skip-intro] [--consent-region eu|other] [--backend URL]";
 }
 
 const char* HelpText() {
@@ -62,7 +62,8 @@ const char* HelpText() {
            "                       fail=load|display|none, comma-separated\n"
            "  --intro              run the start-up scene's waits and prompts under a script\n"
            "  --skip-intro         go straight to the game, without logo and consent prompt\n"
-           "  --consent-region R   whether the consent rules apply: eu (they do) or other\n";
+           "  --consent-region R   whether the consent rules apply: eu (they do) or other\n"
+           "  --backend URL        the score backend's address (http:// or https://)\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -90,6 +91,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!v) break;
             if (*v != "eu" && *v != "other") bad(*v);
             o.consentRegion = *v;
+        }
+        else if (a == "--backend") {
+            auto v = value("a URL");
+            if (!v) break;
+            if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0) bad(*v);
+            o.backend = *v;
         }
         else if (a == "--data-dir") {
             auto v = value("a folder");

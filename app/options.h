@@ -33,6 +33,7 @@ struct Options {
     bool intro = false;     // run the start-up scene with its waits and prompts under a script
     bool skipIntro = false; // go straight to the game in the window
     std::optional<std::string> consentRegion; // "eu" or "other"
+    std::optional<std::string> backend;       // the score backend's address, http:// or https://
 };
 
 struct ParseResult {
