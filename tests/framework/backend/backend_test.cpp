@@ -73,7 +73,6 @@ protected:
 const std::regex kGuid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
 
 TEST_F(BackendTest, EveryOperationPostsItsFieldsInOrderWithTheDebugFieldLast) {
-    Prefs::SetString(BackEndManager::playerIDPref, "p 1&2");
     std::string product = Web::EncodeForm({{"name", platform::Application::ProductName()}});
     struct Case {
         const char* what;
@@ -101,6 +100,8 @@ TEST_F(BackendTest, EveryOperationPostsItsFieldsInOrderWithTheDebugFieldLast) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case starts from the same stored id (an earlier answer replaced or emptied it).
+        Prefs::SetString(BackEndManager::playerIDPref, "p 1&2");
         TestHttpServer server(Echo);
         // A trailing slash of the address must not double the path's slash.
         BackEndManager& manager = Make(server.Url("/"), c.debugBuild);
