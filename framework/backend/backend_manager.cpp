@@ -94,7 +94,6 @@ std::string NewGuid() {
 // --- the backend client ---
 
 void BackEndManager::Awake() {
-    Instance = this;
     if (gameID.empty() || serverURL.empty()) {
         BackendSettings settings = LoadBackendSettings();
         if (gameID.empty()) gameID = settings.gameID;
@@ -109,7 +108,7 @@ void BackEndManager::OnDestroy() {
     RemoveObservers();
     for (platform::WebRequestId id : requests_) platform::Web::Cancel(id);
     requests_.clear();
-    if (Instance == this) Instance = nullptr;
+    instanceView_.Release();
 }
 
 void BackEndManager::LoadPlayerID() {
@@ -221,11 +220,11 @@ void FacebookManager::Awake() {
         platform::Destroy(node());
         return;
     }
-    Instance = this;
+    instanceView_.emplace(Instance, this);
 }
 
 void FacebookManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (instanceView_) instanceView_->Release();
 }
 
 } // namespace framework

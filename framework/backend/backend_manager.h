@@ -3,6 +3,7 @@
 #include "framework/services/message_manager.h"
 #include "framework/services/value.h"
 #include "platform/scene.h"
+#include "platform/scoped_instance.h"
 #include "platform/web.h"
 
 #include <optional>
@@ -85,6 +86,7 @@ private:
 
     bool observing_ = false;
     std::vector<platform::WebRequestId> requests_; // in flight; dropped with the component
+    platform::ScopedInstance<BackEndManager> instanceView_{Instance, this};
 };
 
 // The social-login companion. This deployment has no social service: it is never initialised nor logged in.
@@ -120,6 +122,9 @@ public:
     void Login() {}
     static bool IsInitialized() { return false; }
     static bool IsLoggedIn() { return false; }
+
+private:
+    std::optional<platform::ScopedInstance<FacebookManager>> instanceView_; // the first one keeps it
 };
 
 // A value as a form field's text: integers in decimal, text as it is.

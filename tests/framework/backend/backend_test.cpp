@@ -231,6 +231,7 @@ TEST_F(BackendTest, NetworkFailuresAreLoggedAndChangeNothingWhileServerErrorsCou
 TEST_F(BackendTest, StartingReportsNotImplementedAndRegistersNoObservers) {
     BackEndManager& manager = Make("http://127.0.0.1:1", false);
     Frames(2);
+    EXPECT_EQ(BackEndManager::Instance, &manager);
     EXPECT_TRUE(Contains(platform::Log::TakeRecorded(), backend_texts::kNotImplemented));
     for (const char* id : {FacebookManager::LoginMessage, FacebookManager::Name, BackEndManager::AddScoreMessageID})
         EXPECT_EQ(MessageManager::main().ObserverCount(id), 0u) << id;
@@ -239,6 +240,7 @@ TEST_F(BackendTest, StartingReportsNotImplementedAndRegistersNoObservers) {
         EXPECT_EQ(MessageManager::main().ObserverCount(id), 1u) << id;
     platform::Destroy(manager.node());
     Frames(1);
+    EXPECT_EQ(BackEndManager::Instance, nullptr);
     for (const char* id : {FacebookManager::LoginMessage, FacebookManager::Name, BackEndManager::AddScoreMessageID})
         EXPECT_EQ(MessageManager::main().ObserverCount(id), 0u) << id;
 }
