@@ -41,15 +41,15 @@ bool Upright() { return platform::Screen::Orientation() == platform::ScreenOrien
 
 // --- texts ---
 
-std::string MovesText(int moves) { return "Moves:" + std::to_string(moves); }
+std::string MovesText(int moves) { return "Moves " + std::to_string(moves); }
 
 std::string TimeText(int seconds) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%02d:%02d", seconds / 60, seconds % 60);
-    return std::string("Time:") + buffer;
+    return std::string("Time ") + buffer;
 }
 
-std::string ScoreText(int score) { return "Score:" + std::to_string(score); }
+std::string ScoreText(int score) { return "Score " + std::to_string(score); }
 
 // --- StatusBar ---
 
@@ -251,8 +251,15 @@ std::string HUDController::GameModeText() const {
     return s.isCalendarGame ? hud_texts::kDaily : s.randomDeal ? hud_texts::kRandom : hud_texts::kWinning;
 }
 
+std::string HUDController::GameModeCaption() const {
+    const storage::GameSettings& s = Settings();
+    return s.isCalendarGame ? hud_texts::kDailyCaption
+           : s.randomDeal   ? hud_texts::kRandomCaption
+                            : hud_texts::kWinningCaption;
+}
+
 void HUDController::UpdateGameMode() {
-    std::string text = GameModeText();
+    std::string text = GameModeCaption();
     for (platform::Text* label : playModes) label->text = text;
 }
 
@@ -331,6 +338,13 @@ void HUDController::ToggleBottomPanel() {
     isBottomPanelShown = !isBottomPanelShown;
     if (bottomPanel) bottomPanel->ShowPanel(isBottomPanelShown);
     if (bottomPanelLandscape) bottomPanelLandscape->ShowPanel(isBottomPanelShown);
+    UpdatePanelChevrons();
+}
+
+void HUDController::UpdatePanelChevrons() {
+    static const platform::SpritePtr down = kit::ChevronSprite(false, {1, 1, 1, 1});
+    static const platform::SpritePtr up = kit::ChevronSprite(true, {1, 1, 1, 1});
+    for (platform::Image2D* glyph : panelChevrons) glyph->sprite = isBottomPanelShown ? down : up;
 }
 
 void HUDController::Interstitial() { AdvertisementManager::ShowInterstitial(0, nullptr, InterstitialKind::Any); }

@@ -30,7 +30,7 @@ public:
     void SetVisibility(bool move, bool time, bool score);
 };
 
-// "Moves:3", "Time:01:05" (minutes not capped: 6000 s is "100:00"), "Score:-52".
+// "Moves 3", "Time 01:05" (minutes not capped: 6000 s is "100:00"), "Score -52": word, space, figure, as drawn.
 std::string MovesText(int moves);
 std::string TimeText(int seconds);
 std::string ScoreText(int score);
@@ -119,6 +119,8 @@ public:
     bool WinGame = false;
     std::function<void()> actionForTrigger;
     bool isBottomPanelShown = true;
+    // The glyph on each layout's panel tab: down while the panel is out, up while it is away.
+    std::vector<platform::Image2D*> panelChevrons;
     // The card celebration after the win splash: runs the dance and then its argument. Unset, the result
     // follows the splash at once.
     std::function<void(std::function<void()> then)> celebration;
@@ -144,6 +146,7 @@ public:
     void ShowWin(std::function<void()> onClose) override;
     void ShowResult(const session::GameResult& result, std::function<void()> onNewGame) override;
     void ToggleBottomPanel();
+    void UpdatePanelChevrons();
     void ShowAds();
     void ShowAdsCalendarStart();
     static void UnPausegame(AdResult result);
@@ -170,7 +173,10 @@ public:
     // A control of the current layout (or of the new-game menu) by its stable name: "menu", "options",
     // "daily", "newgame", "hint", "undo", "stats", "panel", "random-shuffle", "winning-deal", "restart-game".
     platform::Node* FindControl(const std::string& name) const;
+    // The game mode's stored key ("DAILY", "RANDOM", "WINNING").
     std::string GameModeText() const;
+    // The mode as the HUD draws it for the player: "Daily challenge", "Random deal", "Winnable deal".
+    std::string GameModeCaption() const;
 
     // Shows the layout of the current orientation (none while the win sequence hides it).
     void ApplyOrientation();
@@ -200,6 +206,9 @@ inline constexpr const char* kCheckNetwork = "Pleace check your network connecti
 inline constexpr const char* kDaily = "DAILY";
 inline constexpr const char* kRandom = "RANDOM";
 inline constexpr const char* kWinning = "WINNING";
+inline constexpr const char* kDailyCaption = "Daily challenge";
+inline constexpr const char* kRandomCaption = "Random deal";
+inline constexpr const char* kWinningCaption = "Winnable deal";
 inline constexpr const char* kStats = "Stats";
 inline constexpr const char* kRandomShuffle = "Random Shuffle";
 inline constexpr const char* kWinningDeal = "Winning Deal";

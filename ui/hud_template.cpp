@@ -24,6 +24,7 @@ Node& MakeButton(Node& parent, const std::string& name, const std::string& capti
     // The first handler on a node takes the press: the button, which plays the sound itself.
     node.Add<Button>().onClick = std::move(onClick);
     node.Add<storage::SoundButton>().buttonSoundType = sound;
+    if (caption.empty()) return node;
     Node& label = kit::AddText(node, "Caption", caption, 40, {1, 1, 1, 1}, true);
     kit::Stretch(label);
     label.rect.sizeDelta = {-24, -14};
@@ -175,8 +176,16 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
             button.rect.sizeDelta.x = -24.0f;
         }
     }
-    Node& tab = MakeButton(layout, "panel", "Panel", 0, ButtonSoundType::Click, [h = &hud] { h->ToggleBottomPanel(); });
-    kit::Place(tab, {1, 0}, {-24, panelHeight + 16}, {170, 70});
+    // The tab that slides the bottom panel away and back: a chevron that points the way the panel will go.
+    Node& tab = MakeButton(layout, "panel", "", 0, ButtonSoundType::Click, [h = &hud] { h->ToggleBottomPanel(); });
+    kit::Place(tab, {1, 0}, {-24, panelHeight + 16}, {130, 70});
+    Node& chevron = tab.AddChild("Chevron");
+    kit::Stretch(chevron);
+    chevron.rect.sizeDelta = {-20, -8};
+    auto& glyph = chevron.Add<platform::Image2D>();
+    glyph.raycastTarget = false;
+    glyph.preserveAspect = true;
+    hud.panelChevrons.push_back(&glyph);
     return layout;
 }
 
@@ -238,6 +247,7 @@ void RegisterHudTemplate() {
         hud.ResetStatusBars();
         hud.ApplyOrientation();
         hud.UpdateGameMode();
+        hud.UpdatePanelChevrons();
     });
 }
 

@@ -67,6 +67,27 @@ SpritePtr CircleSprite(Color color) {
     }, 1.0f);
 }
 
+SpritePtr ChevronSprite(bool up, Color color) {
+    return Sprite::Make(up ? "ui/chevron-up" : "ui/chevron-down", [=](int w, int h) {
+        Image image(w, h);
+        raster::Canvas c(image);
+        float s = std::min(w, h);
+        Vec2 centre{w * 0.5f, h * 0.5f};
+        // The arms span 60% of the box and rise (or fall) by half that, about the centre.
+        float halfWidth = s * 0.3f, halfRise = s * 0.15f, sign = up ? 1.0f : -1.0f;
+        auto arms = [&](Vec2 shift) {
+            return Path()
+                .MoveTo({centre.x - halfWidth + shift.x, centre.y + sign * halfRise + shift.y})
+                .LineTo({centre.x + shift.x, centre.y - sign * halfRise + shift.y})
+                .LineTo({centre.x + halfWidth + shift.x, centre.y + sign * halfRise + shift.y});
+        };
+        StrokeStyle style{.width = std::max(2.0f, s * 0.13f)};
+        c.Stroke(arms({0, s * 0.03f}), style, Paint::Solid(Color{0, 0, 0, 0.35f}));
+        c.Stroke(arms({0, 0}), style, Paint::Solid(color));
+        return image;
+    }, 1.0f);
+}
+
 } // namespace kit
 
 void Button::OnPointerDown(platform::Vec2) {

@@ -21,6 +21,8 @@ platform::Node& AddText(platform::Node& parent, const std::string& name, const s
 platform::SpritePtr PanelSprite(platform::Color top, platform::Color bottom, float cornerRadius);
 // A round icon button face (a disc with a glyph drawn by `glyph`, in a 100 x 100 design box).
 platform::SpritePtr CircleSprite(platform::Color color);
+// A bold chevron (a "V" with round ends) pointing up or down, with a faint shadow under it; square.
+platform::SpritePtr ChevronSprite(bool up, platform::Color color);
 
 } // namespace kit
 

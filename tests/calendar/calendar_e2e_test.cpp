@@ -161,7 +161,7 @@ Json PlayChosenDay(Driver& game, const Json& before) {
     if (playing["ads"]["onScreen"] == "interstitial") game.Send("ads close\n");
     Json dealt = game.Ask("idle\nstate");
     EXPECT_EQ(dealt.count("calendar"), 0u);
-    EXPECT_EQ(dealt["mode"], "DAILY");
+    EXPECT_EQ(dealt["mode"], "Daily challenge");
     EXPECT_TRUE(dealt["windows"].empty());
     using namespace SolitaireEngine::Pyramid;
     SolveResult solved = Solve(LayoutOf(dealt), {.stockRuns = 3, .completion = Completion::ClearAll});
@@ -270,7 +270,7 @@ TEST(CalendarEndToEnd, AWinThatEarnsAMedalShowsTheAwardAndTheCollectionHasIt) {
     Json left = game.Ask("press close\nidle\nstate");
     EXPECT_TRUE(left["windows"].empty());
     EXPECT_EQ(left["daily"]["isCalendarGame"], false);
-    EXPECT_EQ(left["mode"], "WINNING");
+    EXPECT_EQ(left["mode"], "Winnable deal");
     EXPECT_EQ(left["stock"].size(), 24u);
     EXPECT_EQ(game.Finish(), 0) << game.Errors();
     for (const char* shot : {"award.png", "collection.png"}) EXPECT_TRUE(platform::LoadPng(game.Shot(shot)).has_value()) << shot;
@@ -285,7 +285,7 @@ TEST(CalendarEndToEnd, EveryPlayerGetsTheSameLayoutOfADay) {
         Json playing = game.Ask("press play\nframes 2\nstate");
         if (playing["ads"]["onScreen"] == "interstitial") game.Send("ads close\n");
         Json dealt = game.Ask("idle\nstate");
-        EXPECT_EQ(dealt["mode"], "DAILY");
+        EXPECT_EQ(dealt["mode"], "Daily challenge");
         layouts.push_back({{"slots", dealt["slots"]}, {"stock", dealt["stock"]}});
         EXPECT_EQ(game.Finish(), 0) << game.Errors();
     }
@@ -312,7 +312,7 @@ TEST(CalendarEndToEnd, LeavingTheCalendarWithoutPlayingGivesTheGameOnTheTableBac
         EXPECT_EQ(back["undo"], 1) << leave << ": the undo history is kept";
         EXPECT_EQ(back["stock"], playing["stock"]) << leave;
         EXPECT_EQ(back["waste"], playing["waste"]) << leave;
-        EXPECT_EQ(back["mode"], "WINNING") << leave;
+        EXPECT_EQ(back["mode"], "Winnable deal") << leave;
         EXPECT_EQ(back["daily"]["isCalendarGame"], false) << leave;
         game.Ask("draw\nidle\nstate");
         EXPECT_EQ(GamesPlayed(game), 1) << leave << ": the game is counted once";

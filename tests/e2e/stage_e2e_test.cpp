@@ -572,7 +572,7 @@ TEST(StageEndToEnd, ARestartInTheFrameOfANewDealLaysOutThatDeal) {
         EXPECT_EQ(std::count(slots.begin(), slots.end(), 0), 0) << restart << ": every slot holds a card";
         EXPECT_EQ(dealt["stock"].size(), 24u) << restart;
         EXPECT_EQ(dealt["undo"], 0) << restart;
-        EXPECT_EQ(dealt["mode"], "WINNING") << restart;
+        EXPECT_EQ(dealt["mode"], "Winnable deal") << restart;
     }
 }
 
@@ -677,7 +677,7 @@ TEST(StageEndToEnd, WinningDealsAreProvenWinnableUnderTheChosenStockRunsAndMode)
         ASSERT_EQ(run.code, 0) << run.err;
         ASSERT_EQ(run.states.size(), 6u);
         for (const Json& state : run.states) {
-            ASSERT_EQ(state.value("mode", std::string("WINNING")), "WINNING");
+            ASSERT_EQ(state.value("mode", std::string("Winnable deal")), "Winnable deal");
             SolveResult result = Solve(LayoutOf(state), {.stockRuns = 1, .completion = c.completion});
             EXPECT_EQ(result.verdict, Verdict::Winnable) << c.settings << platform::WriteJson(state["slots"]);
         }

@@ -8,6 +8,7 @@
 #include "ui/dialog_window_screen.h"
 #include "ui/result_window_screen.h"
 #include "ui/stats_screen.h"
+#include "ui/ui_kit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,11 +46,11 @@ TEST_F(HudTest, StatusBarTexts) {
         std::string moves, time, score;
     };
     const Case cases[] = {
-        {0, "Moves:0", "Time:00:00", "Score:0"},
-        {59, "Moves:59", "Time:00:59", "Score:59"},
-        {3600, "Moves:3600", "Time:60:00", "Score:3600"},
-        {6000, "Moves:6000", "Time:100:00", "Score:6000"},
-        {-52, "Moves:-52", "", "Score:-52"},
+        {0, "Moves 0", "Time 00:00", "Score 0"},
+        {59, "Moves 59", "Time 00:59", "Score 59"},
+        {3600, "Moves 3600", "Time 60:00", "Score 3600"},
+        {6000, "Moves 6000", "Time 100:00", "Score 6000"},
+        {-52, "Moves -52", "", "Score -52"},
     };
     for (const Case& c : cases) {
         hud->SetMove(c.value);
@@ -65,7 +66,7 @@ TEST_F(HudTest, StatusBarTexts) {
     }
     EXPECT_EQ(hud->statusBars.size(), 2u);
     hud->ResetStatusBars();
-    EXPECT_EQ(UiState()["status"], (platform::Json{{"moves", "Moves:0"}, {"time", "Time:00:00"}, {"score", "Score:0"}}));
+    EXPECT_EQ(UiState()["status"], (platform::Json{{"moves", "Moves 0"}, {"time", "Time 00:00"}, {"score", "Score 0"}}));
 }
 
 TEST_F(HudTest, BarsVisibilityFollowsTheSwitches) {
@@ -81,14 +82,22 @@ TEST_F(HudTest, GameModeLabel) {
     storage::GameSettings& s = storage::GameSettings::Instance();
     struct Case {
         bool calendar, random;
-        const char* text;
+        const char* key;
+        const char* drawn;
     };
-    for (Case c : {Case{true, true, "DAILY"}, Case{false, true, "RANDOM"}, Case{false, false, "WINNING"}}) {
+    const Case cases[] = {
+        {true, true, "DAILY", "Daily challenge"},
+        {true, false, "DAILY", "Daily challenge"},
+        {false, true, "RANDOM", "Random deal"},
+        {false, false, "WINNING", "Winnable deal"},
+    };
+    for (const Case& c : cases) {
         s.isCalendarGame = c.calendar;
         s.randomDeal = c.random;
         hud->UpdateGameMode();
-        for (platform::Text* label : hud->playModes) EXPECT_EQ(label->text, c.text);
-        EXPECT_EQ(UiState()["mode"], c.text);
+        EXPECT_EQ(hud->GameModeText(), c.key) << "the stored key stays";
+        for (platform::Text* label : hud->playModes) EXPECT_EQ(label->text, c.drawn);
+        EXPECT_EQ(UiState()["mode"], c.drawn);
     }
 }
 
@@ -344,6 +353,58 @@ TEST_F(HudTest, BottomPanelSlidesAwayAndBack) {
     hud->ToggleBottomPanel();
     Frames(30);
     EXPECT_EQ(panel->rect.anchoredPosition.y, 0.0f);
+}
+
+// The topmost and bottommost rows a column of the picture paints (alpha above half); {-1, -1} for none.
+std::pair<int, int> PaintedRows(const platform::Image& image, int x) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height; ++y)
+        if (image.At(x, y)[3] > 128) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    return {top, bottom};
+}
+
+TEST_F(HudTest, ChevronPointsTheWayItSays) {
+    struct Case {
+        bool up;
+        int size;
+    };
+    for (Case c : {Case{true, 100}, Case{false, 100}, Case{true, 37}, Case{false, 37}, Case{true, 64}}) {
+        platform::Image image = kit::ChevronSprite(c.up, {1, 1, 1, 1})->paint(c.size, c.size);
+        ASSERT_EQ(image.width, c.size);
+        auto middle = PaintedRows(image, c.size / 2);
+        auto left = PaintedRows(image, c.size / 4);
+        auto right = PaintedRows(image, c.size - 1 - c.size / 4);
+        ASSERT_GE(middle.first, 0) << c.size;
+        ASSERT_GE(left.first, 0) << c.size;
+        ASSERT_GE(right.first, 0) << c.size;
+        EXPECT_EQ(left, right) << "the two arms mirror each other at " << c.size;
+        if (c.up) EXPECT_LT(middle.first, left.first) << "the tip is on top at " << c.size;
+        else EXPECT_GT(middle.second, left.second) << "the tip is at the bottom at " << c.size;
+        EXPECT_EQ(PaintedRows(image, 0).first, -1) << "the edges stay clear at " << c.size;
+        EXPECT_EQ(PaintedRows(image, c.size - 1).first, -1) << "the edges stay clear at " << c.size;
+    }
+}
+
+TEST_F(HudTest, PanelTabShowsAChevronThatFollowsThePanel) {
+    platform::Node* tab = hud->FindControl("panel");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->GetInChildren<platform::Text>(true), nullptr) << "no caption on the tab";
+    ASSERT_EQ(hud->panelChevrons.size(), 2u) << "one per layout";
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (platform::Image2D* glyph : hud->panelChevrons) out.push_back(glyph->sprite ? glyph->sprite->name : "");
+        return out;
+    };
+    EXPECT_THAT(names(), ElementsAre("ui/chevron-down", "ui/chevron-down")) << "out: tap sends it down";
+    Press("panel");
+    EXPECT_FALSE(hud->isBottomPanelShown);
+    EXPECT_THAT(names(), ElementsAre("ui/chevron-up", "ui/chevron-up")) << "away: tap brings it up";
+    Press("panel");
+    EXPECT_TRUE(hud->isBottomPanelShown);
+    EXPECT_THAT(names(), ElementsAre("ui/chevron-down", "ui/chevron-down"));
 }
 
 struct AdCase {

@@ -163,7 +163,7 @@ TEST_P(NoAdTest, ANetworkThatDoesNotServeNeverHoldsTheGame) {
     // The new deal went on: a fresh game with its clock at rest until the first move.
     EXPECT_EQ(run.states[1]["moves"], 0);
     EXPECT_EQ(run.states[1]["slots"].size(), 28u);
-    EXPECT_EQ(run.states[1]["mode"], "RANDOM");
+    EXPECT_EQ(run.states[1]["mode"], "Random deal");
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, NoAdTest,

@@ -110,12 +110,12 @@ TEST(UiEndToEnd, AGameWonFromTheHudGoesThroughSplashDanceAndResultToTheNextDeal)
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 8u);
     const Json& dealt = run.states[1];
-    EXPECT_EQ(dealt["mode"], "RANDOM");
-    EXPECT_EQ(dealt["status"]["moves"], "Moves:0");
+    EXPECT_EQ(dealt["mode"], "Random deal");
+    EXPECT_EQ(dealt["status"]["moves"], "Moves 0");
     EXPECT_THAT(Windows(run.states[2]), ElementsAre("WinPref"));
     EXPECT_TRUE(run.states[2]["won"].get<bool>());
-    EXPECT_EQ(run.states[2]["status"]["moves"], "Moves:16");
-    EXPECT_EQ(run.states[2]["status"]["score"], "Score:" + std::to_string(run.states[2]["score"].get<int>()));
+    EXPECT_EQ(run.states[2]["status"]["moves"], "Moves 16");
+    EXPECT_EQ(run.states[2]["status"]["score"], "Score " + std::to_string(run.states[2]["score"].get<int>()));
     std::vector<std::string> atWin = Sounds(run.states[2]);
     EXPECT_EQ(std::count(atWin.begin(), atWin.end(), "win"), 1) << "one win sound";
     EXPECT_THAT(Windows(run.states[3]), ElementsAre("WinPref"));
@@ -126,8 +126,8 @@ TEST(UiEndToEnd, AGameWonFromTheHudGoesThroughSplashDanceAndResultToTheNextDeal)
     const Json& next = run.states[7];
     EXPECT_THAT(Windows(next), IsEmpty());
     EXPECT_FALSE(next["won"].get<bool>());
-    EXPECT_EQ(next["mode"], "WINNING");
-    EXPECT_EQ(next["status"], (Json{{"moves", "Moves:0"}, {"time", "Time:00:00"}, {"score", "Score:0"}}));
+    EXPECT_EQ(next["mode"], "Winnable deal");
+    EXPECT_EQ(next["status"], (Json{{"moves", "Moves 0"}, {"time", "Time 00:00"}, {"score", "Score 0"}}));
 }
 
 TEST(UiEndToEnd, WithoutTheCelebrationTheResultFollowsTheSplashAfterATenthOfASecond) {
@@ -167,7 +167,7 @@ TEST(UiEndToEnd, WithSoundOffTheControlsAndCardsPlayNothing) {
     ASSERT_EQ(run.states.size(), 3u);
     EXPECT_THAT(Sounds(run.states[1]), IsEmpty());
     EXPECT_THAT(Sounds(run.states[2]), IsEmpty());
-    EXPECT_NE(run.states[2]["status"]["moves"], "Moves:0") << "the taps were played";
+    EXPECT_NE(run.states[2]["status"]["moves"], "Moves 0") << "the taps were played";
 }
 
 TEST(UiEndToEnd, TheBackKeyOnAnEmptyStackLeavesTheProgram) {
@@ -193,11 +193,11 @@ TEST(UiEndToEnd, KeysDoNothingFromTheWinUntilTheResultWindowDecides) {
     ASSERT_EQ(run.states.size(), 4u);
     const Json& dancing = run.states[1];
     EXPECT_TRUE(dancing["won"].get<bool>()) << "no new deal in the middle of the celebration";
-    EXPECT_EQ(dancing["status"]["moves"], "Moves:16");
+    EXPECT_EQ(dancing["status"]["moves"], "Moves 16");
     EXPECT_THAT(Windows(run.states[2]), ElementsAre("ResultPref"));
     const Json& next = run.states[3];
     EXPECT_FALSE(next["won"].get<bool>());
-    EXPECT_EQ(next["status"]["moves"], "Moves:0");
+    EXPECT_EQ(next["status"]["moves"], "Moves 0");
 }
 
 TEST(UiEndToEnd, TheBackKeyFirstClosesTheNewGameMenu) {
