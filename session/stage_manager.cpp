@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/log.h"
 #include "session/debug_game.h"
+#include "session/game_events.h"
 #include "session/game_flow_dispatcher.h"
 #include "session/hints.h"
 #include "session/view_commands.h"
@@ -96,6 +97,7 @@ platform::Routine StageManager::InitGenegal() {
     executor.Reset();
     InitViewer();
     commandBuilder = std::make_unique<ManagerUtils::CommandBuilder>(solitaire.get(), manager, viewer);
+    game_events::GameStarted(Settings().isCalendarGame);
     if (DebugGame* debug = Debug()) {
         debug->StopTesting();
         if (IStageBoard* board = Board()) debug->StartTesting(board->DebugView(), solitaire.get());
@@ -456,6 +458,10 @@ void StageManager::OnGameCompleted() {
     int recorded = storage::StatsSettings::Exists() ? storage::StatsSettings::Instance().shortestTime[m] : 0;
     managerLogic->SetStatsScoreAndTime(managerLogic->score, seconds, managerLogic->moves);
     isBestTime = recorded == 0 || seconds < recorded;
+    if (storage::StatsSettings::Exists()) {
+        const auto& won = storage::StatsSettings::Instance().gamesWon;
+        game_events::GameWon(static_cast<int>(std::min<int64_t>(int64_t{won[0]} + won[1], INT32_MAX)));
+    }
     PlayIfSoundOn(&storage::Sound::Win);
     if (hud) {
         hud->VisibleLayout(false);

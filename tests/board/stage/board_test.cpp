@@ -5,6 +5,8 @@
 #include "board/stage_scene.h"
 #include "board/stage_view.h"
 #include "engine/utils.h"
+#include "framework/services/message_manager.h"
+#include "framework/services/value.h"
 #include "platform/error.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -17,6 +19,7 @@
 #include "session/stage_manager.h"
 #include "storage/game_settings.h"
 #include "storage/sound.h"
+#include "storage/stats_settings.h"
 #include "tests/platform/core/fixture.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +364,50 @@ TEST_F(SolutionEntriesTest, TheSolutionDisplayRestartsPreparesTheLineAndBlocksCo
     EXPECT_FALSE(stage->managerLogic->isAllowAutoComplete);
     EXPECT_EQ(stage->PreparedCommands().size(), ConvertedCount());
     EXPECT_TRUE(stage->GetExecutor().executedCommands.empty()) << "prepared, not played";
+}
+
+TEST_F(BoardTest, ANewDealAndAWinAreToldToTheServicesOnTheBus) {
+    namespace ids = framework::message_ids;
+    std::vector<std::pair<std::string, framework::Value>> told;
+    auto& bus = framework::MessageManager::main();
+    int observer = 0;
+    auto listen = [&](const char* id, const char* key) {
+        framework::MessageObserver watch(&observer, id, [&told, key](const framework::Message& message) {
+            const framework::Value* value = message.data ? message.data->Find(key) : nullptr;
+            told.emplace_back(message.ID, value ? *value : framework::Value());
+        });
+        bus.AddObserver(id, watch);
+        return watch;
+    };
+    auto screens = listen(ids::kTrackScreen, "screenName");
+    auto levels = listen(ids::kTrackLevelProgression, "level");
+
+    session::StageManager* stage = session::StageManager::instance;
+    storage::GameSettings::Instance().isCalendarGame = false;
+    stage->OnNewGamePressed(false);
+    for (int i = 0; i < 600 && (told.empty() || !Dealt()); ++i) Frames(1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, ids::kTrackScreen);
+    EXPECT_EQ(told[0].second, framework::Value("Game"));
+
+    storage::GameSettings::Instance().isCalendarGame = true;
+    stage->OnNewGamePressed(false);
+    for (int i = 0; i < 600 && (told.size() < 2 || !Dealt()); ++i) Frames(1);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].second, framework::Value("DailyChallenge"));
+    storage::GameSettings::Instance().isCalendarGame = false;
+
+    // A win is told as the number of games won so far, this one included.
+    storage::StatsSettings& stats = storage::StatsSettings::Instance();
+    stats.gamesWon = {4, 2};
+    stage->OnGameCompleted();
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2].first, ids::kTrackLevelProgression);
+    EXPECT_EQ(told[2].second, framework::Value(stats.gamesWon[0] + stats.gamesWon[1]));
+    EXPECT_EQ(stats.gamesWon[0] + stats.gamesWon[1], 7);
+
+    bus.RemoveObserver(ids::kTrackScreen, screens);
+    bus.RemoveObserver(ids::kTrackLevelProgression, levels);
 }
 
 TEST_F(BoardTest, TheSceneHandsOneContextToItsComponentsAndEveryViewGoesWithTheScene) {
