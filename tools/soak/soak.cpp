@@ -236,7 +236,8 @@ public:
         if (auto bad = Covering(state, action.rest)) return bad;
         int score = state.value("score", 0);
         if (standard_ == true && score < 0) return "the score is " + std::to_string(score) + " under standard scoring";
-        if (standard_ == true && action.keepsScore && lastScore_ && score < *lastScore_)
+        // A new deal (asked just before, laid out during this action) starts its score again.
+        if (standard_ == true && action.keepsScore && lastScore_ && score < *lastScore_ && !Dealing(state))
             return "the score dropped from " + std::to_string(*lastScore_) + " to " + std::to_string(score) +
                    " over: " + action.lines;
         lastScore_ = score;
