@@ -61,7 +61,10 @@ protected:
     // A manager on its own object, started with the given settings.
     AdvertisementManager& MakeManager(AdSettings settings, const std::string& name = "Advertisement") {
         platform::Node& node = platform::World::Get().CreateRoot(name);
+        platform::NodeRef ref = node.Ref();
         auto& manager = node.Add<AdvertisementManager>();
+        // A second manager removes itself as it is added: nothing of it is left to set up.
+        if (ref.expired() || ref.lock()->IsDestroyed()) return *AdvertisementManager::Instance();
         manager.settings = std::move(settings);
         Frames(1);
         return manager;

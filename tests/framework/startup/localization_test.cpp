@@ -107,9 +107,10 @@ TEST_F(LocalizationTest, TheFontIsTheOneListedForTheSettingsLanguage) {
 
 TEST_F(LocalizationTest, ASecondManagerRemovesItself) {
     platform::Node& second = World::Get().CreateRoot("Second");
+    platform::NodeRef ref = second.Ref(); // the node may be gone before the check
     second.Add<LocalizationManager>();
     Frames(1);
-    EXPECT_TRUE(second.IsDestroyed());
+    EXPECT_TRUE(ref.expired() || ref.lock()->IsDestroyed());
     EXPECT_EQ(LocalizationManager::instance, manager);
 }
 

@@ -226,8 +226,9 @@ TEST_F(UiKitTest, APopupShowsOnceFadesOutOnHideAndCallsBack) {
     EXPECT_EQ(popup.state, Popup::State::Hidding);
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(result, std::vector<std::string>{"out"});
+    platform::NodeRef ref = node.Ref(); // the node may be gone before the check
     Seconds(0.4);
-    EXPECT_TRUE(node.IsDestroyed()) << "a hidden panel removes its object";
+    EXPECT_TRUE(ref.expired() || ref.lock()->IsDestroyed()) << "a hidden panel removes its object";
 }
 
 TEST_F(UiKitTest, ShakeEndsWhereItStartedAndPulseAndTwistComeBackToRest) {
