@@ -92,15 +92,25 @@ const char* const kSeedScript = "storeset gen System.Int32 7\nset stockRuns 3\nf
 const char* const kReadScript = "store\nprefs\nquit\n";
 
 TEST_P(DamagedSaves, TheGameStartsKeepsACopyAndTheNextSaveRepairsTheFile) {
-    const auto& [fileName, damage] = GetParam();
+    const char* fileName = std::get<0>(GetParam());
+    const DamageCase& damage = std::get<1>(GetParam());
     fs::path dir = fs::temp_directory_path() /
                    ("cardelia-damaged-" + std::to_string(::getpid()) + "-" + fileName + "-" + damage.name);
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     const fs::path data = dir / "data";
+    ASSERT_EQ(Play(data, kSeedScript).code, 0);
+    // The store's file has the build's name: release builds and debug builds write different files.
+    std::string stored = fileName;
+    if (stored == "store")
+        for (const char* candidate : {"AdvancedQASettings.ini", "QASettings.ini", "TestPlayerPrefs.txt", "PlayerPrefs.txt"})
+            if (fs::is_regular_file(data / candidate)) {
+                stored = candidate;
+                break;
+            }
+    fileName = stored.c_str();
     const fs::path file = data / fileName;
 
-    ASSERT_EQ(Play(data, kSeedScript).code, 0);
     ASSERT_TRUE(fs::is_regular_file(file)) << fileName << " was not written";
     Apply(damage.damage, file);
     std::string damaged = fs::is_regular_file(file) ? Read(file) : std::string();
@@ -147,7 +157,7 @@ TEST_P(DamagedSaves, TheGameStartsKeepsACopyAndTheNextSaveRepairsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryFileEveryDamage, DamagedSaves,
-    testing::Combine(testing::Values("AdvancedQASettings.ini"),
+    testing::Combine(testing::Values("store"),
                      testing::Values(DamageCase{"empty", Damage::Empty}, DamageCase{"truncated", Damage::Truncated},
                                      DamageCase{"random", Damage::RandomBytes}, DamageCase{"flipped", Damage::FlippedByte},
                                      DamageCase{"wrongshape", Damage::WrongShape}, DamageCase{"huge", Damage::Huge},
