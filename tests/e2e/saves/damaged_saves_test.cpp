@@ -157,7 +157,7 @@ TEST_P(DamagedSaves, TheGameStartsKeepsACopyAndTheNextSaveRepairsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryFileEveryDamage, DamagedSaves,
-    testing::Combine(testing::Values("store"),
+    testing::Combine(testing::Values("prefs.json", "store"),
                      testing::Values(DamageCase{"empty", Damage::Empty}, DamageCase{"truncated", Damage::Truncated},
                                      DamageCase{"random", Damage::RandomBytes}, DamageCase{"flipped", Damage::FlippedByte},
                                      DamageCase{"wrongshape", Damage::WrongShape}, DamageCase{"huge", Damage::Huge},
