@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,7 +119,11 @@ TEST(CrashSafeSaves, AKillWhileSavingLeavesTheOldOrTheNewFileWholeAndTheNextStar
     Folder folder("kill");
     std::ofstream(folder.path / "save.txt") << SavingScript();
 
-    // How long the whole script takes here, so the kills spread over its writes.
+    // How long the start takes and the whole script, so the kills spread over the writes after the start.
+    std::ofstream(folder.path / "quit.txt") << "quit\n";
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Wait(Start(folder.path, folder.path / "quit.txt", folder.path / "quit.out")), 0);
+    double start = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(Wait(Start(folder.path, folder.path / "save.txt", folder.path / "save.out")), 0)
         << Read(folder.path / "save.out.err");
@@ -131,7 +136,7 @@ TEST(CrashSafeSaves, AKillWhileSavingLeavesTheOldOrTheNewFileWholeAndTheNextStar
     for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         pid_t pid = Start(folder.path, folder.path / "save.txt", folder.path / "save.out");
-        std::this_thread::sleep_for(std::chrono::duration<double>(std::uniform_real_distribution<double>(0.0, span)(random)));
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::uniform_real_distribution<double>(std::min(start, span) * 0.8, span)(random)));
         kill(pid, SIGKILL);
         Wait(pid);
         if (!TemporaryFiles(folder.path / "data").empty()) ++killedWithTemporary;
