@@ -165,8 +165,10 @@ void RateManager::OpenDialog() {
         button->onClick = [rates] {
             RateManager* self = Instance;
             if (!self) return;
+            // Closing destroys the dialog with this button and this handler: nothing of it is read after.
+            const bool rate = rates;
             self->CloseDialog();
-            if (rates) self->RateAction();
+            if (rate) self->RateAction();
         };
     }
     MessageManager::main().PostNotification(message_ids::kTrackShowRatePopup);

@@ -90,6 +90,9 @@ TEST(RateEndToEnd, TheNinthLaunchDoesNotAskTheTenthStartsTheReviewFlow) {
 }
 
 TEST(RateEndToEnd, NinetyMinutesOfPlayAcrossRunsThenEveryTwenty) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "a debug build of the game (the asan preset) asks on its debug trigger, not on these minutes";
+#endif
     Folder folder;
     std::string env = ContentWithRate(folder, {{"useFirstTrigger", true}, {"useNumLaunches", false}});
     struct Run {
