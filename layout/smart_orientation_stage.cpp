@@ -168,10 +168,15 @@ platform::Json SmartOrientationStage::LayoutState() const {
     state["stock"] = ScreenRect(board_->stockFromCard ? &board_->stockFromCard->node() : nullptr);
     state["waste"] = ScreenRect(board_->stockToCard ? &board_->stockToCard->node() : nullptr);
     state["draw"] = ScreenRect(board_->buttonDrawCard);
-    const Node* apex = nullptr;
-    for (size_t i = 0; i < board_->tableuStacks.size() && i < board_->slotPlaces.size(); ++i)
-        if (board_->slotPlaces[i] == std::array<int, 2>{0, 0}) apex = &board_->tableuStacks[i]->node();
-    state["apex"] = ScreenRect(apex);
+    // The apex and the two ends of the base row bound the pyramid.
+    auto slot = [&](int row, int column) -> const Node* {
+        for (size_t i = 0; i < board_->tableuStacks.size() && i < board_->slotPlaces.size(); ++i)
+            if (board_->slotPlaces[i] == std::array<int, 2>{row, column}) return &board_->tableuStacks[i]->node();
+        return nullptr;
+    };
+    state["apex"] = ScreenRect(slot(0, 0));
+    state["baseLeft"] = ScreenRect(slot(board::BoardLayout::kRows - 1, 0));
+    state["baseRight"] = ScreenRect(slot(board::BoardLayout::kRows - 1, board::BoardLayout::kRows - 1));
     return state;
 }
 

@@ -325,4 +325,33 @@ TEST(LayoutEndToEnd, ResizingWithinAnOrientationRelaysAtOnceAndKeepsThePileInsid
     }
 }
 
+TEST(LayoutEndToEnd, PortraitScreensKeepThePyramidWholeWithTheStockRowJustBelowIt) {
+    struct Case {
+        const char* size;
+        bool phone; // 9:16 and taller: the base row should reach across most of the width
+    };
+    const Case cases[] = {{"720x1280", true},  {"1080x1920", true}, {"1080x2400", true},
+                          {"1080x2520", true}, {"800x1280", false}, {"768x1024", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        int width = std::stoi(c.size), height = std::stoi(std::string(c.size).substr(std::string(c.size).find('x') + 1));
+        GameRun run = RunGame("idle\nwait 1\nstate\n", c.size);
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.states.size(), 1u);
+        const Json& layout = run.states[0]["layout"];
+        Box apex = BoxOf(layout["apex"]), left = BoxOf(layout["baseLeft"]), right = BoxOf(layout["baseRight"]);
+        Box stock = BoxOf(layout["stock"]), draw = BoxOf(layout["draw"]);
+        EXPECT_GE(apex.y, 0);
+        EXPECT_GE(left.x, 0);
+        EXPECT_LE(right.x + right.w, width);
+        EXPECT_LE(stock.y + stock.h, height);
+        EXPECT_LE(draw.y + draw.h, height);
+        EXPECT_GT(stock.y, left.y + left.h) << "the stock row lies below the base row";
+        EXPECT_LT(stock.y - (left.y + left.h), stock.h / 2) << "and close to it";
+        if (c.phone) {
+            EXPECT_GT(right.x + right.w - left.x, width * 85 / 100) << "the base row spans the width";
+        }
+    }
+}
+
 } // namespace
