@@ -3,42 +3,42 @@
 
 #include "board/art/card_face.h"
 #include "board/art/contact_sheet.h"
-#include "calendar/calendar_io_manager.h"
-#include "calendar/calendar_window.h"
+#include "board/art/image_settings.h"
 #include "board/board_layout.h"
 #include "board/stage_scene.h"
-#include "board/art/image_settings.h"
+#include "calendar/calendar_io_manager.h"
+#include "calendar/calendar_window.h"
 #include "engine/solver/solve_function.h"
 #include "engine/utils.h"
 #include "framework/ads/ads_setup.h"
-#include "framework/services/dispatcher.h"
 #include "framework/ads/app_lovin_manager.h"
 #include "framework/analytics/analytics_manager.h"
 #include "framework/backend/backend_manager.h"
 #include "framework/notifications/notifications_manager.h"
 #include "framework/notifications/rate_manager.h"
+#include "framework/services/dispatcher.h"
 #include "framework/startup/gdpr_manager.h"
 #include "framework/startup/logo_scene_manager.h"
-#include "ui/main_menu_screen.h"
-#include "ui/settings_screen.h"
-#include "ui/ui_setup.h"
 #include "storage/content_records.h"
 #include "storage/game_progress.h"
 #include "storage/game_settings.h"
 #include "storage/player_prefs.h"
 #include "storage/save_on_pause.h"
 #include "storage/script_commands.h"
+#include "ui/main_menu_screen.h"
+#include "ui/settings_screen.h"
+#include "ui/ui_setup.h"
 
+#include "platform/attribution.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
-#include "platform/attribution.h"
 #include "platform/consent.h"
-#include "platform/notification_center.h"
 #include "platform/content.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/notification_center.h"
 #include "platform/prefs.h"
 #include "platform/web.h"
 #include "platform/world.h"
@@ -50,8 +50,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -67,8 +67,7 @@ int WriteContactSheet(const app::Options& options) {
     try {
         size_t sets = board::art::ImageSettings::Instance().cardFaceGroups.size();
         if (static_cast<size_t>(options.faceSet) >= sets)
-            return Fail("no face set " + std::to_string(options.faceSet) + " (there are " + std::to_string(sets) +
-                            ")",
+            return Fail("no face set " + std::to_string(options.faceSet) + " (there are " + std::to_string(sets) + ")",
                         2);
         Image sheet = board::art::RenderContactSheet(options.faceSet);
         if (!SavePng(sheet, options.contactSheet)) return Fail("cannot write " + options.contactSheet, 1);

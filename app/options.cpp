@@ -91,14 +91,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!v) break;
             if (*v != "eu" && *v != "other") bad(*v);
             o.consentRegion = *v;
-        }
-        else if (a == "--backend") {
+        } else if (a == "--backend") {
             auto v = value("a URL");
             if (!v) break;
             if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0) bad(*v);
             o.backend = *v;
-        }
-        else if (a == "--data-dir") {
+        } else if (a == "--data-dir") {
             auto v = value("a folder");
             if (!v) break;
             if (v->empty()) bad(*v);

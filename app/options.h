@@ -29,9 +29,9 @@ struct Options {
     int faceSet = 0;
     bool crossCheck = false;
     bool testScene = false;
-    platform::AdNetworkOverrides ads; // --ads fill=R,latency=S,fail=MODE
-    bool intro = false;     // run the start-up scene with its waits and prompts under a script
-    bool skipIntro = false; // go straight to the game in the window
+    platform::AdNetworkOverrides ads;         // --ads fill=R,latency=S,fail=MODE
+    bool intro = false;                       // run the start-up scene with its waits and prompts under a script
+    bool skipIntro = false;                   // go straight to the game in the window
     std::optional<std::string> consentRegion; // "eu" or "other"
     std::optional<std::string> backend;       // the score backend's address, http:// or https://
 };

@@ -89,7 +89,10 @@ void Build(World& world) {
     AddCard(canvasNode, "CardLeft", {-260, 20}, 8, 0xffffff);
     AddCard(canvasNode, "CardMiddle", {0, 40}, 0, 0xfdf6e3);
     Node& spinner = AddCard(canvasNode, "CardSpinning", {260, 20}, 0, 0xffffff);
-    Tweens::Start(spinner, {.property = TweenProperty::RotationZ, .from = 0.0f, .to = -360.0f, .duration = 4.0f,
+    Tweens::Start(spinner, {.property = TweenProperty::RotationZ,
+                            .from = 0.0f,
+                            .to = -360.0f,
+                            .duration = 4.0f,
                             .loop = TweenLoop::Repeat});
 
     Node& button = canvasNode.AddChild("Button");

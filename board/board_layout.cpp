@@ -65,7 +65,8 @@ BoardLayout BoardLayout::Parse(const Json& json) {
     layout.landscape = ParseOrientation(Member(json, "landscape"));
     layout.portrait = ParseOrientation(Member(json, "portrait"));
     const Json& bonus = Member(json, "rowBonus");
-    if (!bonus.is_array() || bonus.size() != kRows) platform::Raise(std::string(kBadBoardLayout) + "rowBonus needs 7 rows");
+    if (!bonus.is_array() || bonus.size() != kRows)
+        platform::Raise(std::string(kBadBoardLayout) + "rowBonus needs 7 rows");
     for (int r = 0; r < kRows; ++r) {
         // A row worth nothing would never count as cleared, and the game could never be completed.
         if (!bonus[r].is_number_integer() || bonus[r].get<int>() <= 0)
@@ -74,8 +75,8 @@ BoardLayout BoardLayout::Parse(const Json& json) {
     }
     layout.childOffset = PointMember(json, "childOffset");
     layout.childOffsetOpened = PointMember(json, "childOffsetOpened");
-    static const char* const kSpeeds[9] = {"Deal", "Deck", "Move", "Undo", "Hint", "AutoComplete",
-                                           "Solution1x", "Solution2x", "Solution3x"};
+    static const char* const kSpeeds[9] = {"Deal",         "Deck",       "Move",       "Undo",      "Hint",
+                                           "AutoComplete", "Solution1x", "Solution2x", "Solution3x"};
     const Json& speeds = Member(json, "speeds");
     for (int i = 0; i < 9; ++i) layout.speeds[i] = Number(speeds, kSpeeds[i]);
     layout.arrivalDistance = Number(json, "arrivalDistance");

@@ -30,7 +30,6 @@ std::uint64_t DealTextSeed(const std::string& text) {
 
 } // namespace
 
-
 using namespace board_view;
 using platform::Vec2;
 
@@ -136,7 +135,7 @@ platform::Routine SolitaireStageViewHelperClass::DealRoutine(std::function<void(
 }
 
 platform::Routine SolitaireStageViewHelperClass::DealCards(std::vector<std::vector<std::string>> mask, double waitTime,
-                                                          std::function<void()> callback) {
+                                                           std::function<void()> callback) {
     movementManager->SetMovingSpeed(session::Speed::Deal);
     co_await platform::Wait(waitTime);
     if (session::IStageHud* hud = Hud()) hud->ShowInputBlocker();
@@ -193,9 +192,11 @@ std::vector<CardItem*> SolitaireStageViewHelperClass::BuildWinningDeal(const std
         laid.push_back({card->Id(), card->Rank(), card->Suit()});
         byId[card->Id()] = card;
     }
-    Pyramid::Completion completion = Settings().isClearAllMode ? Pyramid::Completion::ClearAll : Pyramid::Completion::Rows;
-    std::vector<Pyramid::LaidCard> order =
-        Pyramid::ArrangeWinningOrder(laid, completion, [this](int low, int high) { return utils.random.Next(low, high); });
+    Pyramid::Completion completion = Settings().isClearAllMode ? Pyramid::Completion::ClearAll
+                                                               : Pyramid::Completion::Rows;
+    std::vector<Pyramid::LaidCard> order = Pyramid::ArrangeWinningOrder(laid, completion, [this](int low, int high) {
+        return utils.random.Next(low, high);
+    });
     std::vector<CardItem*> arranged;
     for (const Pyramid::LaidCard& card : order) arranged.push_back(byId.at(card.id));
     return arranged;

@@ -67,7 +67,8 @@ void SolitaireStageViewHelperClass::ScaleCard(bool isPortrait) {
     for (CardItem* root : {stockFromCard, stockToCard, cardItemCotainer})
         if (root) root->node().rect.sizeDelta = o.card;
     if (deckContainer) deckContainer->node().rect.sizeDelta = o.card;
-    if (deckContainer && deckContainer->deckOpenedContainer) deckContainer->deckOpenedContainer->node().rect.sizeDelta = o.card;
+    if (deckContainer && deckContainer->deckOpenedContainer)
+        deckContainer->deckOpenedContainer->node().rect.sizeDelta = o.card;
     if (buttonDrawCard) buttonDrawCard->rect.sizeDelta = o.drawButtonSize;
     for (auto& [id, card] : cardsOnStage)
         if (!card->isRoot()) card->node().rect.sizeDelta = o.card;

@@ -40,14 +40,15 @@ void SolitaireStageViewHelperClass::pressByCard(CardItem* targetCard) {
 void SolitaireStageViewHelperClass::clickByCard(CardItem* clicked) {
     if (dealing) return;
     // A card with another on top of it (a waste card while the next draw flies onto it) can't be reached.
-    if (!clicked || !clicked->CanClick() || !clicked->isOppened || IsRemoved(clicked) || clicked->hasChildCard()) return;
+    if (!clicked || !clicked->CanClick() || !clicked->isOppened || IsRemoved(clicked) || clicked->hasChildCard())
+        return;
     Sound().TouchCard();
     platform::StartRoutine(this, PairingRoutine(clicked));
 }
 
 namespace {
 constexpr float kAutoPairSlide = 0.2f; // seconds: the selected card's slide onto its automatic partner
-constexpr int kPairBonus = 50;          // points a King or an automatic pair earns beyond the row bonuses
+constexpr int kPairBonus = 50;         // points a King or an automatic pair earns beyond the row bonuses
 
 // Counts a removal from the tap until its command is executed (or its routine ends without one).
 struct PendingRemoval {
@@ -104,8 +105,10 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
         platform::Node* parent = card->node().parent();
         Vec2 local = parent ? parent->WorldMatrix().Inverse().ApplyVector(delta) : delta;
         Vec2 to = card->node().rect.anchoredPosition + local;
-        platform::Tweens::Start(card->node(), {.property = platform::TweenProperty::AnchoredX, .to = to.x, .duration = kAutoPairSlide});
-        platform::Tweens::Start(card->node(), {.property = platform::TweenProperty::AnchoredY, .to = to.y, .duration = kAutoPairSlide});
+        platform::Tweens::Start(
+            card->node(), {.property = platform::TweenProperty::AnchoredX, .to = to.x, .duration = kAutoPairSlide});
+        platform::Tweens::Start(
+            card->node(), {.property = platform::TweenProperty::AnchoredY, .to = to.y, .duration = kAutoPairSlide});
         platform::StartRoutine(this, AutoPairingRoutine(RefOf(card), RefOf(partner)));
         bool selectedIsStockTop = snapshot.size() >= 2 && snapshot.back() == card;
         if (partnerIsStockTop && snapshot.size() >= 2) RevealNext(snapshot, 0.2 + 0.03);
@@ -184,7 +187,8 @@ platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardRef firs
     bool firstRight = std::fabs(first->node().WorldPosition().x) > std::fabs(partner->node().WorldPosition().x);
     first->MoveEffect(firstRight ? MoveEffectType::Left : MoveEffectType::Right);
     partner->MoveEffect(firstRight ? MoveEffectType::Right : MoveEffectType::Left);
-    Removal removal{.first = RefOf(first), .second = RefOf(partner), .rows = ClaimClearedRows(*this), .bonus = kPairBonus};
+    Removal removal{
+        .first = RefOf(first), .second = RefOf(partner), .rows = ClaimClearedRows(*this), .bonus = kPairBonus};
     isAutoConvertCard = false;
     cardItemA = nullptr;
     cardItemB = nullptr;

@@ -47,7 +47,8 @@ void SolitaireStageViewHelperClass::attachCard(CardItem* cardFrom, CardItem* car
         platform::Raise(board_messages::kCantAttachPrefix + std::to_string(cardFrom->Id()) +
                         board_messages::kCantAttachMiddle + std::to_string(cardTo->Id()) +
                         board_messages::kCantAttachSuffix);
-    if (cardFrom->parentCard && cardFrom->parentCard->childCard() == cardFrom) cardFrom->parentCard->setChildCard(nullptr);
+    if (cardFrom->parentCard && cardFrom->parentCard->childCard() == cardFrom)
+        cardFrom->parentCard->setChildCard(nullptr);
     cardFrom->node().SetParent(&cardTo->node(), true);
     // The pile goes in front of the other piles; the pyramid keeps its own row order, lower rows on top.
     platform::Node* pile = &cardTo->node();
@@ -121,7 +122,8 @@ void SolitaireStageViewHelperClass::MoveToHeap() {
 }
 
 void SolitaireStageViewHelperClass::MoveToDeck(const std::vector<int>& ids) {
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it) MoveCard(getCardById(*it), GetLastStockCardFrom(), false, true, nullptr);
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        MoveCard(getCardById(*it), GetLastStockCardFrom(), false, true, nullptr);
 }
 
 // --- queries ---
@@ -153,7 +155,9 @@ CardItem* SolitaireStageViewHelperClass::GetLastStockCardFrom() {
     return stockFromCard ? stockFromCard->getChildestCard() : nullptr;
 }
 
-CardItem* SolitaireStageViewHelperClass::GetLastStockCardTo() { return stockToCard ? stockToCard->getChildestCard() : nullptr; }
+CardItem* SolitaireStageViewHelperClass::GetLastStockCardTo() {
+    return stockToCard ? stockToCard->getChildestCard() : nullptr;
+}
 
 CardItem* SolitaireStageViewHelperClass::GetLastCardContainer() {
     return cardItemCotainer ? cardItemCotainer->getChildestCard() : nullptr;
@@ -168,7 +172,9 @@ bool SolitaireStageViewHelperClass::Complete() {
     return true;
 }
 
-int SolitaireStageViewHelperClass::RecyclesLeft() const { return stockRunCard ? std::max(stockRunCard->valueMove, 0) : 0; }
+int SolitaireStageViewHelperClass::RecyclesLeft() const {
+    return stockRunCard ? std::max(stockRunCard->valueMove, 0) : 0;
+}
 
 bool SolitaireStageViewHelperClass::ClearsStockToo() const { return Settings().isClearAllMode; }
 

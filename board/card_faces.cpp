@@ -104,7 +104,8 @@ SpritePtr CardFaces::Rounded(const std::string& name, uint32_t fill, uint32_t bo
                 float qy = std::max(std::fabs(y + 0.5f - h * 0.5f) - (h * 0.5f - r), 0.0f);
                 float d = std::sqrt(qx * qx + qy * qy) - r; // below 0 inside
                 float inner = platform::Clamp01(0.5f - (d + bw));
-                Color c{platform::Lerp(b.r, f.r, inner), platform::Lerp(b.g, f.g, inner), platform::Lerp(b.b, f.b, inner), 1};
+                Color c{platform::Lerp(b.r, f.r, inner), platform::Lerp(b.g, f.g, inner),
+                        platform::Lerp(b.b, f.b, inner), 1};
                 Put(image, x, y, c, platform::Clamp01(0.5f - d));
             }
         return image;
@@ -197,21 +198,21 @@ SpritePtr CardFaces::Face(int cardId) { return FaceSprite(cardId, board::art::Fa
 SpritePtr CardFaces::CoveredFace(int cardId) { return FaceSprite(cardId, board::art::FaceParts::IndexOnly); }
 
 SpritePtr CardFaces::Shadow() {
-    static SpritePtr shadow =
-        platform::Sprite::Make("card/shadow", [](int w, int h) { return board::art::PaintCardShadow(w, h); });
+    static SpritePtr shadow = platform::Sprite::Make("card/shadow",
+                                                     [](int w, int h) { return board::art::PaintCardShadow(w, h); });
     return shadow;
 }
 
 SpritePtr CardFaces::Back() {
-    static SpritePtr plain =
-        StableWidth("card/plain-back", Rounded("card/plain-back", 0x2f5fa8, 0xf4f4f4, 0.07f), board::art::kCardAspect);
+    static SpritePtr plain = StableWidth("card/plain-back", Rounded("card/plain-back", 0x2f5fa8, 0xf4f4f4, 0.07f),
+                                         board::art::kCardAspect);
     const auto* art = Art();
     if (!art) return plain;
     Cache& cache = Shared();
     int index = board::art::ArtChoice::CardBack();
     if (cache.back && cache.backIndex == index) return cache.back;
-    cache.back = StableWidth("card/back/" + std::to_string(index), board::art::ChosenPicture(art->cardbackHiResolurion, index),
-                             board::art::kCardAspect);
+    cache.back = StableWidth("card/back/" + std::to_string(index),
+                             board::art::ChosenPicture(art->cardbackHiResolurion, index), board::art::kCardAspect);
     cache.backIndex = index;
     if (!cache.back) cache.back = plain;
     return cache.back;

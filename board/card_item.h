@@ -46,7 +46,7 @@ public:
     int debugZoneIndex = 0;
     platform::Node* faceImage = nullptr;
     platform::Node* backImage = nullptr;
-    platform::Node* shadowImage = nullptr; // the shadow under the card (a card lying on another casts none)
+    platform::Node* shadowImage = nullptr;     // the shadow under the card (a card lying on another casts none)
     platform::Vec2 offsetForAllChilds{};       // a child's place while this card is face down
     platform::Vec2 offsetForAllChildsOpened{}; // and while it is face up
     CardItem* blockCardA = nullptr;            // on a slot: the two slots of the next row that cover it
@@ -56,17 +56,17 @@ public:
     // --- state ---
     CardItem* parentCard = nullptr;
     CardItem* _childCard = nullptr;
-    int cardId = 0;       // Id()
+    int cardId = 0; // Id()
     bool isOppened = false;
-    int cardSuit = -1;    // Suit(): 0 Diamonds, 1 Hearts, 2 Clubs, 3 Spades
-    int cardRank = -1;    // Rank(): 1 Ace ... 13 King
-    bool hidden = false;  // Hide(): set by the rules on a card they plan to move; it ignores presses
-    bool Drop = false;    // being removed: it no longer lies on its slot
+    int cardSuit = -1;   // Suit(): 0 Diamonds, 1 Hearts, 2 Clubs, 3 Spades
+    int cardRank = -1;   // Rank(): 1 Ace ... 13 King
+    bool hidden = false; // Hide(): set by the rules on a card they plan to move; it ignores presses
+    bool Drop = false;   // being removed: it no longer lies on its slot
     float originScaleBackCard = 1.0f;
-    bool turn = false;     // a turn-over is running
-    bool turnOpen = false; // the face state it ends in
-    float speed = 8.0f;    // turn-over speed: a turn lasts 2 / speed seconds
-    float time = 1.0f;     // turn-over phase, 1 down to -1
+    bool turn = false;      // a turn-over is running
+    bool turnOpen = false;  // the face state it ends in
+    float speed = 8.0f;     // turn-over speed: a turn lasts 2 / speed seconds
+    float time = 1.0f;      // turn-over phase, 1 down to -1
     float tintValue = 1.0f; // the brightness last given by VisibleCard
 
     // --- the board interface ---

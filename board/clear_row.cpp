@@ -40,11 +40,14 @@ float ClearRow::EffectScale(bool portrait, int width, int height) {
     return longSide / shortSide * 0.5f;
 }
 
-void ClearRow::ClearRowEffect(int score, platform::Vec2 position) { platform::StartRoutine(this, Play(score, position)); }
+void ClearRow::ClearRowEffect(int score, platform::Vec2 position) {
+    platform::StartRoutine(this, Play(score, position));
+}
 
 platform::Routine ClearRow::Play(int score, platform::Vec2 position) {
     using platform::Screen;
-    float s = EffectScale(Screen::Orientation() == platform::ScreenOrientation::Portrait, Screen::width, Screen::height);
+    float s = EffectScale(Screen::Orientation() == platform::ScreenOrientation::Portrait, Screen::width,
+                          Screen::height);
     if (storage::StatsSettings::Exists()) storage::StatsSettings::Instance().CountRowClear();
     storage::Sound::Instance().ClearRowCard();
     if (effect_ClearRow) {
@@ -61,7 +64,8 @@ platform::Routine ClearRow::Play(int score, platform::Vec2 position) {
         Tweens::Start(*rectClearRow, {.property = TweenProperty::Scale, .from = 0.0f, .to = s, .duration = 0.4f});
     }
     co_await platform::Wait(0.8);
-    if (rectClearRow) Tweens::Start(*rectClearRow, {.property = TweenProperty::Scale, .from = s, .to = 0.0f, .duration = 0.4f});
+    if (rectClearRow)
+        Tweens::Start(*rectClearRow, {.property = TweenProperty::Scale, .from = s, .to = 0.0f, .duration = 0.4f});
     co_await platform::Wait(0.3);
     if (scoreClearRow) {
         platform::Node& display = scoreClearRow->node();
@@ -73,7 +77,8 @@ platform::Routine ClearRow::Play(int score, platform::Vec2 position) {
     }
     co_await platform::Wait(0.9);
     if (scoreClearRow)
-        Tweens::Start(scoreClearRow->node(), {.property = TweenProperty::Scale, .from = s, .to = 0.0f, .duration = 0.4f});
+        Tweens::Start(scoreClearRow->node(),
+                      {.property = TweenProperty::Scale, .from = s, .to = 0.0f, .duration = 0.4f});
 }
 
 } // namespace board

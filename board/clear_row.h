@@ -24,8 +24,8 @@ class ScoreClearRow : public platform::Behaviour {
 public:
     static constexpr double kHideAfter = 2.0; // seconds
 
-    std::vector<platform::Node*> images;       // one picture slot per character
-    std::vector<platform::SpritePtr> numbers;  // 0 to 9, then "+"
+    std::vector<platform::Node*> images;      // one picture slot per character
+    std::vector<platform::SpritePtr> numbers; // 0 to 9, then "+"
 
     void ShowScore(const std::string& text);
 

@@ -95,7 +95,8 @@ void HudStandIn::Update(float) {
         case HudKeyAction::NewWinningDeal: stage->OnNewGamePressed(false); break;
         case HudKeyAction::RandomShuffle: stage->OnNewGamePressed(true); break;
         case HudKeyAction::Draw:
-            if (session::IStageBoard* board = context ? context->board : session::IStageBoard::instance) board->PressDraw();
+            if (session::IStageBoard* board = context ? context->board : session::IStageBoard::instance)
+                board->PressDraw();
             break;
         case HudKeyAction::Restart: stage->OnRestartPressed(); break;
         }

@@ -27,7 +27,7 @@ public:
     platform::Text* timeText = nullptr;
     platform::Text* modeText = nullptr;
     platform::Node* blocker = nullptr;
-    platform::Node* panel = nullptr;      // win notice and result
+    platform::Node* panel = nullptr; // win notice and result
     platform::Text* panelText = nullptr;
     platform::Node* panelButton = nullptr;
     platform::Text* panelButtonText = nullptr;

@@ -76,8 +76,8 @@ void SmoothMovementManager::ClearAllMoves() {
 void SmoothMovementManager::Update(float dt) {
     if (auto follow = followTransform.lock())
         if (auto goal = followContTransform.lock())
-            follow->SetWorldPosition(SmoothDamp(follow->WorldPosition(), goal->WorldPosition(), followVelocity,
-                                                followSpeed, dt));
+            follow->SetWorldPosition(
+                SmoothDamp(follow->WorldPosition(), goal->WorldPosition(), followVelocity, followSpeed, dt));
 
     for (size_t i = cardsOnMoving.size(); i-- > 0;) {
         const MovingObj& entry = cardsOnMoving[i];

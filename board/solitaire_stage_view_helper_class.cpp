@@ -35,7 +35,6 @@ void SolitaireStageViewHelperClass::OnDestroy() {
     stageBoardView_.Release();
 }
 
-
 ManagerUtils::IViewBaseCommands* SolitaireStageViewHelperClass::View() { return stageView; }
 
 session::StageManager* SolitaireStageViewHelperClass::Stage() const {

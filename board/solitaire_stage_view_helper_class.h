@@ -18,9 +18,9 @@
 
 #include <array>
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
-#include <set>
 #include <vector>
 
 namespace board {
@@ -106,7 +106,7 @@ public:
     CardItem* stockFromCard = nullptr;    // stock root
     CardItem* stockToCard = nullptr;      // waste root
     CardStockRuns* stockRunCard = nullptr;
-    std::vector<CardItem*> tableuStacks; // the 28 slots in deal order
+    std::vector<CardItem*> tableuStacks;        // the 28 slots in deal order
     std::vector<std::array<int, 2>> slotPlaces; // row and place in row of each slot, same order
     SmoothMovementManager* movementManager = nullptr;
     std::vector<CardRowClearInfo> cardRowClearInfos;
@@ -147,7 +147,8 @@ public:
     // --- building and dealing (board_view_deal.cpp) ---
     void Init(int null_card, int deck_stack_holder, const std::array<int, 4>& foundation_stack_holder,
               const std::array<int, 28>& tableau_stack_holder,
-              const std::vector<SolitaireEngine::Model::Card>& startingCards, const ManagerUtils::DealContract& deal_contract);
+              const std::vector<SolitaireEngine::Model::Card>& startingCards,
+              const ManagerUtils::DealContract& deal_contract);
     void Reset(const std::vector<int>& originCards, std::function<void()> callback);
     void DealCard(std::function<void()> callback);
     void DealOneCard(CardItem* card, CardItem* cardTo, bool isFaceUp);
@@ -169,7 +170,8 @@ public:
     CardRef RefOf(const CardItem* card) const { return {card ? card->Id() : kNoCardId, dealNumber_}; }
     CardItem* LookUp(CardRef ref) const;
     void Register(CardItem* card) { cardsOnStage[card->Id()] = card; }
-    void MoveCard(CardItem* cardFrom, CardItem* cardTo, bool animation, bool offSetZero, std::function<void()> callback);
+    void MoveCard(CardItem* cardFrom, CardItem* cardTo, bool animation, bool offSetZero,
+                  std::function<void()> callback);
     void attachCard(CardItem* cardFrom, CardItem* cardTo);
     platform::Vec2 GetOffset(const CardItem* cardTo) const;
     void updateOffset(CardItem* card, bool animated);
@@ -264,17 +266,18 @@ private:
 
     // A pair or a King on its way out, from the tap until its command runs.
     struct Removal {
-        CardRef first;          // the card that goes onto the removed pile first
-        CardRef second;         // its partner; none for a King
-        std::vector<int> rows;  // the rows it cleared, lowest first
-        int bonus = 0;          // points beyond the row bonuses: a King or an automatic pair earns 50
+        CardRef first;         // the card that goes onto the removed pile first
+        CardRef second;        // its partner; none for a King
+        std::vector<int> rows; // the rows it cleared, lowest first
+        int bonus = 0;         // points beyond the row bonuses: a King or an automatic pair earns 50
     };
     // The removal once its wait is over: the row-clear effects, the move count and the one command that
     // moves the cards to the removed pile and scores them. Cards gone meanwhile (a new game) end it.
     void FinishRemoval(const Removal& removal);
 
     platform::Routine DealRoutine(std::function<void()> callback);
-    platform::Routine DealCards(std::vector<std::vector<std::string>> mask, double waitTime, std::function<void()> callback);
+    platform::Routine DealCards(std::vector<std::vector<std::string>> mask, double waitTime,
+                                std::function<void()> callback);
     platform::Routine PairingRoutine(CardItem* card);
     platform::Routine AutoPairingRoutine(CardRef firstRef, CardRef partnerRef);
     platform::Routine RevealRoutine(CardRef cardRef, double waitTime);
@@ -294,7 +297,8 @@ private:
     // The board is each of these views while it lives.
     platform::ScopedInstance<SolitaireStageViewHelperClass> instanceView_{instance, this};
     platform::ScopedInstance<SolitaireEngine::IBoardView> boardView_{SolitaireEngine::IBoardView::instance, this};
-    platform::ScopedInstance<ManagerUtils::IBoardCommands> boardCommandsView_{ManagerUtils::IBoardCommands::instance, this};
+    platform::ScopedInstance<ManagerUtils::IBoardCommands> boardCommandsView_{ManagerUtils::IBoardCommands::instance,
+                                                                              this};
     platform::ScopedInstance<session::IStageBoard> stageBoardView_{session::IStageBoard::instance, this};
 };
 

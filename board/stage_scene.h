@@ -8,7 +8,7 @@
 namespace platform {
 class Loop;
 class World;
-}
+} // namespace platform
 
 namespace board {
 

@@ -43,7 +43,8 @@ bool Idle() {
     auto* stage = session::StageManager::instance;
     if (!board || !stage) return true;
     if (stage->IsDealPending() || board->IsBusy()) return false;
-    if (auto* list = ManagerUtils::CommandListUpdater::instanse; list && (list->is_hints_anim || list->executor.HasNext()))
+    if (auto* list = ManagerUtils::CommandListUpdater::instanse;
+        list && (list->is_hints_anim || list->executor.HasNext()))
         return false;
     return true;
 }
@@ -52,16 +53,19 @@ bool Idle() {
 void EnsureReady(ScriptContext& context) {
     static bool ready = false;
     if (ready) return;
-    context.RunUntil([] {
-        auto* board = SolitaireStageViewHelperClass::instance;
-        return board && board->cardsOnStage.size() > 52 && Idle();
-    }, kIdleLimit);
+    context.RunUntil(
+        [] {
+            auto* board = SolitaireStageViewHelperClass::instance;
+            return board && board->cardsOnStage.size() > 52 && Idle();
+        },
+        kIdleLimit);
     ready = true;
 }
 
 void Expect(const Args& args, size_t count, const char* command) {
     if (args.size() != count)
-        throw ScriptError(std::string(command) + " takes " + std::to_string(count) + " argument" + (count == 1 ? "" : "s"));
+        throw ScriptError(std::string(command) + " takes " + std::to_string(count) + " argument" +
+                          (count == 1 ? "" : "s"));
 }
 
 int ParseInt(const std::string& text, const std::string& what) {
@@ -87,7 +91,9 @@ const std::map<std::string, Setter>& Setters() {
     static const std::map<std::string, Setter> setters = [] {
         std::map<std::string, Setter> m;
         auto flag = [&m](const char* name, bool storage::GameSettings::*field) {
-            m[name] = [field](storage::GameSettings& s, const std::string& n, const std::string& v) { s.*field = ParseBool(v, n); };
+            m[name] = [field](storage::GameSettings& s, const std::string& n, const std::string& v) {
+                s.*field = ParseBool(v, n);
+            };
         };
         auto number = [&m](const char* name, int32_t storage::GameSettings::*field) {
             m[name] = [field](storage::GameSettings& s, const std::string& n, const std::string& v) {
@@ -113,7 +119,8 @@ const std::map<std::string, Setter>& Setters() {
         number("stockRuns", &storage::GameSettings::stockRuns);
         m["orientationType"] = [](storage::GameSettings& s, const std::string& n, const std::string& v) {
             int32_t value = ParseInt(v, "value for " + n);
-            if (value < 0 || value > 2) throw ScriptError("orientationType takes 0 (Auto), 1 (Portrait) or 2 (LandSpace)");
+            if (value < 0 || value > 2)
+                throw ScriptError("orientationType takes 0 (Auto), 1 (Portrait) or 2 (LandSpace)");
             s.orientationType = static_cast<storage::OrientationType>(value);
         };
         number("visualPlayBackgroundSet", &storage::GameSettings::visualPlayBackgroundSet);
@@ -248,7 +255,8 @@ void RegisterStageScriptCommands() {
     ScriptCommands::Register("newgame", [](ScriptContext& context, const Args& args) {
         EnsureReady(context);
         Expect(args, 1, "newgame");
-        if (args[0] != "random" && args[0] != "winning") throw ScriptError("newgame takes random or winning: " + args[0]);
+        if (args[0] != "random" && args[0] != "winning")
+            throw ScriptError("newgame takes random or winning: " + args[0]);
         Stage().OnNewGamePressed(args[0] == "random");
     });
     ScriptCommands::Register("tap", [](ScriptContext& context, const Args& args) {
@@ -256,7 +264,8 @@ void RegisterStageScriptCommands() {
         Expect(args, 1, "tap");
         int id = ParseInt(args[0], "card id");
         SolitaireStageViewHelperClass& board = Board();
-        if (!SolitaireEngine::IsCardId(id) || !board.hasCardById(id)) throw ScriptError("no card " + args[0] + " on the board");
+        if (!SolitaireEngine::IsCardId(id) || !board.hasCardById(id))
+            throw ScriptError("no card " + args[0] + " on the board");
         auto point = VisiblePointOf(*board.getCardById(id));
         if (!point) throw ScriptError("card " + args[0] + " has no visible point");
         context.Tap(point->x, point->y);

@@ -25,10 +25,13 @@ void StageView::Init(int null_card, int deck_stack_holder, const std::array<int,
                      const std::array<int, 28>& tableau_stack_holder,
                      const std::vector<SolitaireEngine::Model::Card>& startingCards,
                      const ManagerUtils::DealContract& dealContract) {
-    Board().Init(null_card, deck_stack_holder, foundation_stack_holder, tableau_stack_holder, startingCards, dealContract);
+    Board().Init(null_card, deck_stack_holder, foundation_stack_holder, tableau_stack_holder, startingCards,
+                 dealContract);
 }
 
-void StageView::Restart(const std::vector<int>& ids, std::function<void()> callback) { Board().Reset(ids, std::move(callback)); }
+void StageView::Restart(const std::vector<int>& ids, std::function<void()> callback) {
+    Board().Reset(ids, std::move(callback));
+}
 
 void StageView::MoveCard(int id, int destination_id, bool animation, bool move_back_to_parent) {
     SolitaireStageViewHelperClass& b = Board();

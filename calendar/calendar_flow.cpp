@@ -44,8 +44,8 @@ void OnCalendarClosed() {
 
 DailyFlags DailyFlags::FromSettings() {
     const storage::GameSettings& s = storage::GameSettings::Instance();
-    return {s.isCalendarGame,    s.calendarData,          s.calendarGameDay,     s.calendarGameMonth,
-            s.calendarGameYear,  s.calendarTryEarnPoints, s.calendarIsOneCardSet};
+    return {s.isCalendarGame,   s.calendarData,          s.calendarGameDay,     s.calendarGameMonth,
+            s.calendarGameYear, s.calendarTryEarnPoints, s.calendarIsOneCardSet};
 }
 
 void DailyFlags::ApplyToSettings() const {

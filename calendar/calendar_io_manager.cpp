@@ -55,7 +55,9 @@ std::string MedalNameUpper(MedalType medal) {
 int CalendarIOManager::DayDealIndex(int day, int month, int year, bool isOneCard, int count) {
     if (count <= 0) return 0;
     uint64_t seed = (static_cast<uint64_t>(year) * 10000u + static_cast<uint64_t>(month) * 100u +
-                     static_cast<uint64_t>(day)) * 2u + (isOneCard ? 1u : 0u);
+                     static_cast<uint64_t>(day)) *
+                        2u +
+                    (isOneCard ? 1u : 0u);
     return static_cast<int>(Mix(seed) % static_cast<uint64_t>(count));
 }
 
@@ -63,7 +65,8 @@ std::array<std::string, 2> CalendarIOManager::GetDayChallenge(int day, int month
     const std::string dealKey = storage::DayDealKey(day, month, year);
     const std::string solutionKey = storage::DaySolutionKey(day, month, year);
     if (platform::Prefs::HasKey(dealKey) && platform::Prefs::HasKey(solutionKey)) {
-        std::array<std::string, 2> stored = {platform::Prefs::GetString(dealKey), platform::Prefs::GetString(solutionKey)};
+        std::array<std::string, 2> stored = {platform::Prefs::GetString(dealKey),
+                                             platform::Prefs::GetString(solutionKey)};
         try {
             SolitaireEngine::ParseDealTexts({.deal = stored[0], .solution = stored[1], .listName = dealKey});
             return stored;
@@ -76,7 +79,8 @@ std::array<std::string, 2> CalendarIOManager::GetDayChallenge(int day, int month
     SolitaireEngine::DealTexts texts;
     try {
         SolitaireEngine::SolutionAsset asset(isOneCard);
-        if (asset.Count() == 0) platform::Raise(std::string(SolitaireEngine::SolutionAsset::kEmptyDealList) + asset.ListName());
+        if (asset.Count() == 0)
+            platform::Raise(std::string(SolitaireEngine::SolutionAsset::kEmptyDealList) + asset.ListName());
         texts = asset.Get(DayDealIndex(day, month, year, isOneCard, asset.Count()));
     } catch (const platform::GameError& error) {
         // Nothing is stored, so the day gets its deal once a list is there again; the game deals a shuffle.

@@ -250,7 +250,8 @@ void CalendarScreen::OnPlay() {
     OnCellCick(prevClickCellIndex);
     MarkCalendarPlayed();
     CloseTop();
-    if (session::GameFlowDispatcher* dispatcher = session::GameFlowDispatcher::instance) dispatcher->FromCalendarToGame();
+    if (session::GameFlowDispatcher* dispatcher = session::GameFlowDispatcher::instance)
+        dispatcher->FromCalendarToGame();
     if (ui::HUDController* hud = ui::HUDController::Instance()) {
         hud->UpdateGameMode();
         hud->ShowAdsCalendarStart();

@@ -69,12 +69,13 @@ void CellView::AnimateGoldMedal() {
     Node& target = bkg->node();
     platform::Tweens::CancelAll(target);
     platform::NodeRef ref = target.Ref();
-    platform::Tweens::Start(target, {.property = platform::TweenProperty::Scale, .from = 0.2f, .to = 1.25f,
-                                     .duration = 0.45f, .onComplete = [ref] {
-                                         if (auto n = ref.lock())
-                                             platform::Tweens::Start(*n, {.property = platform::TweenProperty::Scale,
-                                                                          .to = 1.0f, .duration = 0.2f});
-                                     }});
+    platform::Tweens::Start(
+        target,
+        {.property = platform::TweenProperty::Scale, .from = 0.2f, .to = 1.25f, .duration = 0.45f, .onComplete = [ref] {
+             if (auto n = ref.lock())
+                 platform::Tweens::Start(*n,
+                                         {.property = platform::TweenProperty::Scale, .to = 1.0f, .duration = 0.2f});
+         }});
 }
 
 void CellView::ShowHalo(bool visible) {
@@ -102,8 +103,8 @@ void CalendarLayoutView::FixedUpdate(float) {
     const float width = rectWidthFill->rect.sizeDelta.x;
     for (int i = 0; i < 3; ++i) {
         if (!rectMedals[i]) continue;
-        rectMedals[i]->rect.anchoredPosition.x =
-            positionBeginMedal->rect.anchoredPosition.x + width * kShares[i] + (i < 2 ? 15.0f : 0.0f);
+        rectMedals[i]->rect.anchoredPosition.x = positionBeginMedal->rect.anchoredPosition.x + width * kShares[i] +
+                                                 (i < 2 ? 15.0f : 0.0f);
     }
 }
 

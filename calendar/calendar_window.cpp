@@ -27,8 +27,8 @@ const Color kPanelTop = Color::Rgb(0x2f5d8a);
 const Color kPanelBottom = Color::Rgb(0x173350);
 const Color kGold = Color::Rgb(0xffd862);
 const Color kSoft = Color::Rgb(0xdce8f5);
-const Color kDayShow = Color::Rgb(0x12314f);   // date of a playable day, dark on the light cell
-const Color kDayHide = Color::Rgb(0x9aa7b4);   // date of a day that can't be played
+const Color kDayShow = Color::Rgb(0x12314f); // date of a playable day, dark on the light cell
+const Color kDayHide = Color::Rgb(0x9aa7b4); // date of a day that can't be played
 
 // Where everything of one layout goes, in scene units from the panel's centre (y up).
 struct Metrics {
@@ -55,28 +55,85 @@ Metrics For(CalendarLayoutKind kind) {
     switch (kind) {
     case CalendarLayoutKind::Landscape:
         // Grid on the left, the day, the medal progress and the buttons in a column on the right.
-        return {.panel = {1800, 1000}, .close = {830, 430}, .title = {540, 390}, .monthText = {-324, 420},
-                .monthWidth = 640, .prev = {-775, 420}, .next = {125, 420}, .arrowSize = 100, .weekdayY = 340,
-                .gridLeft = -835, .gridTop = 300, .cellSize = {138, 104}, .cellStep = {146, 112},
-                .selected = {560, 270}, .infoWidth = 460, .barLeft = 340, .barY = 110, .barWidth = 380,
-                .progress = {560, -5}, .days = {530, 62}, .play = {560, -140}, .playSize = {460, 125},
-                .collection = {560, -280}, .menu = {560, -395}, .buttonSize = {460, 96}};
+        return {.panel = {1800, 1000},
+                .close = {830, 430},
+                .title = {540, 390},
+                .monthText = {-324, 420},
+                .monthWidth = 640,
+                .prev = {-775, 420},
+                .next = {125, 420},
+                .arrowSize = 100,
+                .weekdayY = 340,
+                .gridLeft = -835,
+                .gridTop = 300,
+                .cellSize = {138, 104},
+                .cellStep = {146, 112},
+                .selected = {560, 270},
+                .infoWidth = 460,
+                .barLeft = 340,
+                .barY = 110,
+                .barWidth = 380,
+                .progress = {560, -5},
+                .days = {530, 62},
+                .play = {560, -140},
+                .playSize = {460, 125},
+                .collection = {560, -280},
+                .menu = {560, -395},
+                .buttonSize = {460, 96}};
     case CalendarLayoutKind::TabletLandscape:
         // Closer to square: taller cells and more room between the rows.
-        return {.panel = {1560, 1160}, .close = {700, 500}, .title = {480, 445}, .monthText = {-225, 500},
-                .monthWidth = 600, .prev = {-655, 500}, .next = {205, 500}, .arrowSize = 110, .weekdayY = 415,
-                .gridLeft = -715, .gridTop = 375, .cellSize = {132, 124}, .cellStep = {140, 132},
-                .selected = {520, 330}, .infoWidth = 420, .barLeft = 340, .barY = 170, .barWidth = 360,
-                .progress = {520, 60}, .days = {520, 122}, .play = {520, -140}, .playSize = {400, 130},
-                .collection = {520, -290}, .menu = {520, -420}, .buttonSize = {400, 105}};
+        return {.panel = {1560, 1160},
+                .close = {700, 500},
+                .title = {480, 445},
+                .monthText = {-225, 500},
+                .monthWidth = 600,
+                .prev = {-655, 500},
+                .next = {205, 500},
+                .arrowSize = 110,
+                .weekdayY = 415,
+                .gridLeft = -715,
+                .gridTop = 375,
+                .cellSize = {132, 124},
+                .cellStep = {140, 132},
+                .selected = {520, 330},
+                .infoWidth = 420,
+                .barLeft = 340,
+                .barY = 170,
+                .barWidth = 360,
+                .progress = {520, 60},
+                .days = {520, 122},
+                .play = {520, -140},
+                .playSize = {400, 130},
+                .collection = {520, -290},
+                .menu = {520, -420},
+                .buttonSize = {400, 105}};
     default:
         // One column: month, grid, the chosen day, the medal progress, the buttons.
-        return {.panel = {1040, 1680}, .close = {430, 775}, .title = {0, 770}, .monthText = {0, 660},
-                .monthWidth = 560, .prev = {-390, 660}, .next = {390, 660}, .arrowSize = 110, .weekdayY = 560,
-                .gridLeft = -469, .gridTop = 515, .cellSize = {126, 112}, .cellStep = {134, 122},
-                .selected = {0, -290}, .infoWidth = 760, .barLeft = -380, .barY = -420, .barWidth = 600,
-                .progress = {345, -420}, .days = {150, -468}, .play = {0, -575}, .playSize = {560, 130}, .collection = {-235, -730},
-                .menu = {235, -730}, .buttonSize = {430, 110}};
+        return {.panel = {1040, 1680},
+                .close = {430, 775},
+                .title = {0, 770},
+                .monthText = {0, 660},
+                .monthWidth = 560,
+                .prev = {-390, 660},
+                .next = {390, 660},
+                .arrowSize = 110,
+                .weekdayY = 560,
+                .gridLeft = -469,
+                .gridTop = 515,
+                .cellSize = {126, 112},
+                .cellStep = {134, 122},
+                .selected = {0, -290},
+                .infoWidth = 760,
+                .barLeft = -380,
+                .barY = -420,
+                .barWidth = 600,
+                .progress = {345, -420},
+                .days = {150, -468},
+                .play = {0, -575},
+                .playSize = {560, 130},
+                .collection = {-235, -730},
+                .menu = {235, -730},
+                .buttonSize = {430, 110}};
     }
 }
 
@@ -101,8 +158,8 @@ std::function<void()> OnScreen(platform::NodeRef root, std::function<void(Calend
     };
 }
 
-Node& AddButton(Node& parent, const std::string& name, const std::string& caption, int skin, Vec2 position,
-                Vec2 size, float fontSize, std::function<void()> onClick) {
+Node& AddButton(Node& parent, const std::string& name, const std::string& caption, int skin, Vec2 position, Vec2 size,
+                float fontSize, std::function<void()> onClick) {
     Node& button = Centered(parent, name, position, size);
     auto& image = button.Add<platform::Image2D>();
     const auto& skins = ui::ButtonSkins();
@@ -240,8 +297,8 @@ CalendarLayoutView& BuildLayout(Node& layoutRoot, CalendarLayoutKind kind, Calen
                            OnScreen(windowRoot, [](CalendarScreen& s) { s.BackToMenu(); }));
     Node& close = AddRoundButton(panel, "Close", "X", m.close, 90,
                                  OnScreen(windowRoot, [](CalendarScreen& s) { s.OnClose(); }));
-    view.controls = {{"play", &play},   {"prev", view.arrowPrev}, {"next", view.arrowNext},
-                     {"collection", &collection}, {"menu", &menu},       {"close", &close}};
+    view.controls = {{"play", &play}, {"prev", view.arrowPrev}, {"next", view.arrowNext}, {"collection", &collection},
+                     {"menu", &menu}, {"close", &close}};
     return view;
 }
 

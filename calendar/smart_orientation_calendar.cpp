@@ -18,7 +18,8 @@ float Aspect(int width, int height) {
 
 CalendarLayoutKind SmartOrientationCalendar::Choose(bool isVertical, int width, int height) {
     if (isVertical) return CalendarLayoutKind::Portrait;
-    return Aspect(width, height) >= kLandscapeAspect ? CalendarLayoutKind::Landscape : CalendarLayoutKind::TabletLandscape;
+    return Aspect(width, height) >= kLandscapeAspect ? CalendarLayoutKind::Landscape
+                                                     : CalendarLayoutKind::TabletLandscape;
 }
 
 const char* SmartOrientationCalendar::KindName(CalendarLayoutKind kind) {
@@ -31,7 +32,8 @@ const char* SmartOrientationCalendar::KindName(CalendarLayoutKind kind) {
 
 // A tablet and a phone both lie down without the orientation changing, so the shape is watched too.
 void SmartOrientationCalendar::Update(float) {
-    if (platform::Screen::width != width_ || platform::Screen::height != height_) OnDeviceOrientationChanged(isVertical_);
+    if (platform::Screen::width != width_ || platform::Screen::height != height_)
+        OnDeviceOrientationChanged(isVertical_);
 }
 
 platform::Node* SmartOrientationCalendar::Visible() const {

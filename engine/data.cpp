@@ -66,7 +66,8 @@ std::array<std::vector<Card>, Data::THRON_SLOTS_COUNT> Data::CreateThronList() {
 void Data::SetConteiners(std::vector<Card> deck, std::array<std::vector<Card>, THRON_SLOTS_COUNT> thron,
                          std::array<std::vector<Card>, COMMUNITY_SLOTS_COUNT> community) {
     holder[DECK_INDEX] = Conteiner(DECK_PIVOT, std::move(deck));
-    for (int i = 0; i < THRON_SLOTS_COUNT; ++i) holder[THRON_MIN_INDEX + i] = Conteiner(THRON_PIVOTS[i], std::move(thron[i]));
+    for (int i = 0; i < THRON_SLOTS_COUNT; ++i)
+        holder[THRON_MIN_INDEX + i] = Conteiner(THRON_PIVOTS[i], std::move(thron[i]));
     for (int i = 0; i < COMMUNITY_SLOTS_COUNT; ++i)
         holder[COMMUNITY_MIN_INDEX + i] = Conteiner(COMMUNITY_PIVOTS[i], std::move(community[i]));
 }

@@ -97,7 +97,8 @@ std::vector<ContractCommand> CalendarParser::SolutionCommandsParse(std::string_v
         const auto fields = ParseFields(records[i], 3);
         if (!fields) RaiseRecord(DealTextErrors::kBadStepRecord, i, records[i]);
         const int action = (*fields)[0];
-        if (action < 0 || action > ContractCommand::kLastState) RaiseRecord(DealTextErrors::kNoSuchAction, i, records[i]);
+        if (action < 0 || action > ContractCommand::kLastState)
+            RaiseRecord(DealTextErrors::kNoSuchAction, i, records[i]);
         commands.emplace_back(static_cast<ContractCommand::State>(action), (*fields)[1], (*fields)[2]);
     }
     return commands;
@@ -106,8 +107,8 @@ std::vector<ContractCommand> CalendarParser::SolutionCommandsParse(std::string_v
 std::string ConvertDeckToString(const std::vector<Card>& deck) {
     std::string text;
     for (const Card& card : deck)
-        text += "*" + std::to_string(card.id) + ":" + std::to_string(card.rank) + ":" + std::to_string(card.suit) + ":" +
-                (card.isOpened ? "1" : "0");
+        text += "*" + std::to_string(card.id) + ":" + std::to_string(card.rank) + ":" + std::to_string(card.suit) +
+                ":" + (card.isOpened ? "1" : "0");
     return text.empty() ? text : text.substr(1);
 }
 

@@ -27,12 +27,12 @@ std::string ConvertSolutionToString(const std::vector<Model::ContractCommand>& s
 
 // Error texts of the parser; each is followed by the details named beside it.
 namespace DealTextErrors {
-inline constexpr const char* kDealRecordCount = "Deal text needs 52 card records, found ";         // count
-inline constexpr const char* kBadCardRecord = "Deal text has a malformed card record ";            // #n "text"
-inline constexpr const char* kNoSuchCard = "Deal text names no card of the deck in record ";       // #n "text"
-inline constexpr const char* kRepeatedCard = "Deal text repeats a card in record ";                // #n "text"
-inline constexpr const char* kBadStepRecord = "Solution text has a malformed step record ";        // #n "text"
-inline constexpr const char* kNoSuchAction = "Solution text has an unknown action in record ";     // #n "text"
+inline constexpr const char* kDealRecordCount = "Deal text needs 52 card records, found ";     // count
+inline constexpr const char* kBadCardRecord = "Deal text has a malformed card record ";        // #n "text"
+inline constexpr const char* kNoSuchCard = "Deal text names no card of the deck in record ";   // #n "text"
+inline constexpr const char* kRepeatedCard = "Deal text repeats a card in record ";            // #n "text"
+inline constexpr const char* kBadStepRecord = "Solution text has a malformed step record ";    // #n "text"
+inline constexpr const char* kNoSuchAction = "Solution text has an unknown action in record "; // #n "text"
 } // namespace DealTextErrors
 
 } // namespace SolitaireEngine

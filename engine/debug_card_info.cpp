@@ -8,7 +8,7 @@ const char* BoolText(bool value) { return value ? "True" : "False"; }
 } // namespace
 
 const char* RankName(IDebugCardInfo::Rank rank) {
-    static const char* const names[] = {"Ace",  "Two",  "Three", "Four", "Five", "Six", "Seven",
+    static const char* const names[] = {"Ace",   "Two",  "Three", "Four", "Five", "Six", "Seven",
                                         "Eight", "Nine", "Ten",   "Jack", "Quen", "King"};
     const int value = static_cast<int>(rank);
     return value >= 1 && value <= 13 ? names[value - 1] : "-";

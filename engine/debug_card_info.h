@@ -8,7 +8,19 @@ namespace SolitaireEngine {
 // One card of the view/model cross-check snapshot.
 struct IDebugCardInfo {
     enum class Rank : int {
-        Ace = 1, Two, Three, Four, Five, Six, Seven, Eight, Nine, Ten, Jack, Quen, King,
+        Ace = 1,
+        Two,
+        Three,
+        Four,
+        Five,
+        Six,
+        Seven,
+        Eight,
+        Nine,
+        Ten,
+        Jack,
+        Quen,
+        King,
     };
     enum class Suit : int { Diamonds = 0, Heart = 1, Clubs = 2, Spades = 3 };
     enum class Zone : int { Deck = 0, Foundation = 1, Tableu = 2 };

@@ -175,8 +175,8 @@ std::vector<int> Logic::FindAllPlaces(int id) {
     IBoardCardItem* item = id > 0 ? BoardCard(id) : nullptr;
     if (!item) return {};
     if (item->Rank() == Card::ACE) return FindPlacesInThronBase(id);
-    for (auto places : {FindPlacesInThron(id), FindPlacesInCommunity(id), FindPlacesInFreeCell(id),
-                        FindPlacesInCommunityBase(id)})
+    for (auto places :
+         {FindPlacesInThron(id), FindPlacesInCommunity(id), FindPlacesInFreeCell(id), FindPlacesInCommunityBase(id)})
         if (!places.empty()) return places;
     return {};
 }

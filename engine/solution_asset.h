@@ -15,8 +15,8 @@ namespace SolitaireEngine {
 struct DealTexts {
     std::string deal;
     std::string solution;
-    std::string listName;  // "OneCardData", "ThreeCardsData", or a name the caller gives (a calendar day)
-    int dealLine = -1;     // line number (from 1) of the deal text in its list; -1 when not from a list
+    std::string listName; // "OneCardData", "ThreeCardsData", or a name the caller gives (a calendar day)
+    int dealLine = -1;    // line number (from 1) of the deal text in its list; -1 when not from a list
 };
 
 // A deal list: lines separated by line feeds, each ending in a carriage return; deal text and solution text

@@ -47,7 +47,8 @@ public:
 private:
     // Answers "less" (true) or "greater" (false) for the coin-flip comparison.
     bool CoinSaysLess() { return random.Next(0, 100) < 50; }
-    template <typename T> void MergeSort(std::vector<T>& list, std::vector<T>& scratch, std::size_t begin, std::size_t end);
+    template <typename T>
+    void MergeSort(std::vector<T>& list, std::vector<T>& scratch, std::size_t begin, std::size_t end);
     [[noreturn]] static void RaiseEmptyList();
 };
 

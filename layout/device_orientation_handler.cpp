@@ -44,8 +44,7 @@ DeviceOrientationHandler::~DeviceOrientationHandler() { OnDestroy(); }
 
 int32_t DeviceOrientationHandler::DeviceOrientation() {
     if (deviceSource) return deviceSource();
-    return platform::Screen::WindowOrientation() == platform::ScreenOrientation::Portrait ? kPortrait
-                                                                                          : kLandscapeLeft;
+    return platform::Screen::WindowOrientation() == platform::ScreenOrientation::Portrait ? kPortrait : kLandscapeLeft;
 }
 
 int32_t DeviceOrientationHandler::deviceOrientation() const {
@@ -58,8 +57,7 @@ int32_t DeviceOrientationHandler::deviceOrientation() const {
 }
 
 bool DeviceOrientationHandler::isOrientationAllowed(int32_t orientation) const {
-    return std::find(allovedOrientations.begin(), allovedOrientations.end(), orientation) !=
-           allovedOrientations.end();
+    return std::find(allovedOrientations.begin(), allovedOrientations.end(), orientation) != allovedOrientations.end();
 }
 
 void DeviceOrientationHandler::Start() { Begin(); }

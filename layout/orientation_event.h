@@ -18,7 +18,9 @@ public:
         entries_.push_back({++last_, std::move(handler)});
         return last_;
     }
-    void Unsubscribe(Token token) { std::erase_if(entries_, [token](const Entry& e) { return e.token == token; }); }
+    void Unsubscribe(Token token) {
+        std::erase_if(entries_, [token](const Entry& e) { return e.token == token; });
+    }
     size_t Count() const { return entries_.size(); }
 
     void Raise(Args... args) {

@@ -44,8 +44,8 @@ platform::Json ScreenRect(const Node* node) {
         maxX = std::max(maxX, p.x);
         maxY = std::max(maxY, p.y);
     }
-    return platform::Json::array({std::lround(minX), std::lround(minY), std::lround(maxX - minX),
-                                  std::lround(maxY - minY)});
+    return platform::Json::array(
+        {std::lround(minX), std::lround(minY), std::lround(maxX - minX), std::lround(maxY - minY)});
 }
 
 // The table's colour: its picture's average, or the plain colour it has without one.
@@ -100,8 +100,9 @@ void SmartOrientationStage::BuildTransforms() {
     tableuTransforms.clear();
     if (!board_) return;
     // The stock root lies inside the deck container, which is what moves.
-    Node* stock = board_->deckContainer ? &board_->deckContainer->node()
-                                        : board_->stockFromCard ? &board_->stockFromCard->node() : nullptr;
+    Node* stock = board_->deckContainer   ? &board_->deckContainer->node()
+                  : board_->stockFromCard ? &board_->stockFromCard->node()
+                                          : nullptr;
     if (stock) stackTransforms.push_back(Hand(*stock, [](const board::OrientationLayout& o) { return o.stock; }));
     if (board_->stockToCard)
         stackTransforms.push_back(
@@ -137,7 +138,8 @@ platform::Routine SmartOrientationStage::MoveToAnchors(bool isVertical) {
     bool leftHand = leftHand_ = LeftHand();
     for (const auto* list : {&stackTransforms, &tableuTransforms})
         for (const SmartTransformHand& entry : *list)
-            if (platform::NodePtr target = entry.target.lock()) target->rect.anchoredPosition = entry.Anchor(isVertical, leftHand);
+            if (platform::NodePtr target = entry.target.lock())
+                target->rect.anchoredPosition = entry.Anchor(isVertical, leftHand);
     if (board_) board_->ScaleCard(isVertical);
     PaintLetterbox();
 }

@@ -42,8 +42,8 @@ public:
     static constexpr double kBannerDelay = 1.0; // seconds after a turn
 
     platform::RoutineId bannerRoutine = 0;
-    std::vector<SmartTransformHand> stackTransforms;  // stock, waste, draw button, removed pile
-    std::vector<SmartTransformHand> tableuTransforms; // the 28 slots
+    std::vector<SmartTransformHand> stackTransforms;   // stock, waste, draw button, removed pile
+    std::vector<SmartTransformHand> tableuTransforms;  // the 28 slots
     std::vector<SmartTransform> tableuSmartTransforms; // kept with the scene; turns do not apply them
 
     // The advertising banner, as the layers above see it; unset parts do nothing.

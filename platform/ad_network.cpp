@@ -117,10 +117,10 @@ Image PaintPlaceholder(int w, int h) {
     float fw = static_cast<float>(image.width), fh = static_cast<float>(image.height);
     raster::Box box{0, 0, fw, fh};
     float radius = std::min(fw, fh) * 0.06f;
-    canvas.Fill(raster::Path().AddRoundedRect(box, radius),
-                raster::Paint::Linear({0, 0}, {fw, fh},
-                                      {{0.0f, Color::Rgb(0x3b2f8f)}, {0.55f, Color::Rgb(0x1f7a8c)},
-                                       {1.0f, Color::Rgb(0x49b37a)}}));
+    canvas.Fill(raster::Path().AddRoundedRect(box, radius), raster::Paint::Linear({0, 0}, {fw, fh},
+                                                                                  {{0.0f, Color::Rgb(0x3b2f8f)},
+                                                                                   {0.55f, Color::Rgb(0x1f7a8c)},
+                                                                                   {1.0f, Color::Rgb(0x49b37a)}}));
     canvas.ClipTo(raster::Path().AddRoundedRect(box, radius));
     // Soft discs of light and a five-pointed star: a picture that is plainly a placeholder.
     float unit = std::min(fw, fh);
@@ -514,7 +514,7 @@ void AdNetwork::Show(AdFormat format, const std::string& unit, const std::string
     };
     if (!IsReady(format, unit)) return failDisplay(AdErrorCode::AdNotReady);
     if (s.ad) return failDisplay(AdErrorCode::DisplayFailed); // one full-screen ad at a time
-    s.units[{format, unit}].state = Unit::State::Idle; // the ad is used up, shown or not
+    s.units[{format, unit}].state = Unit::State::Idle;        // the ad is used up, shown or not
     if (s.config.failMode == AdFailMode::Display) return failDisplay(AdErrorCode::DisplayFailed);
 
     OnScreenAd ad;
@@ -614,8 +614,11 @@ void AdNetwork::ShowMediationDebugger() {
          << "\nConsent: " << (s.consent ? "yes" : "no") << "\nFill rate: " << s.config.fillRate
          << "\nLatency: " << s.config.latencySeconds << " s\nFailures: " << AdFailModeName(s.config.failMode);
     for (const auto& [key, unit] : s.units)
-        text << "\n" << AdFormatName(key.first) << " " << key.second << ": "
-             << (unit.state == Unit::State::Ready ? "ready" : unit.state == Unit::State::Loading ? "loading" : "idle");
+        text << "\n"
+             << AdFormatName(key.first) << " " << key.second << ": "
+             << (unit.state == Unit::State::Ready     ? "ready"
+                 : unit.state == Unit::State::Loading ? "loading"
+                                                      : "idle");
     if (s.banner) text << "\nbanner " << s.banner->unit << ": " << (s.banner->loaded ? "loaded" : "loading");
     text << "\n\nTap to close";
     Text& label = AddText(panel, "Text", text.str(), 40, Color{1, 1, 1, 1});

@@ -38,8 +38,8 @@ const char* AdFailModeName(AdFailMode mode);
 // What the network tells about a served ad.
 struct AdInfo {
     std::string adUnitIdentifier;
-    std::string adFormat;         // "INTER", "REWARDED", "BANNER"
-    std::string networkName;      // the network that filled it
+    std::string adFormat;    // "INTER", "REWARDED", "BANNER"
+    std::string networkName; // the network that filled it
     std::string networkPlacement;
     std::string placement;        // the placement name the show request gave, empty without one
     std::string revenuePrecision; // "exact", "estimated"
@@ -77,8 +77,7 @@ struct AdEvents {
     std::function<void(const std::string& unit, const AdInfo&)> clicked;
     std::function<void(const std::string& unit, const AdInfo&)> hidden;
     std::function<void(const std::string& unit, const AdInfo&)> revenuePaid;
-    std::function<void(const std::string& unit, const std::string& label, int amount, const AdInfo&)>
-        rewardReceived;
+    std::function<void(const std::string& unit, const std::string& label, int amount, const AdInfo&)> rewardReceived;
 };
 
 class AdNetwork {

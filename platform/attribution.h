@@ -9,7 +9,7 @@
 namespace platform {
 
 struct AttributionConfig {
-    std::string apiKey;    // secrets of the deployment: kept, never logged
+    std::string apiKey; // secrets of the deployment: kept, never logged
     std::string apiSecret;
     std::string customUserId;
     bool limitDataSharing = true;

@@ -141,7 +141,7 @@ private:
     }
 
     std::atomic<bool> paused_{false}; // the listener's pause, read without the lock
-    std::mutex mutex_; // guards everything below; the audio callback holds it while it mixes
+    std::mutex mutex_;                // guards everything below; the audio callback holds it while it mixes
     std::vector<Voice> voices_;
     std::vector<std::string> started_;
 };

@@ -34,7 +34,8 @@ Date Clock::Today() {
 void Clock::SetToday(std::optional<Date> date) { FixedToday() = date; }
 
 std::chrono::system_clock::time_point Clock::NowUtc() {
-    auto offset = std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(Offset()));
+    auto offset = std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(Offset()));
     return std::chrono::system_clock::now() + offset;
 }
 

@@ -22,9 +22,9 @@ struct ConsentSection {
     std::string identifier; // the consent a toggle stores its answer under
     std::string title;
     std::string description;
-    bool initiallyOn = true;            // toggles
-    std::string buttonLabel;            // buttons
-    std::function<void()> onButton;     // buttons
+    bool initiallyOn = true;        // toggles
+    std::string buttonLabel;        // buttons
+    std::function<void()> onButton; // buttons
 };
 
 struct ConsentLink {

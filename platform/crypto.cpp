@@ -43,8 +43,8 @@ CryptoResult DesCbcEncrypt(std::string_view plain, std::string_view key, std::st
     uint8_t chain[DES_BLOCK_SIZE];
     std::copy(iv.begin(), iv.end(), chain);
     std::string out(buffer.size(), '\0');
-    cbc_encrypt(&ctx, EncryptBlock, DES_BLOCK_SIZE, chain, buffer.size(),
-                reinterpret_cast<uint8_t*>(out.data()), buffer.data());
+    cbc_encrypt(&ctx, EncryptBlock, DES_BLOCK_SIZE, chain, buffer.size(), reinterpret_cast<uint8_t*>(out.data()),
+                buffer.data());
     return {.ok = true, .data = std::move(out), .error = {}};
 }
 
@@ -55,8 +55,8 @@ CryptoResult DesCbcDecrypt(std::string_view cipher, std::string_view key, std::s
     uint8_t chain[DES_BLOCK_SIZE];
     std::copy(iv.begin(), iv.end(), chain);
     std::string out(cipher.size(), '\0');
-    cbc_decrypt(&ctx, DecryptBlock, DES_BLOCK_SIZE, chain, cipher.size(),
-                reinterpret_cast<uint8_t*>(out.data()), Bytes(cipher));
+    cbc_decrypt(&ctx, DecryptBlock, DES_BLOCK_SIZE, chain, cipher.size(), reinterpret_cast<uint8_t*>(out.data()),
+                Bytes(cipher));
     auto pad = static_cast<uint8_t>(out.back());
     if (pad == 0 || pad > DES_BLOCK_SIZE) return Fail(crypto_errors::kPadding);
     for (size_t i = out.size() - pad; i < out.size(); ++i)

@@ -28,7 +28,8 @@ std::string Md5Hex(std::string_view bytes);
 
 namespace crypto_errors {
 inline constexpr const char* kKeySize = "Specified key is not a valid size for this algorithm.";
-inline constexpr const char* kIvSize = "Specified initialization vector (IV) does not match the block size for this algorithm.";
+inline constexpr const char* kIvSize =
+    "Specified initialization vector (IV) does not match the block size for this algorithm.";
 inline constexpr const char* kWeakKey = "Specified key is a known weak key for 'DES' and cannot be used.";
 inline constexpr const char* kLength = "Length of the data to decrypt is invalid.";
 inline constexpr const char* kPadding = "Padding is invalid and cannot be removed.";

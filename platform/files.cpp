@@ -3,11 +3,11 @@
 #include "platform/log.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <csignal>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,7 +65,8 @@ int RemoveStaleTemps(const std::filesystem::path& folder, const std::string& pre
         if (mark == std::string::npos || mark == 0) continue;
         if (!prefix.empty() && name.compare(0, mark, prefix) != 0) continue;
         std::string digits = name.substr(mark + 4);
-        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         pid_t pid = static_cast<pid_t>(std::stol(digits));
         // A live writer (another instance saving right now) keeps its file.
         if (pid != ::getpid() && pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM)) continue;
@@ -138,8 +139,7 @@ std::optional<std::string> DataFolder::Prepare() {
     std::filesystem::path probe = DataPath() / ".write-test";
     {
         std::ofstream out(probe);
-        if (!out || !(out << "ok") || !out.flush())
-            return "data folder " + DataPath().string() + " is not writable";
+        if (!out || !(out << "ok") || !out.flush()) return "data folder " + DataPath().string() + " is not writable";
     }
     std::filesystem::remove(probe, error);
     return std::nullopt;

@@ -22,7 +22,7 @@ struct Event {
 struct State {
     std::vector<Event> queue;
     std::set<std::string> keysDown;
-    std::map<int, NodeRef> pressed; // pointer -> node holding the handler that took the press
+    std::map<int, NodeRef> pressed;       // pointer -> node holding the handler that took the press
     std::map<int, NodeRef> pressedTarget; // pointer -> the raycast target that was hit
     uint64_t presses = 0;
     float wheel = 0.0f;
@@ -89,10 +89,14 @@ void ForEachDrawnNode(const std::function<void(Node&)>& visit) {
     for (const auto& root : roots) walk(*root);
 }
 
-void Input::QueuePointerDown(Vec2 screen, int pointer) { S().queue.push_back({Event::Kind::Down, screen, pointer, {}}); }
+void Input::QueuePointerDown(Vec2 screen, int pointer) {
+    S().queue.push_back({Event::Kind::Down, screen, pointer, {}});
+}
 void Input::QueuePointerUp(Vec2 screen, int pointer) { S().queue.push_back({Event::Kind::Up, screen, pointer, {}}); }
 void Input::QueueKey(const std::string& name) { S().queue.push_back({Event::Kind::Key, {}, 0, name}); }
-void Input::QueuePointerMove(Vec2 screen, int pointer) { S().queue.push_back({Event::Kind::Move, screen, pointer, {}}); }
+void Input::QueuePointerMove(Vec2 screen, int pointer) {
+    S().queue.push_back({Event::Kind::Move, screen, pointer, {}});
+}
 void Input::QueueWheel(float steps, Vec2 screen) { S().queue.push_back({Event::Kind::Wheel, screen, 0, {}, steps}); }
 float Input::WheelSteps() { return S().wheel; }
 Vec2 Input::WheelPosition() { return S().wheelAt; }
@@ -166,8 +170,7 @@ void Input::Dispatch() {
             Contained([&] { handler->OnPointerUp(scene); });
             Node* now = HitTest(e.screen);
             if (now && HandlerNode(now) == holder.get() && !holder->IsDestroyed()) {
-                if (PointerHandler* still = HandlerOn(*holder))
-                    Contained([&] { still->OnPointerClick(scene); });
+                if (PointerHandler* still = HandlerOn(*holder)) Contained([&] { still->OnPointerClick(scene); });
             }
             break;
         }

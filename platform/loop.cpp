@@ -108,9 +108,9 @@ std::optional<std::string> Loop::Open(const LoopOptions& options) {
         SDL_SetWindowMinimumSize(window_->window, 320, 320);
         if (!options.icon.Empty()) {
             // The picture's bytes are R, G, B, A in memory order.
-            SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-                const_cast<uint8_t*>(options.icon.rgba.data()), options.icon.width, options.icon.height, 32,
-                options.icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+            SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(options.icon.rgba.data()),
+                                                                   options.icon.width, options.icon.height, 32,
+                                                                   options.icon.width * 4, SDL_PIXELFORMAT_RGBA32);
             if (icon) {
                 SDL_SetWindowIcon(window_->window, icon);
                 SDL_FreeSurface(icon);
@@ -266,8 +266,8 @@ int Loop::Run() {
             // renderers, virtual displays); with a real vsync the frame has already used its time.
             // The wait ends early when an event arrives, so a press is handled at once. Pointer motion alone
             // does not: nothing follows the pointer, and it would run frames as fast as the mouse reports.
-            auto deadline = last + std::chrono::duration_cast<clock::duration>(
-                                       std::chrono::duration<double>(kFrameSeconds));
+            auto deadline = last +
+                            std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kFrameSeconds));
             for (;;) {
                 auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
                 if (left <= 0 || !SDL_WaitEventTimeout(nullptr, static_cast<int>(left))) break;

@@ -80,9 +80,9 @@ private:
     void ApplyWindowSize();
 
     LoopOptions options_;
-    bool redraw_ = true;           // the window must be drawn whatever the scene looks like
-    bool resized_ = false;         // the window changed size since the last drawn frame
-    uint64_t shownSignature_ = 0;  // FrameSignature of the frame on screen
+    bool redraw_ = true;          // the window must be drawn whatever the scene looks like
+    bool resized_ = false;        // the window changed size since the last drawn frame
+    uint64_t shownSignature_ = 0; // FrameSignature of the frame on screen
     uint64_t drawnFrames_ = 0;
     struct WindowState;
     std::unique_ptr<WindowState> window_;

@@ -35,7 +35,8 @@ std::optional<Clock::time_point> ParseTime(const std::string& text) {
     std::tm tm{};
     int y, mo, d, h, mi, s;
     char z = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &z) != 7 || z != 'Z') return std::nullopt;
+    if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &z) != 7 || z != 'Z')
+        return std::nullopt;
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
     tm.tm_mday = d;
@@ -52,10 +53,15 @@ void Save() {
     if (c.file.empty()) return;
     Json channels = Json::array();
     for (const auto& ch : c.channels)
-        channels.push_back({{"id", ch.id}, {"name", ch.name}, {"description", ch.description}, {"importance", ch.importance}});
+        channels.push_back(
+            {{"id", ch.id}, {"name", ch.name}, {"description", ch.description}, {"importance", ch.importance}});
     Json pending = Json::array();
     for (const auto& n : c.pending)
-        pending.push_back({{"id", n.id}, {"channel", n.channel}, {"tag", n.tag}, {"title", n.title}, {"body", n.body},
+        pending.push_back({{"id", n.id},
+                           {"channel", n.channel},
+                           {"tag", n.tag},
+                           {"title", n.title},
+                           {"body", n.body},
                            {"due", NotificationCenter::FormatTime(n.due)}});
     Json record = {{"nextId", c.nextId}, {"channels", channels}, {"notifications", pending}};
     WriteFileAtomic(c.file, record.dump(2) + "\n");
@@ -72,10 +78,12 @@ bool Load(const Json& record, Center& into) {
     into.nextId = std::max(1, next->get<int>());
     for (const Json& ch : *channels) {
         if (!ch.is_object() || !ch.value("id", Json()).is_string()) return false;
-        into.channels.push_back({ch.value("id", ""), ch.value("name", ""), ch.value("description", ""), ch.value("importance", 3)});
+        into.channels.push_back(
+            {ch.value("id", ""), ch.value("name", ""), ch.value("description", ""), ch.value("importance", 3)});
     }
     for (const Json& n : *pending) {
-        if (!n.is_object() || !n.value("id", Json()).is_number_integer() || !n.value("due", Json()).is_string()) return false;
+        if (!n.is_object() || !n.value("id", Json()).is_number_integer() || !n.value("due", Json()).is_string())
+            return false;
         std::optional<Clock::time_point> due = ParseTime(n.value("due", ""));
         if (!due) return false;
         into.pending.push_back({n.value("id", 0), n.value("channel", ""), n.value("tag", ""), n.value("title", ""),

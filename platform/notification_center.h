@@ -14,9 +14,9 @@ struct NotificationChannel {
 
 // One scheduled notification as the service keeps it.
 struct ScheduledNotification {
-    int id = 0;              // given by the service
+    int id = 0; // given by the service
     std::string channel;
-    std::string tag;         // the scheduler's own name for it ("1days")
+    std::string tag; // the scheduler's own name for it ("1days")
     std::string title, body;
     std::chrono::system_clock::time_point due;
 };

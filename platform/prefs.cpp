@@ -215,7 +215,8 @@ void Prefs::Open(const std::filesystem::path& folder) {
     store.file = folder.empty() ? std::filesystem::path() : folder / kFileName;
     if (store.file.empty()) return;
     if (int removed = RemoveStaleTempFiles(store.file); removed > 0)
-        Log::Info("Removed " + std::to_string(removed) + " temporary files a stopped run left beside " + store.file.string());
+        Log::Info("Removed " + std::to_string(removed) + " temporary files a stopped run left beside " +
+                  store.file.string());
     auto text = ReadFile(store.file);
     if (!text) return; // first run, or not a file we can read (logged)
     Decoded decoded = Decode(*text);

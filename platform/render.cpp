@@ -26,7 +26,8 @@ namespace platform {
 std::shared_ptr<const Sprite> Sprite::FromImage(std::string name, Image image) {
     auto shared = std::make_shared<const Image>(std::move(image));
     float aspect = shared->height > 0 ? static_cast<float>(shared->width) / shared->height : 0.0f;
-    return Make(std::move(name), [shared](int, int) { return *shared; }, aspect);
+    return Make(
+        std::move(name), [shared](int, int) { return *shared; }, aspect);
 }
 
 bool InitVideo(bool headless) {
@@ -63,12 +64,12 @@ struct CachedTexture {
 
 // Screen-space placement of a node's rectangle.
 struct Placement {
-    SDL_FRect dst{};   // unrotated rectangle on screen, centred where the node's rectangle is
-    double angle = 0;  // degrees clockwise on screen
+    SDL_FRect dst{};  // unrotated rectangle on screen, centred where the node's rectangle is
+    double angle = 0; // degrees clockwise on screen
     SDL_RendererFlip flip = SDL_FLIP_NONE;
-    int pixelW = 0;    // exact pixel size of the rectangle on screen
+    int pixelW = 0; // exact pixel size of the rectangle on screen
     int pixelH = 0;
-    float scaleY = 1;  // screen pixels per unit along the node's y axis
+    float scaleY = 1; // screen pixels per unit along the node's y axis
 };
 
 Placement Place(const Node& node, Rect local) {
@@ -119,8 +120,8 @@ struct Renderer::Impl {
 
     SDL_Texture* Upload(const Image& image) {
         if (image.Empty()) return nullptr;
-        SDL_Texture* texture =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                 image.width, image.height);
         if (!texture) return nullptr;
         SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -400,8 +401,7 @@ struct Renderer::Impl {
             SDL_Rect dst{static_cast<int>(std::lround(p.dst.x + (p.dst.w - w) * 0.5f)),
                          static_cast<int>(std::lround(p.dst.y + (p.dst.h - h) * 0.5f)), w, h};
             SDL_RenderCopy(renderer, tex->texture, partial ? &src : nullptr, &dst);
-        } else
-            SDL_RenderCopyExF(renderer, tex->texture, partial ? &src : nullptr, &p.dst, p.angle, nullptr, p.flip);
+        } else SDL_RenderCopyExF(renderer, tex->texture, partial ? &src : nullptr, &p.dst, p.angle, nullptr, p.flip);
     }
 
     void DrawText(const Node& node, const Text& text, float alpha) {

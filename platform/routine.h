@@ -28,17 +28,15 @@ public:
 
     struct promise_type {
         promise_type() = default;
-        Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
         WaitKind wait = WaitKind::None;
-        double until = 0.0;      // time to resume at, for timed waits
-        uint64_t frame = 0;      // frame the wait was made in (next frame waits)
+        double until = 0.0;                        // time to resume at, for timed waits
+        uint64_t frame = 0;                        // frame the wait was made in (next frame waits)
         std::coroutine_handle<promise_type> child; // a routine this one awaits
         std::exception_ptr error;
     };
@@ -93,9 +91,9 @@ size_t RunningRoutines(const Behaviour* owner = nullptr);
 
 // The scheduler; the frame loop calls these.
 namespace routines {
-void Tick();        // resumes routines whose wait is over (scaled, realtime, next frame)
+void Tick(); // resumes routines whose wait is over (scaled, realtime, next frame)
 void TickEndOfFrame();
-void Clear();       // drops every routine (world reset)
+void Clear(); // drops every routine (world reset)
 } // namespace routines
 
 } // namespace platform

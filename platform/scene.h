@@ -208,8 +208,8 @@ public:
     Color color{0, 0, 0, 1};
     TextAlign align = TextAlign::Center;
     TextVAlign valign = TextVAlign::Middle;
-    bool wrap = false;        // break lines at the rectangle's width
-    bool shrinkToFit = true;  // scale a line down that is wider than the rectangle
+    bool wrap = false;       // break lines at the rectangle's width
+    bool shrinkToFit = true; // scale a line down that is wider than the rectangle
     bool raycastTarget = false;
     bool enabled = true;
 

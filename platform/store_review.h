@@ -25,9 +25,9 @@ public:
 
     // Makes a step fail with this error name from now on; an empty name makes it succeed again.
     static void SetFailure(Step step, const std::string& error);
-    static int Requests();  // review flows asked for in this run
-    static int Launches();  // review flows shown in this run
-    static void Reset();    // forgets the counts and the failures
+    static int Requests(); // review flows asked for in this run
+    static int Launches(); // review flows shown in this run
+    static void Reset();   // forgets the counts and the failures
 };
 
 } // namespace platform

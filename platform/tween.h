@@ -31,8 +31,8 @@ struct TweenOptions {
     float delay = 0.0f;    // seconds before it starts
     TweenLoop loop = TweenLoop::Once;
     bool unscaledTime = false;
-    std::function<void(float)> apply;   // Custom only
-    std::function<void()> onComplete;   // after the last value is set (never for Repeat)
+    std::function<void(float)> apply; // Custom only
+    std::function<void()> onComplete; // after the last value is set (never for Repeat)
 };
 
 using TweenId = uint64_t;

@@ -25,8 +25,8 @@ struct Transfer {
     WebRequestId id = 0;
     std::string url;
     bool post = false;
-    std::string form;    // the encoded POST body
-    long timeoutMs = 0;  // 0: no limit
+    std::string form;   // the encoded POST body
+    long timeoutMs = 0; // 0: no limit
     CURL* easy = nullptr;
     std::string body;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -47,9 +47,7 @@ WebResponse ResponseOf(Transfer& transfer, CURLcode code) {
     response.body = std::move(transfer.body);
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &response.status);
     switch (code) {
-    case CURLE_OK:
-        response.ok = true;
-        return response;
+    case CURLE_OK: response.ok = true; return response;
     case CURLE_OPERATION_TIMEDOUT:
         response.error = WebError::TimedOut;
         response.errorText = kWebTimedOutText;

@@ -26,11 +26,11 @@ inline constexpr const char* kWebCantResolveText = "Cannot resolve host";
 inline constexpr const char* kWebBadUrlText = "Unsupported or malformed URL";
 
 struct WebResponse {
-    bool ok = false;        // the server answered; HTTP error statuses count as answers
-    long status = 0;        // HTTP status code; 0 without an answer
-    std::string body;       // the answer's body, as received
+    bool ok = false;  // the server answered; HTTP error statuses count as answers
+    long status = 0;  // HTTP status code; 0 without an answer
+    std::string body; // the answer's body, as received
     WebError error = WebError::None;
-    std::string errorText;  // empty when ok
+    std::string errorText; // empty when ok
 };
 
 using WebCallback = std::function<void(const WebResponse&)>;

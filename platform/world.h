@@ -78,8 +78,8 @@ public:
     Node& CreateRoot(const std::string& name);
     // Keeps a top-level node alive across scene loads.
     void DontDestroyOnLoad(Node& node);
-    std::vector<NodePtr> Roots() const; // persistent first, then the scene's, in creation order
-    Node* FindByName(const std::string& name) const;        // first node with that name, any depth
+    std::vector<NodePtr> Roots() const;              // persistent first, then the scene's, in creation order
+    Node* FindByName(const std::string& name) const; // first node with that name, any depth
     Node* FindWithTag(const std::string& tag) const;
 
     // Scenes are built by code: a builder creates the roots of the scene.

@@ -18,7 +18,8 @@ CommandPtr Pair(CommandPtr first, CommandPtr second) {
 }
 } // namespace
 
-CommandPtr CommandBuilder::CreateMoveCardAndTryOpenParentCommand(int id_who, int id_where, int id_view_parent, bool anim) {
+CommandPtr CommandBuilder::CreateMoveCardAndTryOpenParentCommand(int id_who, int id_where, int id_view_parent,
+                                                                 bool anim) {
     const int parent = solitaire->GetParentID(id_who);
     CommandPtr model = std::make_unique<MoveCardSolitCommand>(manager, id_who, id_where, parent);
     CommandPtr view = std::make_unique<MoveCardCommand>(viewer, id_who, id_where, id_view_parent, anim);
@@ -36,7 +37,8 @@ CommandPtr CommandBuilder::CreateUnitarMoveCommand(int id_who, int id_where, int
 }
 
 CommandPtr CommandBuilder::CreateUnitarTurnCardCommand(int id_who) {
-    return Pair(std::make_unique<TurnCardSolitCommand>(manager, id_who), std::make_unique<TurnCardCommand>(viewer, id_who));
+    return Pair(std::make_unique<TurnCardSolitCommand>(manager, id_who),
+                std::make_unique<TurnCardCommand>(viewer, id_who));
 }
 
 CommandPtr CommandBuilder::CreateShiftDeckCommand() {
@@ -64,8 +66,8 @@ int CommandBuilder::BoardParentOf(int id) const {
     return parent ? parent->Id() : SolitaireEngine::Data::NULL_CARD;
 }
 
-std::vector<CommandPtr> CommandBuilder::ConvertContractCommandToICommand(const std::vector<ContractCommand>& contractComands,
-                                                                         bool isOneCard) {
+std::vector<CommandPtr> CommandBuilder::ConvertContractCommandToICommand(
+    const std::vector<ContractCommand>& contractComands, bool isOneCard) {
     std::vector<CommandPtr> commands;
     for (const ContractCommand& record : contractComands) {
         switch (record.action) {
@@ -80,8 +82,7 @@ std::vector<CommandPtr> CommandBuilder::ConvertContractCommandToICommand(const s
             const int times = record.action == State::ShiftDeckTwice ? 2 : 3;
             if (isOneCard)
                 for (int i = 0; i < times; ++i) commands.push_back(CreateShiftDeckCommand());
-            else
-                commands.push_back(CreateShiftDeckCommand(times));
+            else commands.push_back(CreateShiftDeckCommand(times));
             break;
         }
         case State::ReverseDeck: commands.push_back(CreateTurnDeckCommand()); break;
@@ -98,8 +99,9 @@ std::vector<CommandPtr> CommandBuilder::ConvertAutoCompleteContractCommandToICom
         switch (record.action) {
         case State::Move:
             platform::Log::Info(kMoveGameAutoCompleteLog);
-            commands.push_back(Pair(CreateUnitarMoveCommand(record.idFrom, record.idTo, BoardParentOf(record.idFrom), true),
-                                    std::make_unique<ScoringCommand>(manager, 0)));
+            commands.push_back(
+                Pair(CreateUnitarMoveCommand(record.idFrom, record.idTo, BoardParentOf(record.idFrom), true),
+                     std::make_unique<ScoringCommand>(manager, 0)));
             break;
         case State::TurnCard: commands.push_back(Pair(CreateUnitarTurnCardCommand(record.idFrom), nullptr)); break;
         case State::ShiftDeckOnece: commands.push_back(Pair(CreateShiftDeckCommand(), nullptr)); break;

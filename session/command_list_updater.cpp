@@ -14,7 +14,8 @@ CommandListUpdater::CommandListUpdater() = default;
 
 CommandListUpdater::~CommandListUpdater() = default;
 
-void CommandListUpdater::ExecuteList(std::vector<CommandPtr> listToExecute, Callback onExecuted, Callback onListExecuted) {
+void CommandListUpdater::ExecuteList(std::vector<CommandPtr> listToExecute, Callback onExecuted,
+                                     Callback onListExecuted) {
     onCommandExecuted = std::move(onExecuted);
     onCommandsListExecuted = std::move(onListExecuted);
     for (auto& command : listToExecute) executor.Add(std::move(command));

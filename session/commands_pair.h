@@ -8,7 +8,8 @@ namespace ManagerUtils {
 // absent, and either may itself be a pair.
 class CommandsPair : public UndoableCommand {
 public:
-    CommandsPair(CommandPtr command1, CommandPtr command2) : command1(std::move(command1)), command2(std::move(command2)) {}
+    CommandsPair(CommandPtr command1, CommandPtr command2)
+        : command1(std::move(command1)), command2(std::move(command2)) {}
     std::string ToString() const override;
 
     CommandPtr command1;

@@ -1,8 +1,8 @@
 #include "session/debug_game.h"
 
-#include "platform/error.h"
 #include "engine/board_view.h"
 #include "engine/solver/board_position.h"
+#include "platform/error.h"
 #include "platform/log.h"
 #include "session/i_stage_board.h"
 

@@ -15,7 +15,8 @@ inline constexpr const char* kNotEqual = "Cards not equal: \nView:   ";
 inline constexpr const char* kNotEqualLogic = "\nLogic: ";
 inline constexpr const char* kMatchedCount = "DEBUG: Mached Cards Test Error: matched count ";
 inline constexpr const char* kTableDiffers = "Cross-check: no legal action leads to the board's table: ";
-inline constexpr const char* kUnreadable = "it can't be read (more than 24 cards in the stock and the waste, or a card without a rank)";
+inline constexpr const char* kUnreadable =
+    "it can't be read (more than 24 cards in the stock and the waste, or a card without a rank)";
 } // namespace debug_messages
 
 // The cross-check: each time the board settles after an action, its table is read into the rules model

@@ -10,8 +10,8 @@ namespace session {
 struct GameResult {
     enum class Kind { Standard, Daily };
     Kind kind = Kind::Standard;
-    std::string score;     // digits; a daily score with thousands commas ("1,250")
-    std::string time;      // "mm:ss"
+    std::string score; // digits; a daily score with thousands commas ("1,250")
+    std::string time;  // "mm:ss"
     std::string moves;
     // The records of the game's column; empty when the scene keeps no statistics.
     std::string bestScore;

@@ -17,7 +17,8 @@ storage::GameSettings& Settings() { return storage::GameSettings::Instance(); }
 // score + value held within int: a cumulative score carried from game to game must not wrap round.
 int SaturatingSum(int score, double value) {
     double sum = static_cast<double>(score) + value;
-    return static_cast<int>(std::clamp(sum, double{std::numeric_limits<int>::min()}, double{std::numeric_limits<int>::max()}));
+    return static_cast<int>(
+        std::clamp(sum, double{std::numeric_limits<int>::min()}, double{std::numeric_limits<int>::max()}));
 }
 
 // The scene's statistics, which count the game by their own rules; null when the scene has none.
@@ -85,7 +86,8 @@ void ManagerLogic::SetStatsScoreAndTime(int finalScore, int time, int moveCount)
 
 void ManagerLogic::AddScoreTimeBonus() {
     // The bonus shrinks with the time taken; it is added as it is, without the clamp of AddScore.
-    if (timer > 0.0f) score = SaturatingSum(score, std::trunc(std::min(10000.0f / timer, float(std::numeric_limits<int>::max()))));
+    if (timer > 0.0f)
+        score = SaturatingSum(score, std::trunc(std::min(10000.0f / timer, float(std::numeric_limits<int>::max()))));
     if (hud) hud->SetScore(score);
 }
 

@@ -27,11 +27,11 @@ class StageManager;
 struct StageContext {
     StageManager* stage = nullptr;
     IStageBoard* board = nullptr;
-    IStageHud* hud = nullptr;                             // the real HUD or the stand-in; null without one
-    IHintTapCatcher* hints = nullptr;                     // the HUD's tap catcher while a hint plays
+    IStageHud* hud = nullptr;                                   // the real HUD or the stand-in; null without one
+    IHintTapCatcher* hints = nullptr;                           // the HUD's tap catcher while a hint plays
     ManagerUtils::CommandListUpdater* commandUpdater = nullptr; // the scene's command list runner
     GameFlowDispatcher* flow = nullptr;
-    DebugGame* debug = nullptr;                           // the view/model cross-check, when asked for
+    DebugGame* debug = nullptr; // the view/model cross-check, when asked for
 };
 
 // Holds the scene's context for as long as the scene lives.

@@ -49,9 +49,7 @@ IHintTapCatcher* StageManager::Hints() const { return context ? context->hints :
 GameFlowDispatcher* StageManager::Flow() const { return context ? context->flow : GameFlowDispatcher::instance; }
 DebugGame* StageManager::Debug() const { return context ? context->debug : DebugGame::instance; }
 
-void StageManager::OnDestroy() {
-    instanceView_.Release();
-}
+void StageManager::OnDestroy() { instanceView_.Release(); }
 
 void StageManager::Start() {
     Settings().isGameStarted = false;
@@ -149,7 +147,8 @@ void StageManager::OnRestartGame() {
     InitHUD();
     solitaire->Restart();
     if (IStageBoard* board = Board()) board->ResetView();
-    if (viewer) viewer->Restart(solitaire->GetStartingCardsId(), [] { platform::Log::Info(stage_messages::kCardsAreDealt); });
+    if (viewer)
+        viewer->Restart(solitaire->GetStartingCardsId(), [] { platform::Log::Info(stage_messages::kCardsAreDealt); });
     if (DebugGame* debug = Debug()) {
         debug->StopTesting();
         if (IStageBoard* board = Board()) debug->StartTesting(board->DebugView(), solitaire.get());
@@ -242,8 +241,8 @@ platform::Routine StageManager::ShowSolution() {
     co_await platform::Wait(1.6);
     if (IStageBoard* board = Board()) board->SetMovingSpeed(Speed::Solution1x);
     if (commandBuilder && solitaire)
-        preparedCommands =
-            commandBuilder->ConvertContractCommandToICommand(solitaire->GetSolution(), Settings().isOneCardSet);
+        preparedCommands = commandBuilder->ConvertContractCommandToICommand(solitaire->GetSolution(),
+                                                                            Settings().isOneCardSet);
     if (IHintTapCatcher* catcher = Hints()) catcher->ShowTapCatcher({});
     if (managerLogic) {
         managerLogic->isAllowAutoComplete = false;

@@ -28,8 +28,12 @@ std::string MoveCardCommand::ToString() const {
            std::to_string(parent_id) + (animation ? ", animated)" : ")");
 }
 std::string TurnCardCommand::ToString() const { return "TurnCardCommand(" + std::to_string(id) + ")"; }
-std::string ShiftDeckCommand::ToString() const { return std::string("ShiftDeckCommand(") + (forward ? "forward)" : "back)"); }
-std::string TurnDeckCommand::ToString() const { return std::string("TurnDeckCommand(") + (forward ? "forward)" : "back)"); }
+std::string ShiftDeckCommand::ToString() const {
+    return std::string("ShiftDeckCommand(") + (forward ? "forward)" : "back)");
+}
+std::string TurnDeckCommand::ToString() const {
+    return std::string("TurnDeckCommand(") + (forward ? "forward)" : "back)");
+}
 std::string MoveHintCommand::ToString() const {
     return "MoveHintCommand(" + std::to_string(id) + " -> " + std::to_string(dest_id) + ")";
 }

@@ -63,9 +63,9 @@ private:
     void Cancel();
     void Reap(bool wait);
 
-    std::string seen_;     // the position on the board at the last look
-    float steady_ = 0;     // seconds it has stayed so
-    std::string checked_;  // the position the answer or the running check is for
+    std::string seen_;    // the position on the board at the last look
+    float steady_ = 0;    // seconds it has stayed so
+    std::string checked_; // the position the answer or the running check is for
     std::optional<bool> winnable_;
     bool undoing_ = false;
     int undone_ = 0;

@@ -62,7 +62,7 @@ public:
     static GameSettings FromContent(const platform::Json& record);
 
     // The choices of PlayerChoices, then:
-    int32_t stockRuns = 3; // a fresh install keeps the content's value
+    int32_t stockRuns = 3;        // a fresh install keeps the content's value
     bool isAutoCoverCard = false; // content, not used by the game
     bool randomDeal = false;
     std::vector<int32_t> calendarRankLevelUp; // content: medal thresholds, ascending

@@ -132,7 +132,8 @@ void PlayerPrefAPI::Get() {
     s.scoreComulativeVegasOne = p.scoreComulativeVegasOne;
     s.scoreComulativeVegasThree = p.scoreComulativeVegasThree;
     s.danceCurrentCounter = p.danceCurrentCounter;
-    if (p.orientationType >= 0 && p.orientationType <= 2) s.orientationType = static_cast<OrientationType>(p.orientationType);
+    if (p.orientationType >= 0 && p.orientationType <= 2)
+        s.orientationType = static_cast<OrientationType>(p.orientationType);
     s.stockRuns = p.stockRuns == 0 ? 3 : p.stockRuns;
     // A stored value no screen can set (a damaged or hand-edited save) gives that field its default.
     auto keepInRange = [](const char* name, int32_t& field, int32_t low, int32_t high, int32_t fallback) {

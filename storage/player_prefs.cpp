@@ -95,8 +95,8 @@ std::optional<float> ParseFloat(std::string_view text) {
     // A file written under a comma locale: one "," and no "." is the decimal point.
     if (copy.find('.') == std::string::npos && std::count(copy.begin(), copy.end(), ',') == 1)
         copy[copy.find(',')] = '.';
-    if (copy.empty() || !(std::isdigit(static_cast<unsigned char>(copy.front())) || copy.front() == '-' ||
-                          copy.front() == '.'))
+    if (copy.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(copy.front())) || copy.front() == '-' || copy.front() == '.'))
         return std::nullopt;
     float value = 0;
     auto [end, error] = std::from_chars(copy.data(), copy.data() + copy.size(), value);
@@ -130,7 +130,8 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view by, 
     size_t start = 0;
     while (true) {
         size_t pos = text.find(by, start);
-        std::string_view piece = text.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start);
+        std::string_view piece = text.substr(start,
+                                             pos == std::string_view::npos ? std::string_view::npos : pos - start);
         if (!(dropEmpty && piece.empty())) pieces.push_back(piece);
         if (pos == std::string_view::npos) break;
         start = pos + by.size();
@@ -139,7 +140,7 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view by, 
 }
 
 const char* TagOfIndex(size_t index) {
-    static const char* tags[] = {"System.String", "System.Int32",   "System.Int64",   "System.Single",
+    static const char* tags[] = {"System.String",  "System.Int32",   "System.Int64",   "System.Single",
                                  "System.Boolean", "System.Decimal", "System.DateTime"};
     return tags[index];
 }
@@ -278,7 +279,8 @@ std::optional<Decimal> Decimal::Parse(std::string_view input) {
     if (fraction.size() > 28 || significant > 29) return std::nullopt;
     bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
     Decimal d;
-    d.text_ = (negative && !zero ? "-" : "") + whole + (point == std::string::npos || fraction.empty() ? "" : "." + fraction);
+    d.text_ = (negative && !zero ? "-" : "") + whole +
+              (point == std::string::npos || fraction.empty() ? "" : "." + fraction);
     return d;
 }
 
@@ -336,8 +338,8 @@ std::optional<DateTime> DateTime::ParseText(std::string_view input) {
     DateTimeKind kind = DateTimeKind::Unspecified;
     int64_t fraction = 0;
     auto valid = [&] {
-        return y >= 1 && y <= 9999 && mo >= 1 && mo <= 12 && d >= 1 && d <= DaysInMonth(y, mo) && h >= 0 &&
-               h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60;
+        return y >= 1 && y <= 9999 && mo >= 1 && mo <= 12 && d >= 1 && d <= DaysInMonth(y, mo) && h >= 0 && h < 24 &&
+               mi >= 0 && mi < 60 && s >= 0 && s < 60;
     };
     auto build = [&]() -> std::optional<DateTime> {
         if (!valid()) return std::nullopt;
@@ -382,9 +384,7 @@ std::optional<DateTime> DateTime::ParseText(std::string_view input) {
 
 // --- PlayerPrefs ---
 
-void PlayerPrefs::SetDeviceIdentifierSource(std::function<std::string()> source) {
-    DeviceSource() = std::move(source);
-}
+void PlayerPrefs::SetDeviceIdentifierSource(std::function<std::string()> source) { DeviceSource() = std::move(source); }
 
 void PlayerPrefs::Open(const Options& options) {
     State& s = S();

@@ -68,8 +68,8 @@ public:
     enum class BuildKind { Debug, Release };
 
     struct Options {
-        std::filesystem::path folder;      // empty: platform::DataFolder::Path()
-        std::optional<BuildKind> build;    // empty: this build's own kind (Debug unless NDEBUG)
+        std::filesystem::path folder;   // empty: platform::DataFolder::Path()
+        std::optional<BuildKind> build; // empty: this build's own kind (Debug unless NDEBUG)
         // The device's unique identifier, used only when the device stamp is created. Empty: the source
         // installed with SetDeviceIdentifierSource.
         std::string deviceIdentifier;

@@ -46,7 +46,8 @@ void PrintStore(ScriptContext& context, const Args& args) {
     ExpectCount(args, 0, "store");
     Json values = Json::object();
     for (const auto& [key, value] : Quorvel::PlayerPrefs::Entries())
-        values[key] = Json{{"type", Quorvel::PlayerPrefs::TypeTag(value)}, {"value", Quorvel::PlayerPrefs::ValueText(value)}};
+        values[key] = Json{{"type", Quorvel::PlayerPrefs::TypeTag(value)},
+                           {"value", Quorvel::PlayerPrefs::ValueText(value)}};
     context.PrintLine(platform::WriteJson(Json{{"store", values}}));
 }
 

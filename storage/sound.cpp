@@ -100,42 +100,177 @@ using Recipe = std::function<std::vector<float>()>;
 
 const std::map<std::string, Recipe>& Recipes() {
     static const std::map<std::string, Recipe> recipes = {
-        {"button_click", [] { Synth s(0.06f); s.Tone(0, 1800, 0.05f, 0.6f, 70); s.Noise(0, 0.02f, 0.3f, 150, 4000, 7); return s.Finish(0.35f); }},
-        {"touch_card", [] { Synth s(0.09f); s.Noise(0, 0.08f, 1.0f, 55, 2500, 11); s.Tone(0, 210, 0.07f, 0.5f, 45); return s.Finish(0.4f); }},
-        {"draw_card", [] { Synth s(0.16f); s.Noise(0, 0.15f, 1.0f, 18, 1800, 13); s.Noise(0.02f, 0.1f, 0.5f, 30, 5000, 17); return s.Finish(0.35f); }},
-        {"miss_card", [] { Synth s(0.28f); s.Tone(0, E4, 0.12f, 0.6f, 14); s.Tone(0.1f, 262, 0.17f, 0.6f, 12); return s.Finish(0.35f); }},
-        {"destroy_two_card", [] { Synth s(0.4f); s.Bell(0, C6, 0.38f, 0.6f, 8); s.Bell(0.06f, E6, 0.32f, 0.5f, 9); return s.Finish(0.4f); }},
-        {"destroy_king_card", [] { Synth s(0.55f); s.Bell(0, G5, 0.5f, 0.5f, 7); s.Bell(0.07f, C6, 0.45f, 0.5f, 7); s.Bell(0.14f, E6, 0.4f, 0.5f, 8); return s.Finish(0.4f); }},
-        {"clear_row", [] { Synth s(0.8f); float n[] = {C5, E5, G5, C6, E6}; for (int i = 0; i < 5; ++i) s.Bell(0.07f * i, n[i], 0.8f - 0.07f * i, 0.5f, 5); return s.Finish(0.45f); }},
-        {"start_new", [] { Synth s(0.5f); for (int i = 0; i < 7; ++i) s.Noise(0.06f * i, 0.07f, 0.8f, 40, 2200, 19u + i); return s.Finish(0.35f); }},
-        {"undo_card", [] { Synth s(0.18f); s.Tone(0, 660, 0.16f, 0.6f, 12, 420); s.Noise(0, 0.1f, 0.25f, 30, 1500, 23); return s.Finish(0.35f); }},
-        {"hint_card", [] { Synth s(0.45f); s.Bell(0, A5, 0.42f, 0.6f, 7); s.Bell(0.09f, E6, 0.33f, 0.3f, 9); return s.Finish(0.35f); }},
-        {"up_1", [] { Synth s(0.22f); s.Tone(0, C5, 0.1f, 0.5f, 12); s.Tone(0.08f, G5, 0.14f, 0.5f, 12); return s.Finish(0.35f); }},
-        {"up_2", [] { Synth s(0.22f); s.Tone(0, D5, 0.1f, 0.5f, 12); s.Tone(0.08f, A5, 0.14f, 0.5f, 12); return s.Finish(0.35f); }},
-        {"up_3", [] { Synth s(0.2f); s.Tone(0, 600, 0.18f, 0.5f, 10, 900); return s.Finish(0.35f); }},
-        {"down_1", [] { Synth s(0.22f); s.Tone(0, G5, 0.1f, 0.5f, 12); s.Tone(0.08f, C5, 0.14f, 0.5f, 12); return s.Finish(0.35f); }},
-        {"down_2", [] { Synth s(0.22f); s.Tone(0, A5, 0.1f, 0.5f, 12); s.Tone(0.08f, D5, 0.14f, 0.5f, 12); return s.Finish(0.35f); }},
-        {"down_3", [] { Synth s(0.2f); s.Tone(0, 900, 0.18f, 0.5f, 10, 600); return s.Finish(0.35f); }},
-        {"win_1", [] {
+        {"button_click",
+         [] {
+             Synth s(0.06f);
+             s.Tone(0, 1800, 0.05f, 0.6f, 70);
+             s.Noise(0, 0.02f, 0.3f, 150, 4000, 7);
+             return s.Finish(0.35f);
+         }},
+        {"touch_card",
+         [] {
+             Synth s(0.09f);
+             s.Noise(0, 0.08f, 1.0f, 55, 2500, 11);
+             s.Tone(0, 210, 0.07f, 0.5f, 45);
+             return s.Finish(0.4f);
+         }},
+        {"draw_card",
+         [] {
+             Synth s(0.16f);
+             s.Noise(0, 0.15f, 1.0f, 18, 1800, 13);
+             s.Noise(0.02f, 0.1f, 0.5f, 30, 5000, 17);
+             return s.Finish(0.35f);
+         }},
+        {"miss_card",
+         [] {
+             Synth s(0.28f);
+             s.Tone(0, E4, 0.12f, 0.6f, 14);
+             s.Tone(0.1f, 262, 0.17f, 0.6f, 12);
+             return s.Finish(0.35f);
+         }},
+        {"destroy_two_card",
+         [] {
+             Synth s(0.4f);
+             s.Bell(0, C6, 0.38f, 0.6f, 8);
+             s.Bell(0.06f, E6, 0.32f, 0.5f, 9);
+             return s.Finish(0.4f);
+         }},
+        {"destroy_king_card",
+         [] {
+             Synth s(0.55f);
+             s.Bell(0, G5, 0.5f, 0.5f, 7);
+             s.Bell(0.07f, C6, 0.45f, 0.5f, 7);
+             s.Bell(0.14f, E6, 0.4f, 0.5f, 8);
+             return s.Finish(0.4f);
+         }},
+        {"clear_row",
+         [] {
+             Synth s(0.8f);
+             float n[] = {C5, E5, G5, C6, E6};
+             for (int i = 0; i < 5; ++i) s.Bell(0.07f * i, n[i], 0.8f - 0.07f * i, 0.5f, 5);
+             return s.Finish(0.45f);
+         }},
+        {"start_new",
+         [] {
+             Synth s(0.5f);
+             for (int i = 0; i < 7; ++i) s.Noise(0.06f * i, 0.07f, 0.8f, 40, 2200, 19u + i);
+             return s.Finish(0.35f);
+         }},
+        {"undo_card",
+         [] {
+             Synth s(0.18f);
+             s.Tone(0, 660, 0.16f, 0.6f, 12, 420);
+             s.Noise(0, 0.1f, 0.25f, 30, 1500, 23);
+             return s.Finish(0.35f);
+         }},
+        {"hint_card",
+         [] {
+             Synth s(0.45f);
+             s.Bell(0, A5, 0.42f, 0.6f, 7);
+             s.Bell(0.09f, E6, 0.33f, 0.3f, 9);
+             return s.Finish(0.35f);
+         }},
+        {"up_1",
+         [] {
+             Synth s(0.22f);
+             s.Tone(0, C5, 0.1f, 0.5f, 12);
+             s.Tone(0.08f, G5, 0.14f, 0.5f, 12);
+             return s.Finish(0.35f);
+         }},
+        {"up_2",
+         [] {
+             Synth s(0.22f);
+             s.Tone(0, D5, 0.1f, 0.5f, 12);
+             s.Tone(0.08f, A5, 0.14f, 0.5f, 12);
+             return s.Finish(0.35f);
+         }},
+        {"up_3",
+         [] {
+             Synth s(0.2f);
+             s.Tone(0, 600, 0.18f, 0.5f, 10, 900);
+             return s.Finish(0.35f);
+         }},
+        {"down_1",
+         [] {
+             Synth s(0.22f);
+             s.Tone(0, G5, 0.1f, 0.5f, 12);
+             s.Tone(0.08f, C5, 0.14f, 0.5f, 12);
+             return s.Finish(0.35f);
+         }},
+        {"down_2",
+         [] {
+             Synth s(0.22f);
+             s.Tone(0, A5, 0.1f, 0.5f, 12);
+             s.Tone(0.08f, D5, 0.14f, 0.5f, 12);
+             return s.Finish(0.35f);
+         }},
+        {"down_3",
+         [] {
+             Synth s(0.2f);
+             s.Tone(0, 900, 0.18f, 0.5f, 10, 600);
+             return s.Finish(0.35f);
+         }},
+        {"win_1",
+         [] {
              Synth s(1.6f);
              float n[] = {C5, E5, G5, C6};
              for (int i = 0; i < 4; ++i) s.Bell(0.12f * i, n[i], 0.5f, 0.5f, 5);
-             s.Bell(0.5f, C5, 1.1f, 0.35f, 2.5f); s.Bell(0.5f, E5, 1.1f, 0.35f, 2.5f); s.Bell(0.5f, G5, 1.1f, 0.35f, 2.5f); s.Bell(0.5f, C6, 1.1f, 0.4f, 2.5f);
-             return s.Finish(0.5f); }},
-        {"win_2", [] {
+             s.Bell(0.5f, C5, 1.1f, 0.35f, 2.5f);
+             s.Bell(0.5f, E5, 1.1f, 0.35f, 2.5f);
+             s.Bell(0.5f, G5, 1.1f, 0.35f, 2.5f);
+             s.Bell(0.5f, C6, 1.1f, 0.4f, 2.5f);
+             return s.Finish(0.5f);
+         }},
+        {"win_2",
+         [] {
              Synth s(1.6f);
              float n[] = {G4, C5, E5, G5, E5, G5};
              for (int i = 0; i < 6; ++i) s.Bell(0.1f * i, n[i], 0.45f, 0.5f, 6);
-             s.Bell(0.6f, C6, 1.0f, 0.45f, 2.5f); s.Bell(0.6f, G5, 1.0f, 0.3f, 2.5f); s.Bell(0.6f, E5, 1.0f, 0.3f, 2.5f);
-             return s.Finish(0.5f); }},
+             s.Bell(0.6f, C6, 1.0f, 0.45f, 2.5f);
+             s.Bell(0.6f, G5, 1.0f, 0.3f, 2.5f);
+             s.Bell(0.6f, E5, 1.0f, 0.3f, 2.5f);
+             return s.Finish(0.5f);
+         }},
         {"claps_1", [] { return Applause(1.8f, 101); }},
         {"claps_2", [] { return Applause(1.5f, 202); }},
-        {"shift_1", [] { Synth s(0.12f); s.Noise(0, 0.11f, 1, 25, 1400, 29); return s.Finish(0.3f); }},
-        {"shift_2", [] { Synth s(0.12f); s.Noise(0, 0.11f, 1, 25, 1900, 31); return s.Finish(0.3f); }},
-        {"foley_1", [] { Synth s(0.1f); s.Noise(0, 0.09f, 1, 35, 900, 37); return s.Finish(0.3f); }},
-        {"foley_2", [] { Synth s(0.1f); s.Noise(0, 0.09f, 1, 35, 1200, 41); return s.Finish(0.3f); }},
-        {"creack_1", [] { Synth s(0.12f); s.Tone(0, 300, 0.1f, 0.5f, 20, 240); s.Noise(0, 0.08f, 0.4f, 30, 800, 43); return s.Finish(0.3f); }},
-        {"error_1", [] { Synth s(0.3f); s.Tone(0, A4, 0.12f, 0.5f, 10); s.Tone(0.13f, A4, 0.15f, 0.5f, 10); return s.Finish(0.3f); }},
+        {"shift_1",
+         [] {
+             Synth s(0.12f);
+             s.Noise(0, 0.11f, 1, 25, 1400, 29);
+             return s.Finish(0.3f);
+         }},
+        {"shift_2",
+         [] {
+             Synth s(0.12f);
+             s.Noise(0, 0.11f, 1, 25, 1900, 31);
+             return s.Finish(0.3f);
+         }},
+        {"foley_1",
+         [] {
+             Synth s(0.1f);
+             s.Noise(0, 0.09f, 1, 35, 900, 37);
+             return s.Finish(0.3f);
+         }},
+        {"foley_2",
+         [] {
+             Synth s(0.1f);
+             s.Noise(0, 0.09f, 1, 35, 1200, 41);
+             return s.Finish(0.3f);
+         }},
+        {"creack_1",
+         [] {
+             Synth s(0.12f);
+             s.Tone(0, 300, 0.1f, 0.5f, 20, 240);
+             s.Noise(0, 0.08f, 0.4f, 30, 800, 43);
+             return s.Finish(0.3f);
+         }},
+        {"error_1",
+         [] {
+             Synth s(0.3f);
+             s.Tone(0, A4, 0.12f, 0.5f, 10);
+             s.Tone(0.13f, A4, 0.15f, 0.5f, 10);
+             return s.Finish(0.3f);
+         }},
     };
     return recipes;
 }

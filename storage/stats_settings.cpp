@@ -47,7 +47,8 @@ std::optional<StatsSettings::Column> ParseInner(const platform::Json& outer, con
     StatsSettings::Column column{};
     for (size_t i = 0; i < 2; ++i) {
         const auto& v = (*values)[i];
-        if (!v.is_number_integer() || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        if (!v.is_number_integer() || v < std::numeric_limits<int32_t>::min() ||
+            v > std::numeric_limits<int32_t>::max())
             return std::nullopt;
         // Counts and times are never below zero; only a score sum can be (a losing Vegas game).
         if (!mayBeNegative && v < 0) return std::nullopt;
@@ -195,10 +196,11 @@ void StatsSettings::CountWin(int32_t score, int32_t seconds, int32_t moveCount) 
 void StatsSettings::RecalculateDerived() {
     for (int c = 0; c < 2; ++c) {
         if (gamesPlayed[c] > 0 && gamesWon[c] <= gamesPlayed[c])
-            winRate[c] = static_cast<int32_t>(100.0f / static_cast<float>(gamesPlayed[c]) * static_cast<float>(gamesWon[c]));
+            winRate[c] = static_cast<int32_t>(100.0f / static_cast<float>(gamesPlayed[c]) *
+                                              static_cast<float>(gamesWon[c]));
         if (gamesPlayed[c] > 0) {
-            avgRowPerGame[c] =
-                static_cast<int32_t>(static_cast<float>(totalClearRows[c]) / static_cast<float>(gamesPlayed[c]));
+            avgRowPerGame[c] = static_cast<int32_t>(static_cast<float>(totalClearRows[c]) /
+                                                    static_cast<float>(gamesPlayed[c]));
             avgTimePerGame[c] = totalTimePlayed[c] / gamesPlayed[c];
         }
     }
@@ -207,7 +209,8 @@ void StatsSettings::RecalculateDerived() {
 
 std::array<int32_t, 31> LoadMonthRecord(int month, int year) {
     std::array<int32_t, 31> values{};
-    for (int i = 0; i < DaysInMonth(month, year); ++i) values[i] = platform::Prefs::GetInt(MonthRecordKey(i, month, year), 0);
+    for (int i = 0; i < DaysInMonth(month, year); ++i)
+        values[i] = platform::Prefs::GetInt(MonthRecordKey(i, month, year), 0);
     return values;
 }
 

@@ -165,9 +165,7 @@ session::StageManager* HUDController::Stage() const {
     return context ? context->stage : session::StageManager::instance;
 }
 
-session::IStageBoard* HUDController::Board() const {
-    return context ? context->board : session::IStageBoard::instance;
-}
+session::IStageBoard* HUDController::Board() const { return context ? context->board : session::IStageBoard::instance; }
 
 void HUDController::Start() {
     platform::ScriptState::Add(kNoticeMember, [this]() -> platform::Json {
@@ -362,7 +360,8 @@ void HUDController::ShowAds() {
         }
     } else if (AdvertisementManager::IsRewardedVideoReady()) {
         platform::Time::timeScale = 0.0f;
-        if (!AdvertisementManager::ShowRewardedVideo([](AdResult result, std::string, double) { UnPausegame2(result); }))
+        if (!AdvertisementManager::ShowRewardedVideo(
+                [](AdResult result, std::string, double) { UnPausegame2(result); }))
             platform::Time::timeScale = 1.0f;
     }
     countAdsNewGame = 0;

@@ -1,8 +1,8 @@
 #include "platform/templates.h"
+#include "session/winnable_watch.h"
 #include "storage/sound_button.h"
 #include "ui/banner_space.h"
 #include "ui/hud_controller.h"
-#include "session/winnable_watch.h"
 #include "ui/result_button.h"
 #include "ui/ui_kit.h"
 
@@ -85,7 +85,8 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
     using storage::ButtonSoundType;
     Vec2 small = portrait ? Vec2{230, 92} : Vec2{200, 76};
     Node& menu = MakeButton(layout, "menu", "Menu", 0, ButtonSoundType::Click, [h = &hud] { h->OnMenuButton(); });
-    Node& options = MakeButton(layout, "options", "Options", 0, ButtonSoundType::Click, [h = &hud] { h->OnOptionsButton(); });
+    Node& options = MakeButton(layout, "options", "Options", 0, ButtonSoundType::Click,
+                               [h = &hud] { h->OnOptionsButton(); });
     Node& mode = kit::AddText(layout, "GameMode", "", 40, kGold, true);
     if (portrait) {
         kit::Place(menu, {0, 1}, {24, -barHeight - 20}, small);

@@ -148,8 +148,12 @@ platform::Templates::Builder MenuWindow() {
         };
         std::vector<Node*> rows;
         for (const Entry& e : entries) {
-            Node& button = parts::AddButton(panel, {.name = e.name, .caption = e.caption, .size = {600, 112},
-                                                    .skin = e.skin, .fontSize = 46, .onClick = on(e.action)});
+            Node& button = parts::AddButton(panel, {.name = e.name,
+                                                    .caption = e.caption,
+                                                    .size = {600, 112},
+                                                    .skin = e.skin,
+                                                    .fontSize = 46,
+                                                    .onClick = on(e.action)});
             rows.push_back(&button);
             if (std::string(e.name) == "daily") {
                 Node& badge = button.AddChild("Badge2x");

@@ -3,8 +3,8 @@
 #include "platform/templates.h"
 #include "storage/content_records.h"
 #include "ui/pop_up_manager.h"
-#include "ui/result_button.h"
 #include "ui/rate_us_controller.h"
+#include "ui/result_button.h"
 #include "ui/ui_kit.h"
 #include "ui/window_parts.h"
 
@@ -49,9 +49,7 @@ const HelpPage& RulesPage() {
          "Two free cards whose ranks add up to 13 are removed together. An Ace counts 1, numbers count their "
          "value, a Jack 11, a Queen 12. So Ace goes with Queen, 2 with Jack, 3 with 10, 4 with 9, 5 with 8 and "
          "6 with 7.",
-         "# Kings",
-         "A King counts 13 on its own: a free King is removed alone.",
-         "# Stock and waste",
+         "# Kings", "A King counts 13 on its own: a free King is removed alone.", "# Stock and waste",
          "Tap the stock to turn its top card onto the waste. The top card of the waste is free too, so it can "
          "pair with a free pyramid card, with the next card from the stock, or leave alone if it is a King.",
          "# Stock runs",
@@ -64,8 +62,7 @@ const HelpPage& RulesPage() {
          "# Row bonus",
          "Taking the last card of a pyramid row earns that row's bonus; the higher the row, the bigger the bonus. "
          "The scoring page lists the points.",
-         "# Undo",
-         "Every removal, draw and turn of the waste can be undone, one step at a time, back to the deal."}};
+         "# Undo", "Every removal, draw and turn of the waste can be undone, one step at a time, back to the deal."}};
     return page;
 }
 
@@ -103,9 +100,7 @@ const HelpPage& ScoringPage() {
          "# Time bonus",
          "When you win, 10000 divided by the seconds you played is added: 100 points after 100 seconds, 10 after "
          "1000 seconds. The clock starts with your first move, not with the deal.",
-         "# Undo",
-         "Points once earned stay when a move is undone, and an undo counts as a move.",
-         "# Cumulative score",
+         "# Undo", "Points once earned stay when a move is undone, and an undo counts as a move.", "# Cumulative score",
          "With cumulative scoring each game starts from the score the previous game of the same draw ended "
          "with. Reset score in the settings sets both running totals back to 0; the statistics keep their "
          "records.",
@@ -163,8 +158,12 @@ struct Entry {
 
 void EntryColumn(Node& panel, const std::vector<Entry>& entries, float y = -170.0f) {
     for (const Entry& e : entries) {
-        Node& button = parts::AddButton(panel, {.name = e.name, .caption = e.caption, .size = {600, 112},
-                                                .skin = e.skin, .fontSize = 46, .onClick = e.onClick});
+        Node& button = parts::AddButton(panel, {.name = e.name,
+                                                .caption = e.caption,
+                                                .size = {600, 112},
+                                                .skin = e.skin,
+                                                .fontSize = 46,
+                                                .onClick = e.onClick});
         button.rect.anchorMin = button.rect.anchorMax = {0.5f, 1.0f};
         button.rect.pivot = {0.5f, 1.0f};
         button.rect.anchoredPosition = {0, y};
@@ -191,8 +190,9 @@ void CenterWindow(Node& root) {
     root.Add<CenterScreen>();
     root.Add<parts::PressTargets>().owner = "CenterScreen";
     platform::NodeRef self = root.Ref();
-    parts::Label(panel, "Note", "Leaderboards and achievements need an online account, which this edition does not use.",
-                 {0.5f, 1.0f}, {0, -150}, {640, 150}, 34, kSoft)
+    parts::Label(panel, "Note",
+                 "Leaderboards and achievements need an online account, which this edition does not use.", {0.5f, 1.0f},
+                 {0, -150}, {640, 150}, 34, kSoft)
         .wrap = true;
     EntryColumn(panel,
                 {{"leaderboard", "Leaderboards", 3, On(self, &CenterScreen::OnLeaderbord)},
@@ -219,8 +219,11 @@ platform::Templates::Builder PageWindow(const HelpPage& (*page)(), std::string o
             else list.AddParagraph(paragraph, 38, kSoft);
         }
         platform::NodeRef self = root.Ref();
-        Node& back = parts::AddButton(panel, {.name = "back", .caption = "Back", .size = {300, 110}, .skin = 1,
-                                             .onClick = On(self, &BackToHelpScreen::OnBack)});
+        Node& back = parts::AddButton(panel, {.name = "back",
+                                              .caption = "Back",
+                                              .size = {300, 110},
+                                              .skin = 1,
+                                              .onClick = On(self, &BackToHelpScreen::OnBack)});
         back.rect.anchorMin = back.rect.anchorMax = {0.5f, 0.0f};
         back.rect.pivot = {0.5f, 0.0f};
         back.rect.anchoredPosition = {0, 50};

@@ -70,7 +70,8 @@ void PickerScreen::SpawnPanels(const std::vector<platform::SpritePtr>& pictures)
         float rowW = static_cast<float>(inRow) * size.x + static_cast<float>(inRow - 1) * kEntryGap;
         entry->rect.anchorMin = entry->rect.anchorMax = {0.5f, 1.0f};
         entry->rect.pivot = {0.5f, 1.0f};
-        entry->rect.anchoredPosition = {-rowW * 0.5f + size.x * 0.5f + static_cast<float>(column) * (size.x + kEntryGap),
+        entry->rect.anchoredPosition = {-rowW * 0.5f + size.x * 0.5f +
+                                            static_cast<float>(column) * (size.x + kEntryGap),
                                         -static_cast<float>(row) * (size.y + kEntryGap)};
         auto* control = entry->Get<PanelControl>();
         if (!control) continue;
@@ -136,17 +137,20 @@ platform::SpritePtr MarkFrame() {
 }
 
 platform::SpritePtr CheckDisc() {
-    static platform::SpritePtr sprite = platform::Sprite::Make("ui/check", [](int w, int h) {
-        platform::Image image(w, h);
-        platform::raster::Canvas c(image);
-        float s = static_cast<float>(std::min(w, h));
-        Vec2 centre{w * 0.5f, h * 0.5f};
-        c.Fill(platform::raster::Path().AddCircle(centre, s * 0.46f), platform::raster::Paint::Solid(parts::kGold));
-        platform::raster::Path tick;
-        tick.MoveTo({s * 0.27f, s * 0.52f}).LineTo({s * 0.44f, s * 0.69f}).LineTo({s * 0.74f, s * 0.34f});
-        c.Stroke(tick, {.width = s * 0.11f}, platform::raster::Paint::Solid(platform::Color::Rgb(0x173350)));
-        return image;
-    }, 1.0f);
+    static platform::SpritePtr sprite = platform::Sprite::Make(
+        "ui/check",
+        [](int w, int h) {
+            platform::Image image(w, h);
+            platform::raster::Canvas c(image);
+            float s = static_cast<float>(std::min(w, h));
+            Vec2 centre{w * 0.5f, h * 0.5f};
+            c.Fill(platform::raster::Path().AddCircle(centre, s * 0.46f), platform::raster::Paint::Solid(parts::kGold));
+            platform::raster::Path tick;
+            tick.MoveTo({s * 0.27f, s * 0.52f}).LineTo({s * 0.44f, s * 0.69f}).LineTo({s * 0.74f, s * 0.34f});
+            c.Stroke(tick, {.width = s * 0.11f}, platform::raster::Paint::Solid(platform::Color::Rgb(0x173350)));
+            return image;
+        },
+        1.0f);
     return sprite;
 }
 
@@ -187,11 +191,11 @@ template <typename Screen> platform::Templates::Builder PickerWindow(std::string
         area.rect.anchoredPosition = {0, -kTop};
         screen.parentConteinerRT = &area;
         platform::NodeRef self = root.Ref();
-        Node& back = parts::AddButton(panel, {.name = "back", .caption = "Back", .size = {300, 110}, .skin = 1,
-                                             .onClick = [self] {
-                                                 if (auto window = self.lock())
-                                                     if (auto* picker = window->Get<PickerScreen>()) picker->OnBack();
-                                             }});
+        Node& back = parts::AddButton(
+            panel, {.name = "back", .caption = "Back", .size = {300, 110}, .skin = 1, .onClick = [self] {
+                        if (auto window = self.lock())
+                            if (auto* picker = window->Get<PickerScreen>()) picker->OnBack();
+                    }});
         back.rect.anchorMin = back.rect.anchorMax = {0.5f, 0.0f};
         back.rect.pivot = {0.5f, 0.0f};
         back.rect.anchoredPosition = {0, 50};

@@ -78,7 +78,8 @@ void PopUpAnimator::Tick(float dt) {
     float t = std::clamp(animationTime, 0.0f, 1.0f);
     Vec2 from = isForvard ? top.position : Vec2{0.0f, 0.0f};
     Vec2 to = isForvard ? Vec2{0.0f, 0.0f} : top.position;
-    if (auto obj = top.obj.lock()) obj->rect.anchoredPosition = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+    if (auto obj = top.obj.lock())
+        obj->rect.anchoredPosition = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
     if (!isForvard && animationTime == 1.0f) DestroyTop();
 }
 
@@ -185,7 +186,8 @@ void WarmSound() {
 
 void PopUpManager::ShowCenter() {
     WarmSound();
-    Open(Windows().CenterPref, Direction::FromDown, Counted::Yes, {}); }
+    Open(Windows().CenterPref, Direction::FromDown, Counted::Yes, {});
+}
 
 void PopUpManager::ShowStats() {
     WarmSound();
@@ -195,7 +197,8 @@ void PopUpManager::ShowStats() {
 
 void PopUpManager::ShowSettings() {
     WarmSound();
-    Open(Windows().SettingsPref, Direction::FromUp, Counted::Yes, {}); }
+    Open(Windows().SettingsPref, Direction::FromUp, Counted::Yes, {});
+}
 void PopUpManager::ShowMenu() {
     WarmSound();
     Open(popup_messages::kMenuTemplate, Direction::FromDown, Counted::Yes, {});
@@ -218,16 +221,20 @@ void PopUpManager::ShowManual() {
 }
 void PopUpManager::ShowRule() {
     WarmSound();
-    Open(Windows().RulePref, Direction::FromRight, Counted::Yes, {}); }
+    Open(Windows().RulePref, Direction::FromRight, Counted::Yes, {});
+}
 void PopUpManager::ShowControl() {
     WarmSound();
-    Open(Windows().ControlPref, Direction::FromRight, Counted::No, {}); }
+    Open(Windows().ControlPref, Direction::FromRight, Counted::No, {});
+}
 void PopUpManager::ShowScoring() {
     WarmSound();
-    Open(Windows().ScoringPref, Direction::FromRight, Counted::No, {}); }
+    Open(Windows().ScoringPref, Direction::FromRight, Counted::No, {});
+}
 void PopUpManager::ShowTips() {
     WarmSound();
-    Open(Windows().TipsPref, Direction::FromRight, Counted::No, {}); }
+    Open(Windows().TipsPref, Direction::FromRight, Counted::No, {});
+}
 void PopUpManager::ShowCalendar(std::function<void()> onClosed) {
     Open(Windows().CalendarPref, Direction::Central, Counted::Yes, std::move(onClosed));
 }

@@ -39,8 +39,9 @@ void ResultButtonIniter::Click() {
 }
 
 const std::vector<platform::SpritePtr>& ButtonSkins() {
-    static const std::vector<platform::SpritePtr> skins = {
-        board::art::FindArt("button/blue"), board::art::FindArt("button/green"), board::art::FindArt("button/orange")};
+    static const std::vector<platform::SpritePtr> skins = {board::art::FindArt("button/blue"),
+                                                           board::art::FindArt("button/green"),
+                                                           board::art::FindArt("button/orange")};
     return skins;
 }
 

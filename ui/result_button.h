@@ -12,8 +12,8 @@ namespace ui {
 
 // The button model of every window.
 struct ResultButtonData {
-    std::string name;              // caption
-    int32_t color = 0;             // index of the button skin
+    std::string name;               // caption
+    int32_t color = 0;              // index of the button skin
     std::function<void()> callback; // may be absent
 };
 

@@ -42,8 +42,8 @@ bool RecordWonDay(int day, int month, int year) {
 
 // --- ResultWindowScreen ---
 
-void ResultWindowScreen::Init(const ResultTextLineData* title, const std::vector<ResultTextLineData>* list,
-                              bool, std::vector<ResultButtonData> models) {
+void ResultWindowScreen::Init(const ResultTextLineData* title, const std::vector<ResultTextLineData>* list, bool,
+                              std::vector<ResultButtonData> models) {
     titleData = title ? std::optional(*title) : std::nullopt;
     isTitle = title != nullptr;
     listData = list ? *list : std::vector<ResultTextLineData>{};

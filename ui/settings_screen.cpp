@@ -300,10 +300,14 @@ void SettingsScreen::UpdateView() {
 
 platform::Json SettingsScreen::Switches() const {
     platform::Json json = platform::Json::object();
-    const std::pair<const char*, SwitchScript*> all[] = {
-        {"sound", soundSwitch},           {"autoTapMove", playAutoTapMoveSwitch}, {"autoHint", playAutoHintSwitch},
-        {"highlight", highLightFreeCardsSwitch}, {"effects", effectsSwitch},     {"congrats", CongratsScreenSwitch},
-        {"viewScore", viewScoreTimeSwitch}, {"clearAll", clearAllModeSwitch}};
+    const std::pair<const char*, SwitchScript*> all[] = {{"sound", soundSwitch},
+                                                         {"autoTapMove", playAutoTapMoveSwitch},
+                                                         {"autoHint", playAutoHintSwitch},
+                                                         {"highlight", highLightFreeCardsSwitch},
+                                                         {"effects", effectsSwitch},
+                                                         {"congrats", CongratsScreenSwitch},
+                                                         {"viewScore", viewScoreTimeSwitch},
+                                                         {"clearAll", clearAllModeSwitch}};
     for (const auto& [name, view] : all)
         if (view) json[name] = view->KnobOn();
     return json;
@@ -365,8 +369,12 @@ std::array<Node*, 3> ChoiceRow(Node& panel, const std::string& name, const std::
     label.align = platform::TextAlign::Left;
     std::array<Node*, 3> nodes{};
     for (int i = 0; i < 3; ++i) {
-        Node& choice = parts::AddButton(row, {.name = choices[i].first, .caption = choices[i].second,
-                                              .size = {240, 90}, .skin = 0, .fontSize = 40, .clickSound = false});
+        Node& choice = parts::AddButton(row, {.name = choices[i].first,
+                                              .caption = choices[i].second,
+                                              .size = {240, 90},
+                                              .skin = 0,
+                                              .fontSize = 40,
+                                              .clickSound = false});
         choice.rect.anchoredPosition = {-260.0f + 260.0f * static_cast<float>(i), -30.0f};
         nodes[i] = &choice;
     }
@@ -433,25 +441,24 @@ void BuildSettingsWindow(Node& root) {
 
     std::vector<Node*> switches, choices;
     screen.soundSwitch = SwitchRow(panel, window, "sound", "Sound", &SettingsScreen::OnSound, switches);
-    screen.playAutoTapMoveSwitch =
-        SwitchRow(panel, window, "autoTapMove", "Automatic pairing", &SettingsScreen::OnPlayAutoTapMove, switches);
-    screen.playAutoHintSwitch =
-        SwitchRow(panel, window, "autoHint", "Hint when stuck", &SettingsScreen::OnPlayAutoHint, switches);
-    screen.highLightFreeCardsSwitch =
-        SwitchRow(panel, window, "highlight", "Highlight free cards", &SettingsScreen::OnHighLightFreeCard, switches);
+    screen.playAutoTapMoveSwitch = SwitchRow(panel, window, "autoTapMove", "Automatic pairing",
+                                             &SettingsScreen::OnPlayAutoTapMove, switches);
+    screen.playAutoHintSwitch = SwitchRow(panel, window, "autoHint", "Hint when stuck", &SettingsScreen::OnPlayAutoHint,
+                                          switches);
+    screen.highLightFreeCardsSwitch = SwitchRow(panel, window, "highlight", "Highlight free cards",
+                                                &SettingsScreen::OnHighLightFreeCard, switches);
     screen.effectsSwitch = SwitchRow(panel, window, "effects", "Effects", &SettingsScreen::OnEffectSet, switches);
-    screen.CongratsScreenSwitch =
-        SwitchRow(panel, window, "congrats", "Win celebration", &SettingsScreen::OnAnimationCongratsScreen, switches);
-    screen.viewScoreTimeSwitch =
-        SwitchRow(panel, window, "viewScore", "Show moves and time", &SettingsScreen::OnViewScore, switches);
-    screen.clearAllModeSwitch =
-        SwitchRow(panel, window, "clearAll", "Clear-all mode", &SettingsScreen::OnClearAllMode, switches);
+    screen.CongratsScreenSwitch = SwitchRow(panel, window, "congrats", "Win celebration",
+                                            &SettingsScreen::OnAnimationCongratsScreen, switches);
+    screen.viewScoreTimeSwitch = SwitchRow(panel, window, "viewScore", "Show moves and time",
+                                           &SettingsScreen::OnViewScore, switches);
+    screen.clearAllModeSwitch = SwitchRow(panel, window, "clearAll", "Clear-all mode", &SettingsScreen::OnClearAllMode,
+                                          switches);
 
-    auto orientation = ChoiceRow(panel, "OrientationRow", "Screen",
-                                 {{{"orientation.portrait", "Portrait"},
-                                   {"orientation.landscape", "Landscape"},
-                                   {"orientation.auto", "Auto"}}},
-                                 choices);
+    auto orientation = ChoiceRow(
+        panel, "OrientationRow", "Screen",
+        {{{"orientation.portrait", "Portrait"}, {"orientation.landscape", "Landscape"}, {"orientation.auto", "Auto"}}},
+        choices);
     const int orientationValues[3] = {1, 2, 0};
     for (int i = 0; i < 3; ++i) {
         screen.orientationObj[i] = &Mark(*orientation[i]);
@@ -490,9 +497,13 @@ void BuildSettingsWindow(Node& root) {
                    {"howToPlay", "How to play", 0, &SettingsScreen::OnHowToPlay}};
     for (int i = 0; i < 3; ++i) {
         auto call = entries[i].call;
-        Node& button = parts::AddButton(actions, {.name = entries[i].name, .caption = entries[i].caption,
-                                                  .size = {260, 100}, .skin = entries[i].skin, .fontSize = 38,
-                                                  .onClick = Bound(window, [call](SettingsScreen& s) { (s.*call)(); })});
+        Node& button = parts::AddButton(actions,
+                                        {.name = entries[i].name,
+                                         .caption = entries[i].caption,
+                                         .size = {260, 100},
+                                         .skin = entries[i].skin,
+                                         .fontSize = 38,
+                                         .onClick = Bound(window, [call](SettingsScreen& s) { (s.*call)(); })});
         button.rect.anchoredPosition = {-275.0f + 275.0f * static_cast<float>(i), 0};
     }
     choices.push_back(&actions);
@@ -500,11 +511,17 @@ void BuildSettingsWindow(Node& root) {
     Node& backRow = Row(panel, "BackRow", {820, 110});
     backRow.Get<platform::Image2D>()->color = {0, 0, 0, 0};
     backRow.Get<platform::Image2D>()->raycastTarget = false;
-    Node& back = parts::AddButton(backRow, {.name = "back", .caption = "Back", .size = {300, 110}, .skin = 1,
+    Node& back = parts::AddButton(backRow, {.name = "back",
+                                            .caption = "Back",
+                                            .size = {300, 110},
+                                            .skin = 1,
                                             .onClick = Bound(window, [](SettingsScreen& s) { s.OnBack(); })});
     if (SettingsScreen::OffersConsent()) {
-        Node& privacy = parts::AddButton(backRow, {.name = "privacy", .caption = "Privacy", .size = {260, 100},
-                                                   .skin = 0, .fontSize = 38,
+        Node& privacy = parts::AddButton(backRow, {.name = "privacy",
+                                                   .caption = "Privacy",
+                                                   .size = {260, 100},
+                                                   .skin = 0,
+                                                   .fontSize = 38,
                                                    .onClick = Bound(window, [](SettingsScreen& s) { s.OnPrivacy(); })});
         privacy.rect.anchoredPosition = {-200, 0};
         back.rect.anchoredPosition = {200, 0};

@@ -5,8 +5,8 @@
 #include "platform/scoped_instance.h"
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ui {

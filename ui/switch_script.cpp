@@ -73,8 +73,10 @@ SpritePtr Track(Color top, Color bottom) {
         float m = std::max(1.0f, h * 0.06f);
         Box body{m, m, w - 2 * m, h - 2 * m};
         float r = body.h * 0.5f;
-        c.Fill(Path().AddRoundedRect(body, r), Paint::Linear({0, body.y}, {0, body.y + body.h}, {{0, top}, {1, bottom}}));
-        c.Stroke(Path().AddRoundedRect(body, r), {.width = std::max(1.0f, h * 0.04f)}, Paint::Solid(Color{0, 0, 0, 0.35f}));
+        c.Fill(Path().AddRoundedRect(body, r),
+               Paint::Linear({0, body.y}, {0, body.y + body.h}, {{0, top}, {1, bottom}}));
+        c.Stroke(Path().AddRoundedRect(body, r), {.width = std::max(1.0f, h * 0.04f)},
+                 Paint::Solid(Color{0, 0, 0, 0.35f}));
         return image;
     });
 }
@@ -92,17 +94,20 @@ SpritePtr SwitchBackOffSprite() {
 }
 
 SpritePtr SwitchKnobSprite() {
-    static SpritePtr sprite = Sprite::Make("ui/knob", [](int w, int h) {
-        Image image(w, h);
-        raster::Canvas c(image);
-        float s = static_cast<float>(std::min(w, h));
-        Vec2 centre{w * 0.5f, h * 0.5f};
-        c.FillShadow(Path().AddCircle(centre, s * 0.40f), Color{0, 0, 0, 0.45f}, s * 0.05f, {0, s * 0.03f});
-        c.Fill(Path().AddCircle(centre, s * 0.40f),
-               Paint::Linear({0, centre.y - s * 0.4f}, {0, centre.y + s * 0.4f},
-                             {{0, Color::Rgb(0xffffff)}, {1, Color::Rgb(0xd9dee4)}}));
-        return image;
-    }, 1.0f);
+    static SpritePtr sprite = Sprite::Make(
+        "ui/knob",
+        [](int w, int h) {
+            Image image(w, h);
+            raster::Canvas c(image);
+            float s = static_cast<float>(std::min(w, h));
+            Vec2 centre{w * 0.5f, h * 0.5f};
+            c.FillShadow(Path().AddCircle(centre, s * 0.40f), Color{0, 0, 0, 0.45f}, s * 0.05f, {0, s * 0.03f});
+            c.Fill(Path().AddCircle(centre, s * 0.40f),
+                   Paint::Linear({0, centre.y - s * 0.4f}, {0, centre.y + s * 0.4f},
+                                 {{0, Color::Rgb(0xffffff)}, {1, Color::Rgb(0xd9dee4)}}));
+            return image;
+        },
+        1.0f);
     return sprite;
 }
 

@@ -13,7 +13,7 @@ public:
     platform::Image2D* buttonBackImage = nullptr;
     platform::Node* switcherRT = nullptr; // the knob
     platform::SpritePtr backOnSprite, backOffSprite;
-    float switchOnPosition = 0.0f;                 // the knob's distance from the centre at either end
+    float switchOnPosition = 0.0f;                  // the knob's distance from the centre at either end
     float currentNormalizeAnimationPosition = 0.0f; // 0 off .. 1 on
     bool isAnimate = false;
     bool isSwitchOn = false;

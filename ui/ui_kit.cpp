@@ -27,8 +27,7 @@ void Place(Node& node, Vec2 anchor, Vec2 position, Vec2 size) {
     node.rect.sizeDelta = size;
 }
 
-Node& AddText(Node& parent, const std::string& name, const std::string& text, float fontSize, Color color,
-              bool bold) {
+Node& AddText(Node& parent, const std::string& name, const std::string& text, float fontSize, Color color, bool bold) {
     Node& node = parent.AddChild(name);
     Text& label = node.Add<Text>();
     label.text = text;
@@ -46,7 +45,8 @@ SpritePtr PanelSprite(Color top, Color bottom, float cornerRadius) {
         Box body{margin, margin, w - 2 * margin, h - 2 * margin};
         float r = std::min(cornerRadius, std::min(body.w, body.h) * 0.5f);
         c.FillShadow(Path().AddRoundedRect(body, r), Color{0, 0, 0, 0.45f}, margin * 0.8f, {0, margin * 0.35f});
-        c.Fill(Path().AddRoundedRect(body, r), Paint::Linear({0, body.y}, {0, body.y + body.h}, {{0, top}, {1, bottom}}));
+        c.Fill(Path().AddRoundedRect(body, r),
+               Paint::Linear({0, body.y}, {0, body.y + body.h}, {{0, top}, {1, bottom}}));
         c.Stroke(Path().AddRoundedRect(body, r), {.width = std::max(1.5f, margin * 0.15f)},
                  Paint::Solid(Color{1, 1, 1, 0.35f}));
         return image;
@@ -54,38 +54,45 @@ SpritePtr PanelSprite(Color top, Color bottom, float cornerRadius) {
 }
 
 SpritePtr CircleSprite(Color color) {
-    return Sprite::Make("ui/circle", [=](int w, int h) {
-        Image image(w, h);
-        raster::Canvas c(image);
-        float s = std::min(w, h);
-        Vec2 centre{w * 0.5f, h * 0.5f};
-        c.FillShadow(Path().AddCircle(centre, s * 0.42f), Color{0, 0, 0, 0.4f}, s * 0.04f, {0, s * 0.02f});
-        c.Fill(Path().AddCircle(centre, s * 0.42f),
-               Paint::Linear({0, centre.y - s * 0.42f}, {0, centre.y + s * 0.42f}, {{0, Shade(color, 1.2f)}, {1, Shade(color, 0.8f)}}));
-        c.Stroke(Path().AddCircle(centre, s * 0.42f), {.width = s * 0.02f}, Paint::Solid(Color{1, 1, 1, 0.5f}));
-        return image;
-    }, 1.0f);
+    return Sprite::Make(
+        "ui/circle",
+        [=](int w, int h) {
+            Image image(w, h);
+            raster::Canvas c(image);
+            float s = std::min(w, h);
+            Vec2 centre{w * 0.5f, h * 0.5f};
+            c.FillShadow(Path().AddCircle(centre, s * 0.42f), Color{0, 0, 0, 0.4f}, s * 0.04f, {0, s * 0.02f});
+            c.Fill(Path().AddCircle(centre, s * 0.42f),
+                   Paint::Linear({0, centre.y - s * 0.42f}, {0, centre.y + s * 0.42f},
+                                 {{0, Shade(color, 1.2f)}, {1, Shade(color, 0.8f)}}));
+            c.Stroke(Path().AddCircle(centre, s * 0.42f), {.width = s * 0.02f}, Paint::Solid(Color{1, 1, 1, 0.5f}));
+            return image;
+        },
+        1.0f);
 }
 
 SpritePtr ChevronSprite(bool up, Color color) {
-    return Sprite::Make(up ? "ui/chevron-up" : "ui/chevron-down", [=](int w, int h) {
-        Image image(w, h);
-        raster::Canvas c(image);
-        float s = std::min(w, h);
-        Vec2 centre{w * 0.5f, h * 0.5f};
-        // The arms span 60% of the box and rise (or fall) by half that, about the centre.
-        float halfWidth = s * 0.3f, halfRise = s * 0.15f, sign = up ? 1.0f : -1.0f;
-        auto arms = [&](Vec2 shift) {
-            return Path()
-                .MoveTo({centre.x - halfWidth + shift.x, centre.y + sign * halfRise + shift.y})
-                .LineTo({centre.x + shift.x, centre.y - sign * halfRise + shift.y})
-                .LineTo({centre.x + halfWidth + shift.x, centre.y + sign * halfRise + shift.y});
-        };
-        StrokeStyle style{.width = std::max(2.0f, s * 0.13f)};
-        c.Stroke(arms({0, s * 0.03f}), style, Paint::Solid(Color{0, 0, 0, 0.35f}));
-        c.Stroke(arms({0, 0}), style, Paint::Solid(color));
-        return image;
-    }, 1.0f);
+    return Sprite::Make(
+        up ? "ui/chevron-up" : "ui/chevron-down",
+        [=](int w, int h) {
+            Image image(w, h);
+            raster::Canvas c(image);
+            float s = std::min(w, h);
+            Vec2 centre{w * 0.5f, h * 0.5f};
+            // The arms span 60% of the box and rise (or fall) by half that, about the centre.
+            float halfWidth = s * 0.3f, halfRise = s * 0.15f, sign = up ? 1.0f : -1.0f;
+            auto arms = [&](Vec2 shift) {
+                return Path()
+                    .MoveTo({centre.x - halfWidth + shift.x, centre.y + sign * halfRise + shift.y})
+                    .LineTo({centre.x + shift.x, centre.y - sign * halfRise + shift.y})
+                    .LineTo({centre.x + halfWidth + shift.x, centre.y + sign * halfRise + shift.y});
+            };
+            StrokeStyle style{.width = std::max(2.0f, s * 0.13f)};
+            c.Stroke(arms({0, s * 0.03f}), style, Paint::Solid(Color{0, 0, 0, 0.35f}));
+            c.Stroke(arms({0, 0}), style, Paint::Solid(color));
+            return image;
+        },
+        1.0f);
 }
 
 } // namespace kit

@@ -11,10 +11,10 @@
 #include "session/game_flow_dispatcher.h"
 #include "session/stage_context.h"
 #include "storage/sound.h"
+#include "ui/ads_facade.h"
 #include "ui/hud_controller.h"
 #include "ui/pop_up_manager.h"
 #include "ui/rate_us_controller.h"
-#include "ui/ads_facade.h"
 #include "ui/result_button.h"
 #include "ui/smart_orientation_hud.h"
 #include "ui/ui_kit.h"
@@ -70,7 +70,8 @@ void Press(platform::ScriptContext& ctx, const std::vector<std::string>& args) {
 // The orientation handler and the layouts that follow it: the board's piles and the HUD's control sets.
 void AttachOrientationLayouts(platform::World& world, Node& hudCanvas, HUDController* hud) {
     layout::DeviceOrientationHandler::instance();
-    if (Node* boardNode = world.FindByName(kBoardName); boardNode && boardNode->Get<board::SolitaireStageViewHelperClass>()) {
+    if (Node* boardNode = world.FindByName(kBoardName);
+        boardNode && boardNode->Get<board::SolitaireStageViewHelperClass>()) {
         auto& stage = boardNode->Add<layout::SmartOrientationStage>();
         stage.bannerReady = [] { return AdvertisementManager::HasInstance(); };
         stage.isIpadBanner = [] { return HUDController::IsIpadBanner(); };

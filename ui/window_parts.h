@@ -19,8 +19,8 @@ inline constexpr platform::Color kPanelBottom{0.090f, 0.200f, 0.314f, 1.0f};
 platform::Node& WindowPanel(platform::Node& root, platform::Vec2 panelSize, const std::string& title);
 
 // A text label placed at an anchor point of its parent.
-platform::Text& Label(platform::Node& parent, const std::string& name, const std::string& text,
-                      platform::Vec2 anchor, platform::Vec2 position, platform::Vec2 size, float fontSize,
+platform::Text& Label(platform::Node& parent, const std::string& name, const std::string& text, platform::Vec2 anchor,
+                      platform::Vec2 position, platform::Vec2 size, float fontSize,
                       platform::Color color = {1, 1, 1, 1}, bool bold = false);
 
 struct ButtonOptions {
@@ -58,7 +58,7 @@ struct ColumnsLayout {
     float top = 150;
     float bottom = 50;
     float gap = 12;
-    std::vector<float> x;                          // column centres from the panel's centre
+    std::vector<float> x;                           // column centres from the panel's centre
     std::vector<std::vector<platform::Node*>> rows; // per column, top first
 };
 void LayOutColumns(platform::Node& panel, const ColumnsLayout& layout);
@@ -109,7 +109,7 @@ private:
     void Relayout();
     struct Item {
         platform::Node* node;
-        float top;    // from the content's top
+        float top; // from the content's top
         float height;
         float fontSize;
         bool bold;

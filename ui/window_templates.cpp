@@ -95,7 +95,8 @@ void CollectionWindow(Node& root) {
         image.preserveAspect = true;
         image.sprite = board::art::FindArt("medal/none");
         screen.medalImage[i] = &image;
-        screen.monthText[i] = Label(panel, "Month" + std::to_string(i), "", {0.5f, 0.5f}, {x, y - 135}, {250, 60}, 38, kSoft);
+        screen.monthText[i] = Label(panel, "Month" + std::to_string(i), "", {0.5f, 0.5f}, {x, y - 135}, {250, 60}, 38,
+                                    kSoft);
     }
     screen.buttonsRT = &ButtonRow(panel);
 }
@@ -164,7 +165,8 @@ void ResultWindow(Node& root) {
         kit::Place(line, {0.5f, 1.0f}, {0, y + 15}, {800, 110});
         line.Add<platform::Image2D>().color = {1, 1, 1, 0.08f};
         line.Get<platform::Image2D>()->raycastTarget = false;
-        Label(panel, std::string(captions[i]) + "Caption", captions[i], {0.5f, 1.0f}, {-250, y}, {260, 80}, 48, kSoft, true);
+        Label(panel, std::string(captions[i]) + "Caption", captions[i], {0.5f, 1.0f}, {-250, y}, {260, 80}, 48, kSoft,
+              true);
         *current[i] = Label(panel, std::string(captions[i]) + "Current", "", {0.5f, 1.0f}, {20, y}, {240, 80}, 52);
         *best[i] = Label(panel, std::string(captions[i]) + "Best", "", {0.5f, 1.0f}, {270, y}, {220, 80}, 52, kGold);
     }
@@ -201,7 +203,7 @@ void StatsWindow(Node& root) {
     auto& screen = root.Add<StatsScreen>();
     Label(panel, "Column0", "Classic", {0.5f, 1.0f}, {90, -150}, {210, 60}, 40, kGold, true);
     Label(panel, "Column1", "Clear All", {0.5f, 1.0f}, {300, -150}, {210, 60}, 40, kGold, true);
-    const char* captions[] = {"Games played", "Games won", "Fewest moves", "Win rate", "High score",
+    const char* captions[] = {"Games played",  "Games won",    "Fewest moves", "Win rate",     "High score",
                               "Shortest time", "Average time", "Rows cleared", "Rows per game"};
     for (int i = 0; i < 9; ++i) {
         float y = -220.0f - 78.0f * static_cast<float>(i);
@@ -210,8 +212,8 @@ void StatsWindow(Node& root) {
             Text* label = Label(panel, "Value" + std::to_string(c) + "_" + std::to_string(i), "", {0.5f, 1.0f},
                                 {90.0f + 210.0f * static_cast<float>(c), y}, {200, 70}, 42);
             StatsGroup& g = screen.statsGroups[c];
-            Text** slots[] = {&g.GamesPlayed, &g.GamesWon,   &g.Moves,           &g.WinRate,      &g.HighScores,
-                              &g.ShortestTime, &g.AVGGame, &g.TotalsRowClears, &g.AVGRowPerGame};
+            Text** slots[] = {&g.GamesPlayed,  &g.GamesWon, &g.Moves,           &g.WinRate,      &g.HighScores,
+                              &g.ShortestTime, &g.AVGGame,  &g.TotalsRowClears, &g.AVGRowPerGame};
             *slots[i] = label;
         }
     }

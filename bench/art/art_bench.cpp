@@ -40,7 +40,8 @@ void BM_GamePiecesForOneCardSize(benchmark::State& state) {
                 benchmark::DoNotOptimize(suit->paint(cw * 36 / 200, cw * 36 / 200));
             }
             for (const auto& court : g.courtArt) benchmark::DoNotOptimize(court->paint(cw * 132 / 200, ch * 256 / 280));
-            for (const auto& rank : g.numbersBlack) benchmark::DoNotOptimize(rank->paint(cw * 104 / 200, ch * 94 / 280));
+            for (const auto& rank : g.numbersBlack)
+                benchmark::DoNotOptimize(rank->paint(cw * 104 / 200, ch * 94 / 280));
         }
     }
 }

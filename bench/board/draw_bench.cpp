@@ -138,8 +138,8 @@ void BM_IdleWindowCpu(benchmark::State& state) {
         if (game == 0) {
             setenv("DISPLAY", display.c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            execl(STAGE_DRIVER, STAGE_DRIVER, "--seed", "3", "--ads", "fill=0", "--size", size.c_str(),
-                  "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+            execl(STAGE_DRIVER, STAGE_DRIVER, "--seed", "3", "--ads", "fill=0", "--size", size.c_str(), "--data-dir",
+                  data.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         std::this_thread::sleep_for(std::chrono::seconds(6));

@@ -74,13 +74,10 @@ BENCHMARK(BM_StageFrameDuringDeal)->Unit(benchmark::kMicrosecond);
 std::string WinScript() {
     auto id = [](int suit, int rank) { return suit * 13 + rank; };
     const int S = 3, H = 1, D = 0, C = 2;
-    std::vector<int> slots = {id(S, 13), id(S, 1), id(S, 12), id(S, 2), id(S, 11), id(S, 3), id(S, 10),
-                              id(H, 1),  id(H, 12), id(H, 2), id(H, 11), id(H, 3), id(H, 10),
-                              id(H, 13), id(S, 4), id(S, 9), id(S, 5), id(S, 8),
-                              id(H, 4),  id(H, 9), id(H, 5), id(H, 8),
-                              id(D, 13), id(S, 6), id(S, 7),
-                              id(H, 6),  id(H, 7),
-                              id(C, 13)};
+    std::vector<int> slots = {id(S, 13), id(S, 1),  id(S, 12), id(S, 2),  id(S, 11), id(S, 3),  id(S, 10),
+                              id(H, 1),  id(H, 12), id(H, 2),  id(H, 11), id(H, 3),  id(H, 10), id(H, 13),
+                              id(S, 4),  id(S, 9),  id(S, 5),  id(S, 8),  id(H, 4),  id(H, 9),  id(H, 5),
+                              id(H, 8),  id(D, 13), id(S, 6),  id(S, 7),  id(H, 6),  id(H, 7),  id(C, 13)};
     std::vector<int> order(52);
     std::vector<bool> used(53);
     for (int i = 0; i < 28; ++i) {
@@ -93,11 +90,12 @@ std::string WinScript() {
     std::string text;
     for (int i = 0; i < 52; ++i) {
         int c = order[i];
-        text += (i ? "*" : "") + std::to_string(c) + ":" + std::to_string((c - 1) % 13 + 1) + ":" + std::to_string((c - 1) / 13) + ":1";
+        text += (i ? "*" : "") + std::to_string(c) + ":" + std::to_string((c - 1) % 13 + 1) + ":" +
+                std::to_string((c - 1) / 13) + ":1";
     }
     std::string script = "deal \"" + text + "\"\nnewgame random\nidle\n";
-    for (int tap : {id(S, 13), id(S, 1), id(S, 2), id(S, 3), id(H, 1), id(H, 2), id(H, 3), id(H, 13), id(S, 4), id(S, 5),
-                    id(H, 4), id(H, 5), id(D, 13), id(S, 6), id(H, 6), id(C, 13)})
+    for (int tap : {id(S, 13), id(S, 1), id(S, 2), id(S, 3), id(H, 1), id(H, 2), id(H, 3), id(H, 13), id(S, 4),
+                    id(S, 5), id(H, 4), id(H, 5), id(D, 13), id(S, 6), id(H, 6), id(C, 13)})
         script += "tap " + std::to_string(tap) + "\nidle\n";
     return script + "draw\nidle\nstate\n";
 }

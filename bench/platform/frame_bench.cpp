@@ -56,8 +56,9 @@ void BuildBoard(int* ticks) {
             Image2D& image = card.Add<Image2D>();
             image.sprite = sprite;
             if (made % 5 == 0) {
-                Tweens::Start(card, {.property = TweenProperty::AnchoredY, .to = 900.0f, .duration = 2.0f,
-                                     .loop = TweenLoop::Repeat});
+                Tweens::Start(
+                    card,
+                    {.property = TweenProperty::AnchoredY, .to = 900.0f, .duration = 2.0f, .loop = TweenLoop::Repeat});
             }
             if (made % 10 == 0) {
                 Spinner& spinner = card.Add<Spinner>();

@@ -49,9 +49,7 @@ Figures Summarise(std::vector<double> ms) {
     return {at(0.5), at(0.99), ms.back()};
 }
 
-double Ms(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+double Ms(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
 } // namespace
 
@@ -92,14 +90,15 @@ int main(int argc, char** argv) {
         double plainWorstDealOurs = 0;
         double plainWorst = -1;
         for (std::size_t d = 0; d < layouts.size(); ++d) {
-            const SolveOptions options{.stockRuns = config.stockRuns, .completion = config.completion,
+            const SolveOptions options{.stockRuns = config.stockRuns,
+                                       .completion = config.completion,
                                        .nodeLimit = solverLimit};
             auto start = Clock::now();
             const SolveResult mine = solver.Solve(layouts[d], options);
             ours.push_back(Ms(start));
             start = Clock::now();
-            const cardelia_bench::PlainResult theirs =
-                cardelia_bench::PlainSolve(layouts[d], config.stockRuns, config.completion, plainLimit);
+            const cardelia_bench::PlainResult theirs = cardelia_bench::PlainSolve(layouts[d], config.stockRuns,
+                                                                                  config.completion, plainLimit);
             plain.push_back(Ms(start));
             if (plain.back() > plainWorst) {
                 plainWorst = plain.back();
@@ -111,8 +110,8 @@ int main(int argc, char** argv) {
             if (mine.verdict != Verdict::Unknown && theirs.verdict != Verdict::Unknown &&
                 mine.verdict != theirs.verdict) {
                 ++differing;
-                std::printf("DIFFER config=%s deal=%zu solver=%s plain=%s\n", config.name, d,
-                            VerdictName(mine.verdict), VerdictName(theirs.verdict));
+                std::printf("DIFFER config=%s deal=%zu solver=%s plain=%s\n", config.name, d, VerdictName(mine.verdict),
+                            VerdictName(theirs.verdict));
             }
         }
         const Figures a = Summarise(ours);

@@ -100,9 +100,7 @@ private:
                 break;
             }
         }
-        const auto go = [&](std::uint32_t r, std::uint32_t rd, int n, int c) {
-            return Visit(r, rd, n, c) || aborted_;
-        };
+        const auto go = [&](std::uint32_t r, std::uint32_t rd, int n, int c) { return Visit(r, rd, n, c) || aborted_; };
         // Pyramid cards: alone when a King, else with another free pyramid card or a deck top.
         for (int a = 0; a < kSlotCount; ++a) {
             if (!Free(removed, a)) continue;

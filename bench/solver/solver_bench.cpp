@@ -34,7 +34,8 @@ const std::vector<Layout>& Deals() {
     static const std::vector<Layout> deals = [] {
         std::vector<Layout> layouts;
         for (int i = 0; i < DealCount(); ++i)
-            layouts.push_back(LayoutFromStartingCards(ShuffledDeck(CandidateSeed(2026, static_cast<std::uint64_t>(i)))));
+            layouts.push_back(
+                LayoutFromStartingCards(ShuffledDeck(CandidateSeed(2026, static_cast<std::uint64_t>(i)))));
         return layouts;
     }();
     return deals;
@@ -50,7 +51,8 @@ double ThreadMicros() {
 
 double Percentile(std::vector<double>& values, double share) {
     std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
+    const std::size_t at = std::min(values.size() - 1,
+                                    static_cast<std::size_t>(share * static_cast<double>(values.size())));
     return values[at];
 }
 

@@ -13,10 +13,10 @@ namespace board::art {
 // every frame with `useUpdate`).
 class BackGround : public platform::Behaviour {
 public:
-    bool useSingleton = false;            // this one is BackGround::instance
-    bool useUpdate = false;               // redraw every frame
-    platform::NodeRef titleInBackGround;  // optional
-    bool isVertical = false;              // orientation when last drawn
+    bool useSingleton = false;           // this one is BackGround::instance
+    bool useUpdate = false;              // redraw every frame
+    platform::NodeRef titleInBackGround; // optional
+    bool isVertical = false;             // orientation when last drawn
     // The record drawn with; the shared ImageSettings when null.
     const ImageSettings* settings = nullptr;
 

@@ -29,8 +29,8 @@ BackLook LookOf(const std::string& pattern) {
 // The pattern fills the inner panel; `u` is the pattern unit in pixels (a fraction of the card width, so
 // the back looks the same at every size).
 void PaintPattern(Canvas& c, const std::string& pattern, Box panel, float u, const BackLook& look) {
-    c.Fill(Path().AddRect(panel), Paint::Radial(panel.Center(), {panel.w * 0.8f, panel.h * 0.8f},
-                                               {{0, look.light}, {1, look.base}}));
+    c.Fill(Path().AddRect(panel),
+           Paint::Radial(panel.Center(), {panel.w * 0.8f, panel.h * 0.8f}, {{0, look.light}, {1, look.base}}));
     Vec2 center = panel.Center();
     if (pattern == "lattice") {
         float step = 9 * u;
@@ -54,7 +54,8 @@ void PaintPattern(Canvas& c, const std::string& pattern, Box panel, float u, con
             Path wave;
             for (float x = panel.x - step; x <= panel.Right() + step; x += u) {
                 Vec2 p{x, y + std::sin((x - panel.x) / (12 * u) * 2 * kPi + row * 0.9f) * 2.2f * u};
-                if (wave.Empty()) wave.MoveTo(p); else wave.LineTo(p);
+                if (wave.Empty()) wave.MoveTo(p);
+                else wave.LineTo(p);
             }
             c.Stroke(wave, {.width = (row % 2 ? 1.0f : 1.8f) * u, .cap = LineCap::Butt},
                      Paint::Solid(Alpha(row % 2 ? look.light : look.line, row % 2 ? 0.9f : 0.7f)));
@@ -82,10 +83,11 @@ void PaintPattern(Canvas& c, const std::string& pattern, Box panel, float u, con
         Path wedges;
         for (int i = 0; i < rays; i += 2) {
             float a0 = 2 * kPi * i / rays, a1 = 2 * kPi * (i + 1) / rays;
-            wedges.AddPolygon({center, center + Vec2{std::cos(a0), std::sin(a0)} * r,
-                               center + Vec2{std::cos(a1), std::sin(a1)} * r});
+            wedges.AddPolygon(
+                {center, center + Vec2{std::cos(a0), std::sin(a0)} * r, center + Vec2{std::cos(a1), std::sin(a1)} * r});
         }
-        c.Fill(wedges, Paint::Radial(center, {r * 0.6f, r * 0.6f}, {{0, Hex(0xFFE3A0, 0.85f)}, {1, Hex(0xFFD27A, 0.35f)}}),
+        c.Fill(wedges,
+               Paint::Radial(center, {r * 0.6f, r * 0.6f}, {{0, Hex(0xFFE3A0, 0.85f)}, {1, Hex(0xFFD27A, 0.35f)}}),
                FillRule::NonZero);
         for (float k : {14.f, 22.f, 30.f})
             c.Stroke(Path().AddCircle(center, k * u), {.width = 0.8f * u}, Paint::Solid(Alpha(look.line, 0.6f)));
@@ -146,14 +148,17 @@ Image PaintBack(const std::string& pattern, int w, int h) {
     float r = 22 * unit;
     Path medal = Path().AddCircle(mid, r);
     c.FillShadow(medal, Hex(0x000000, 0.45f), 5 * unit, {0, 1.5f * unit});
-    c.Fill(medal, Paint::Radial(mid - Vec2{r * 0.3f, r * 0.4f}, {r * 1.5f, r * 1.5f}, {{0, Shade(look.light, 1.2f)}, {1, look.dark}}));
+    c.Fill(medal, Paint::Radial(mid - Vec2{r * 0.3f, r * 0.4f}, {r * 1.5f, r * 1.5f},
+                                {{0, Shade(look.light, 1.2f)}, {1, look.dark}}));
     c.Stroke(medal, {.width = 2.2f * unit}, Paint::Solid(Hex(0xF3D98A)));
     Path pyramid;
-    pyramid.AddPolygon({{mid.x, mid.y - r * 0.58f}, {mid.x + r * 0.6f, mid.y + r * 0.42f}, {mid.x - r * 0.6f, mid.y + r * 0.42f}});
+    pyramid.AddPolygon(
+        {{mid.x, mid.y - r * 0.58f}, {mid.x + r * 0.6f, mid.y + r * 0.42f}, {mid.x - r * 0.6f, mid.y + r * 0.42f}});
     c.Fill(pyramid, Paint::Linear({mid.x - r, 0}, {mid.x + r, 0}, {{0, Hex(0xFFF1C4)}, {1, Hex(0xD9A93A)}}));
     Path steps;
     for (float f : {0.0f, 0.33f})
-        steps.MoveTo({mid.x - r * (0.26f + f * 0.6f), mid.y - r * 0.1f + f * r * 0.52f}).LineTo({mid.x + r * (0.26f + f * 0.6f), mid.y - r * 0.1f + f * r * 0.52f});
+        steps.MoveTo({mid.x - r * (0.26f + f * 0.6f), mid.y - r * 0.1f + f * r * 0.52f})
+            .LineTo({mid.x + r * (0.26f + f * 0.6f), mid.y - r * 0.1f + f * r * 0.52f});
     c.Stroke(steps, {.width = 1.3f * unit, .cap = LineCap::Butt}, Paint::Solid(Alpha(look.dark, 0.8f)));
     c.Stroke(panelPath, {.width = 1.6f * unit}, Paint::Solid(look.dark));
     c.Stroke(outline, {.width = std::max(1.0f, 1.6f * unit)}, Paint::Solid(Hex(0xB9B6AC)));

@@ -166,7 +166,8 @@ Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int 
     }
     // The index corner: drawn on its own, so the lower corner can take the same picture turned round.
     Box corner = Union(layout.rank, layout.suit);
-    Image index(std::max(1, static_cast<int>(std::lround(corner.w * sx))), std::max(1, static_cast<int>(std::lround(corner.h * sy))));
+    Image index(std::max(1, static_cast<int>(std::lround(corner.w * sx))),
+                std::max(1, static_cast<int>(std::lround(corner.h * sy))));
     Canvas indexCanvas(index);
     auto local = [&](Box b) { return toPixels({b.x - corner.x, b.y - corner.y, b.w, b.h}); };
     Place(indexCanvas, state->suitPicture, local(layout.suit));
@@ -228,7 +229,8 @@ Image PaintAppIcon(int size) {
         Box box{cx - cardW / 2, top, cardW, cardH};
         Path outline = Path().AddRoundedRect(box, radius);
         canvas.FillShadow(outline, Color::Rgb(0x000000, 0.4f), cardW * 0.06f, {0, cardW * 0.04f});
-        canvas.Fill(outline, Paint::Linear({0, box.y}, {0, box.Bottom()}, {{0, Color::Rgb(0xffffff)}, {1, Color::Rgb(0xeeece4)}}));
+        canvas.Fill(outline, Paint::Linear({0, box.y}, {0, box.Bottom()},
+                                           {{0, Color::Rgb(0xffffff)}, {1, Color::Rgb(0xeeece4)}}));
         canvas.Stroke(outline, {.width = std::max(0.6f, cardW * 0.03f)}, Paint::Solid(Color::Rgb(0xb9b6ac)));
         int suit = ace ? kSpades : kHearts;
         float pip = cardW * (ace ? 0.5f : 0.42f);

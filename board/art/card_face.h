@@ -31,7 +31,7 @@ struct FaceState {
     bool showSuitMain = true;
     // Insets of the big suit picture from its area: left, right, top, bottom (face units).
     float insetLeft = 0, insetRight = 0, insetTop = 0, insetBottom = 0;
-    int courtIndex = -1; // 0 Jack, 1 Queen, 2 King; -1 none shown
+    int courtIndex = -1;              // 0 Jack, 1 Queen, 2 King; -1 none shown
     platform::SpritePtr courtPicture; // this suit's own figure, when the set has one per suit
     bool bottomIndex = false;         // the rank and suit again, upside down, in the lower corner
     bool tintCourt = false;
@@ -56,7 +56,8 @@ platform::SpritePtr ChosenPicture(const std::vector<platform::SpritePtr>& pictur
 // The pictures the board puts up for the player's current picks: the card back of every card, and the
 // table background (landscape, or the portrait version).
 platform::SpritePtr SelectedCardBack(const ImageSettings& settings = ImageSettings::Instance());
-platform::SpritePtr SelectedBackground(bool portrait = false, const ImageSettings& settings = ImageSettings::Instance());
+platform::SpritePtr SelectedBackground(bool portrait = false,
+                                       const ImageSettings& settings = ImageSettings::Instance());
 
 // A whole face as one picture, laid out as the card template lays it out (for previews, the contact sheet
 // and tests). Empty picture for a card id outside 1..52 or a missing face set.

@@ -66,9 +66,9 @@ void CardImage::ApplyLayout(const FaceLayout& layout, bool pipLayout) {
         AnchorToFaceBox(numberRankBottom->node(), TurnedBox(layout.rank));
         numberRankBottom->fontSize = fontSize;
     }
-    for (platform::Node* n : {iconSuitBottom ? &iconSuitBottom->node() : nullptr,
-                              suitNameBottom ? &suitNameBottom->node() : nullptr,
-                              numberRankBottom ? &numberRankBottom->node() : nullptr})
+    for (platform::Node* n :
+         {iconSuitBottom ? &iconSuitBottom->node() : nullptr, suitNameBottom ? &suitNameBottom->node() : nullptr,
+          numberRankBottom ? &numberRankBottom->node() : nullptr})
         if (n) n->rect.rotation = 180.0f;
 }
 
@@ -101,7 +101,8 @@ void CardImage::SetCard(int suit, int r) {
 
     if (face->courtIndex >= 0) {
         Node* object = nullptr;
-        if (index < static_cast<int>(cardJQKs.size()) && face->courtIndex < static_cast<int>(cardJQKs[index].cardsObject.size()))
+        if (index < static_cast<int>(cardJQKs.size()) &&
+            face->courtIndex < static_cast<int>(cardJQKs[index].cardsObject.size()))
             object = cardJQKs[index].cardsObject[face->courtIndex];
         // Without an object for it, the card keeps its big suit rather than showing an empty middle.
         if (object) {
@@ -109,21 +110,23 @@ void CardImage::SetCard(int suit, int r) {
             SetActive(suitMain, false);
             if (Image2D* art = object->Get<Image2D>()) {
                 const auto& shared = g->courtArt;
-                art->sprite = face->courtPicture ? face->courtPicture
+                art->sprite = face->courtPicture                                   ? face->courtPicture
                               : face->courtIndex < static_cast<int>(shared.size()) ? shared[face->courtIndex]
                                                                                    : nullptr;
             }
             if (face->tintCourt)
                 if (Image2D* art = object->Get<Image2D>()) art->color = face->courtColor;
         } else {
-            platform::Log::Warning("No court art for rank index " + std::to_string(r) + " in face set " + std::to_string(index));
+            platform::Log::Warning("No court art for rank index " + std::to_string(r) + " in face set " +
+                                   std::to_string(index));
         }
     }
 
     if (suitMain) {
         Vec2 size = FaceSize(node());
         float sx = size.x / kFaceWidth, sy = size.y / kFaceHeight;
-        SetInsets(suitMain->node(), face->insetLeft * sx, face->insetRight * sx, face->insetTop * sy, face->insetBottom * sy);
+        SetInsets(suitMain->node(), face->insetLeft * sx, face->insetRight * sx, face->insetTop * sy,
+                  face->insetBottom * sy);
     }
 
     if (face->showRankPicture) {

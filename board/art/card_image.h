@@ -30,9 +30,9 @@ public:
     platform::Image2D* iconSuitBottom = nullptr;
     platform::Text* numberRankBottom = nullptr;
     platform::Image2D* suitNameBottom = nullptr;
-    std::vector<CardJQK> cardJQKs;          // one group per face set, same index
+    std::vector<CardJQK> cardJQKs; // one group per face set, same index
     std::vector<std::string> namesSuit{"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
-    bool prevCardItem = false;              // a preview card: drawn by its owner, not from a card of its own
+    bool prevCardItem = false; // a preview card: drawn by its owner, not from a card of its own
 
     // Suit (0..3) and rank (1..13, -1 on a pile root) of the card this face belongs to; the card sets it.
     std::function<std::pair<int, int>()> ownCard;
@@ -45,7 +45,6 @@ public:
     void SetCard(int suit, int rankIndex);
     // Gives every court-art picture of every group the colour (the dimming of covered cards).
     void VisibleJQK(platform::Color colour);
-
 
 private:
     const ImageSettings& Settings() const { return settings ? *settings : ImageSettings::Instance(); }

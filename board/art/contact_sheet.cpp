@@ -62,7 +62,8 @@ Image RenderContactSheet(int faceSet, int cardWidth) {
     int bx = gap + static_cast<int>(s.backgroundPortrait.size()) * (portraitW + gap);
     int buttonW = std::max(1, width - bx - gap), buttonH = std::max(1, std::min(portraitH / 4, buttonW / 3));
     for (size_t i = 0; i < s.buttonSkin.size(); ++i)
-        Put(canvas, s.buttonSkin[i], bx, y + static_cast<int>(i) * (buttonH + gap), std::min(buttonW, buttonH * 4), buttonH);
+        Put(canvas, s.buttonSkin[i], bx, y + static_cast<int>(i) * (buttonH + gap), std::min(buttonW, buttonH * 4),
+            buttonH);
     y += portraitH + gap;
     x = gap;
     for (const auto& medal : s.medal) {
@@ -97,7 +98,8 @@ Image RenderTablePreview(const TablePreview& choice, int w, int h) {
     }
     auto drawCard = [&](const Image& picture, float x, float y) {
         Path outline = Path().AddRoundedRect({x, y, cw, ch}, cw * 0.075f);
-        canvas.FillShadow(outline, Color::Rgb(0x000000, 0.35f), std::max(2.0f, cw * 0.06f), {0, std::max(1.0f, cw * 0.025f)});
+        canvas.FillShadow(outline, Color::Rgb(0x000000, 0.35f), std::max(2.0f, cw * 0.06f),
+                          {0, std::max(1.0f, cw * 0.025f)});
         canvas.DrawImage(picture, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
     };
     float top = h * (portrait ? 0.2f : 0.1f);

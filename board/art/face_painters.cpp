@@ -85,7 +85,8 @@ void PaintCrown(Canvas& c, float cx, float base, float width, float height, int 
     c.Fill(Path().AddRect({left, base - height * 0.2f, width, height * 0.2f}), Paint::Solid(Shade(gold, 0.85f)));
     c.Fill(Path().AddEllipse({cx, base - height * 0.42f}, {width * 0.07f, height * 0.14f}), Paint::Solid(jewel));
     for (float f : {-0.3f, 0.3f})
-        c.Fill(Path().AddCircle({cx + width * f, base - height * 0.1f}, width * 0.05f), Paint::Solid(Shade(jewel, 1.3f)));
+        c.Fill(Path().AddCircle({cx + width * f, base - height * 0.1f}, width * 0.05f),
+               Paint::Solid(Shade(jewel, 1.3f)));
 }
 
 // The bust of a court figure in a framed niche, in the 100 x 180 design. With a suit, the figure wears that
@@ -105,22 +106,28 @@ void PaintPortrait(Canvas& c, int court, int suit = -1, bool framed = true) {
     Path arch;
     arch.MoveTo({12, 180}).LineTo({12, 52}).CubicTo({12, 26}, {30, 12}, {50, 12}).CubicTo({70, 12}, {88, 26}, {88, 52});
     arch.LineTo({88, 180}).Close();
-    c.Fill(arch, Paint::Linear({0, 12}, {0, 150}, {{0, Alpha(Shade(look.robe, 1.6f), 0.35f)}, {1, Alpha(look.robe, 0.08f)}}));
+    c.Fill(arch,
+           Paint::Linear({0, 12}, {0, 150}, {{0, Alpha(Shade(look.robe, 1.6f), 0.35f)}, {1, Alpha(look.robe, 0.08f)}}));
     {
         Path rays;
         for (int i = 0; i < 18; i += 2) {
             float a0 = 3.14159f * (1.0f + i / 18.0f), a1 = 3.14159f * (1.0f + (i + 1) / 18.0f);
-            rays.AddPolygon({{50, 74}, {50 + std::cos(a0) * 80, 74 + std::sin(a0) * 80}, {50 + std::cos(a1) * 80, 74 + std::sin(a1) * 80}});
+            rays.AddPolygon({{50, 74},
+                             {50 + std::cos(a0) * 80, 74 + std::sin(a0) * 80},
+                             {50 + std::cos(a1) * 80, 74 + std::sin(a1) * 80}});
         }
         c.Fill(rays, Paint::Solid(Hex(0xFFFFFF, 0.22f)));
     }
     c.Stroke(arch, {.width = 0.8f}, Paint::Solid(Hex(0xC9A24A, 0.8f)));
     // The figure is drawn a little larger than its design, standing on the bottom edge.
     Affine frameTransform = c.transform();
-    c.SetTransform(frameTransform * Affine::Translate({50, 178}) * Affine::Scale({1.12f, 1.12f}) * Affine::Translate({-50, -178}));
+    c.SetTransform(frameTransform * Affine::Translate({50, 178}) * Affine::Scale({1.12f, 1.12f}) *
+                   Affine::Translate({-50, -178}));
 
     // Hair that falls behind the shoulders (the queen's long hair) goes first.
-    if (court == 1) c.Fill(Path().AddRoundedRect({27, 62, 46, 62}, 20), Paint::Linear({0, 60}, {0, 124}, {{0, look.hair}, {1, look.hairDark}}));
+    if (court == 1)
+        c.Fill(Path().AddRoundedRect({27, 62, 46, 62}, 20),
+               Paint::Linear({0, 60}, {0, 124}, {{0, look.hair}, {1, look.hairDark}}));
 
     // Robe and shoulders.
     Path robe;
@@ -148,10 +155,15 @@ void PaintPortrait(Canvas& c, int court, int suit = -1, bool framed = true) {
     collar.MoveTo({16, 132}).CubicTo({28, 118}, {72, 118}, {84, 132}).CubicTo({72, 126}, {28, 126}, {16, 132}).Close();
     if (court == 2) {
         Path ermine;
-        ermine.MoveTo({12, 140}).CubicTo({24, 116}, {76, 116}, {88, 140}).CubicTo({74, 128}, {26, 128}, {12, 140}).Close();
+        ermine.MoveTo({12, 140})
+            .CubicTo({24, 116}, {76, 116}, {88, 140})
+            .CubicTo({74, 128}, {26, 128}, {12, 140})
+            .Close();
         c.Fill(ermine, Paint::Solid(Hex(0xFAFAF5)));
         for (float x : {22.f, 34.f, 50.f, 66.f, 78.f})
-            c.Fill(Path().AddEllipse({x, 128 - (x == 50.f ? 4.f : (x == 34.f || x == 66.f ? 2.5f : 0.f))}, {1.4f, 2.2f}), Paint::Solid(Hex(0x222222)));
+            c.Fill(Path().AddEllipse({x, 128 - (x == 50.f ? 4.f : (x == 34.f || x == 66.f ? 2.5f : 0.f))},
+                                     {1.4f, 2.2f}),
+                   Paint::Solid(Hex(0x222222)));
     } else if (court == 1) {
         for (int i = 0; i < 9; ++i) {
             float x = 22 + i * 7.0f;
@@ -173,7 +185,11 @@ void PaintPortrait(Canvas& c, int court, int suit = -1, bool framed = true) {
         beard.MoveTo({33, 82}).CubicTo({33, 116}, {67, 116}, {67, 82}).CubicTo({62, 92}, {38, 92}, {33, 82}).Close();
         c.Fill(beard, Paint::Linear({0, 84}, {0, 112}, {{0, look.hair}, {1, look.hairDark}}));
         Path moustache;
-        moustache.MoveTo({40, 92}).CubicTo({44, 87}, {48, 88}, {50, 90}).CubicTo({52, 88}, {56, 87}, {60, 92}).CubicTo({55, 90}, {45, 90}, {40, 92}).Close();
+        moustache.MoveTo({40, 92})
+            .CubicTo({44, 87}, {48, 88}, {50, 90})
+            .CubicTo({52, 88}, {56, 87}, {60, 92})
+            .CubicTo({55, 90}, {45, 90}, {40, 92})
+            .Close();
         c.Fill(moustache, Paint::Solid(look.hairDark));
         c.Fill(Ellipse(34, 72, 4, 9), Paint::Solid(look.hair));
         c.Fill(Ellipse(66, 72, 4, 9), Paint::Solid(look.hair));
@@ -227,7 +243,8 @@ void PaintPortrait(Canvas& c, int court, int suit = -1, bool framed = true) {
         Path leaf;
         leaf.MoveTo({21, 162}).QuadTo({12, 156}, {13, 150}).QuadTo({20, 152}, {21, 162}).Close();
         c.Fill(leaf, Paint::Solid(Hex(0x4E9A4A)));
-        c.Fill(Path().AddCircle({22, 142}, 6.5f), Paint::Radial({21, 140}, {7, 7}, {{0, Hex(0xF06292)}, {1, look.accent}}));
+        c.Fill(Path().AddCircle({22, 142}, 6.5f),
+               Paint::Radial({21, 140}, {7, 7}, {{0, Hex(0xF06292)}, {1, look.accent}}));
         Path swirl;
         swirl.MoveTo({22, 138}).QuadTo({26, 142}, {22, 146}).QuadTo({18, 142}, {22, 140});
         c.Stroke(swirl, {.width = 0.8f}, Paint::Solid(Shade(look.accent, 0.6f)));
@@ -257,7 +274,10 @@ void PaintEmblem(Canvas& c, int court) {
     // A cameo: the figure's bust in cream, the head-dress in gold.
     if (court == 1) c.Fill(Path().AddRoundedRect({33, 40, 34, 40}, 14), Paint::Solid(creamShade));
     Path shoulders;
-    shoulders.MoveTo({18, 100}).LineTo({18, 90}).CubicTo({18, 74}, {34, 68}, {50, 68}).CubicTo({66, 68}, {82, 74}, {82, 90});
+    shoulders.MoveTo({18, 100})
+        .LineTo({18, 90})
+        .CubicTo({18, 74}, {34, 68}, {50, 68})
+        .CubicTo({66, 68}, {82, 74}, {82, 90});
     shoulders.LineTo({82, 100}).Close();
     c.Fill(shoulders, Paint::Linear({0, 68}, {0, 100}, {{0, cream}, {1, creamShade}}));
     c.Fill(Path().AddRoundedRect({44.5f, 56, 11, 16}, 3), Paint::Solid(creamShade));
@@ -386,8 +406,16 @@ const std::vector<PipPlace>& PipPlaces(int rankIndex) {
         {{0, 0}, {2, 0}, {1, 0.25f}, {0, 0.5f}, {2, 0.5f}, {0, 1}, {2, 1}},
         {{0, 0}, {2, 0}, {1, 0.25f}, {0, 0.5f}, {2, 0.5f}, {1, 0.75f}, {0, 1}, {2, 1}},
         {{0, 0}, {2, 0}, {0, 1 / 3.0f}, {2, 1 / 3.0f}, {1, 0.5f}, {0, 2 / 3.0f}, {2, 2 / 3.0f}, {0, 1}, {2, 1}},
-        {{0, 0}, {2, 0}, {1, 1 / 6.0f}, {0, 1 / 3.0f}, {2, 1 / 3.0f}, {0, 2 / 3.0f}, {2, 2 / 3.0f}, {1, 5 / 6.0f},
-         {0, 1}, {2, 1}}};
+        {{0, 0},
+         {2, 0},
+         {1, 1 / 6.0f},
+         {0, 1 / 3.0f},
+         {2, 1 / 3.0f},
+         {0, 2 / 3.0f},
+         {2, 2 / 3.0f},
+         {1, 5 / 6.0f},
+         {0, 1},
+         {2, 1}}};
     static const std::vector<PipPlace> none;
     return rankIndex >= 0 && rankIndex < 10 ? places[rankIndex] : none;
 }
@@ -403,7 +431,9 @@ std::vector<Box> PipBoxes(int rankIndex, float w, float h, int suit) {
         return boxes;
     }
     for (const PipPlace& p : PipPlaces(rankIndex)) {
-        float cx = ox + (p.column == 0 ? pip * 0.5f : p.column == 1 ? kPipDesignW * s * 0.5f : kPipDesignW * s - pip * 0.5f);
+        float cx = ox + (p.column == 0   ? pip * 0.5f
+                         : p.column == 1 ? kPipDesignW * s * 0.5f
+                                         : kPipDesignW * s - pip * 0.5f);
         float cy = oy + pip * 0.5f + p.row * (kPipDesignH * s - pip);
         boxes.push_back({cx - pip * 0.5f, cy - pip * 0.5f, pip, pip});
     }
@@ -430,7 +460,8 @@ Image PaintPips(const std::string& style, int suit, int rankIndex, int w, int h)
         float r = b.w * 0.6f;
         Vec2 m = b.Center();
         c.Stroke(Path().AddCircle(m, r), {.width = std::max(1.0f, b.w * 0.025f)}, Paint::Solid(Alpha(color, 0.8f)));
-        c.Stroke(Path().AddCircle(m, r * 0.9f), {.width = std::max(0.6f, b.w * 0.012f)}, Paint::Solid(Alpha(color, 0.5f)));
+        c.Stroke(Path().AddCircle(m, r * 0.9f), {.width = std::max(0.6f, b.w * 0.012f)},
+                 Paint::Solid(Alpha(color, 0.5f)));
         float d = b.w * 0.07f;
         for (int k = 0; k < 4; ++k) {
             float a = 3.14159265f * 0.5f * k;
@@ -452,7 +483,8 @@ Image PaintCourtFigure(const std::string& style, int court, int suit, int w, int
         Canvas c(half);
         // Design rows 34 to 170: the head-dress down to the chest.
         float scale = halfH / 136.0f;
-        c.SetTransform(Affine::Translate({w * 0.5f, 0}) * Affine::Scale({scale, scale}) * Affine::Translate({-50, -34}));
+        c.SetTransform(Affine::Translate({w * 0.5f, 0}) * Affine::Scale({scale, scale}) *
+                       Affine::Translate({-50, -34}));
         PaintPortrait(c, court, suit, false);
     }
     Canvas c(image);
@@ -460,7 +492,8 @@ Image PaintCourtFigure(const std::string& style, int court, int suit, int w, int
     Box frameBox{1.0f, 1.0f, w - 2.0f, h - 2.0f};
     Path frame = Path().AddRoundedRect(frameBox, 7 * unit);
     CourtLook look = LookOf(court, suit);
-    c.Fill(frame, Paint::Linear({0, 0}, {0, float(h)}, {{0, Hex(0xFFF8E6)}, {0.5f, Alpha(Shade(look.robe, 1.7f), 0.5f)}, {1, Hex(0xFFF8E6)}}));
+    c.Fill(frame, Paint::Linear({0, 0}, {0, float(h)},
+                                {{0, Hex(0xFFF8E6)}, {0.5f, Alpha(Shade(look.robe, 1.7f), 0.5f)}, {1, Hex(0xFFF8E6)}}));
     // Mirrored at the middle, as printed court cards are: the lower half is the upper one turned round.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

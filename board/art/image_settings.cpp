@@ -120,7 +120,8 @@ CardFaceGroup ParseGroup(const Json& g) {
     if (std::string style = ValueOr<std::string>(g, "pipStyle", ""); !style.empty())
         for (int suit = 0; suit < 4; ++suit)
             for (int rank = 0; rank < 10; ++rank)
-                group.pips.push_back(Picture("pips/" + style + "/" + std::to_string(suit) + "/" + std::to_string(rank)));
+                group.pips.push_back(
+                    Picture("pips/" + style + "/" + std::to_string(suit) + "/" + std::to_string(rank)));
     if (std::string style = ValueOr<std::string>(g, "courtStyle", ""); !style.empty())
         for (int suit = 0; suit < 4; ++suit)
             for (const char* court : {"J", "Q", "K"})
@@ -141,7 +142,10 @@ std::optional<Color> ParseColor(const std::string& text) {
     uint32_t v = 0;
     for (size_t i = 1; i < text.size(); ++i) {
         char c = text[i];
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
         if (d < 0) return std::nullopt;
         v = v * 16 + d;
     }

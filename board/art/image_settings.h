@@ -18,7 +18,7 @@ struct FaceLayout {
     platform::raster::Box suit{15, 58, 36, 36};     // small suit picture under the rank
     platform::raster::Box center{40, 92, 140, 160}; // area of the big suit picture (before its insets)
     platform::raster::Box court{60, 12, 132, 256};  // court art of this face set
-    platform::raster::Box pips{54, 24, 92, 232};     // where a set with pip layouts places the pips of 2 to 10
+    platform::raster::Box pips{54, 24, 92, 232};    // where a set with pip layouts places the pips of 2 to 10
 };
 
 // A box of the face turned half a turn about the face's centre (the index corner at the lower end).

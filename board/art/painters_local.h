@@ -17,7 +17,10 @@ using platform::Clamp01;
 using platform::Lerp;
 
 inline Color Hex(uint32_t rgb, float alpha = 1.0f) { return Color::Rgb(rgb, alpha); }
-inline Color Alpha(Color c, float alpha) { c.a *= alpha; return c; }
+inline Color Alpha(Color c, float alpha) {
+    c.a *= alpha;
+    return c;
+}
 
 // Face parts. Styles: "classic", "bold", "four".
 bool KnownFaceStyle(const std::string& style);
@@ -54,7 +57,7 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h);
 Image PaintMedal(int medalType, int w, int h); // 0 none, 1 bronze, 2 silver, 3 gold
 bool KnownButton(const std::string& skin);
 Image PaintButton(const std::string& skin, int w, int h);
-Image PaintLockBadge(int w, int h); // the recycle badge once no recycle is left
+Image PaintLockBadge(int w, int h);     // the recycle badge once no recycle is left
 Image PaintDigit(char c, int w, int h); // '0'..'9' and '+'
 Image PaintTitle(int w, int h);
 Image PaintWinTitle(int w, int h);   // "You win!" in the title's gold serif

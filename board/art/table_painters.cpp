@@ -14,8 +14,8 @@ namespace {
 
 struct TableLook {
     Color center, edge;
-    float grain;   // strength of the fine felt grain
-    float cloud;   // strength of the large soft blotches
+    float grain; // strength of the fine felt grain
+    float cloud; // strength of the large soft blotches
     uint32_t seed;
 };
 
@@ -80,49 +80,52 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h) {
     // Rows are independent, so large tables are painted by several threads; every pixel still depends only
     // on its own position, which keeps the picture the same whatever the number of threads.
     auto paintRows = [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-        for (int x = 0; x < w; ++x) {
-            float dx = (x + 0.5f - light.x) / radii.x, dy = (y + 0.5f - light.y) / radii.y;
-            float t = Clamp01(std::sqrt(dx * dx + dy * dy));
-            t = t * t * (3 - 2 * t);
-            Color c = {Lerp(look.center.r, look.edge.r, t), Lerp(look.center.g, look.edge.g, t),
-                       Lerp(look.center.b, look.edge.b, t), 1.0f};
-            float ux = x * inv, uy = y * inv;
-            float shade = 1.0f;
-            if (wood) {
-                // Planks along the longer side, with grain lines bent by noise.
-                float along = portrait ? uy : ux, across = portrait ? ux : uy;
-                float plank = std::floor(across / 160.0f);
-                float warp = Noise(along / 90.0f, across / 40.0f + plank * 7, look.seed) * 6.0f;
-                float rings = std::sin((across + warp * 9.0f + plank * 37.0f) * 0.42f) * 0.5f + 0.5f;
-                shade *= 0.92f + 0.08f * rings + 0.05f * (Hash01(static_cast<int>(plank), 0, look.seed) - 0.5f);
-                float seam = std::fabs(std::fmod(across, 160.0f));
-                if (seam < 1.6f) shade *= 0.72f + 0.17f * seam;
-                shade *= 1.0f + look.grain * (Noise(along / 2.0f, across * 1.5f, look.seed + 3) - 0.5f);
-            } else {
-                float grain = Hash01(static_cast<int>(ux * 1.7f), static_cast<int>(uy * 1.7f), look.seed) - 0.5f;
-                float fibre = Noise(ux / 3.0f, uy / 3.0f, look.seed + 1) - 0.5f;
-                float cloud = Noise(ux / 140.0f, uy / 140.0f, look.seed + 2) - 0.5f;
-                shade *= 1.0f + look.grain * (grain * 0.6f + fibre) + look.cloud * cloud;
-                // A faint woven motif tells the cloths apart beyond their colour.
-                if (theme == "blue") {
-                    shade *= 1.0f + 0.05f * Lines(ux + uy, 16.0f, 1.4f, unit) + 0.03f * Lines(ux - uy, 16.0f, 0.8f, unit);
-                } else if (theme == "burgundy") {
-                    float cx = ux / 64.0f - std::floor(ux / 64.0f) - 0.5f, cy = uy / 64.0f - std::floor(uy / 64.0f) - 0.5f;
-                    float diamond = (std::fabs(cx) + std::fabs(cy)) * 64.0f;
-                    shade *= 1.0f + 0.09f * Lines(diamond - 22.0f, 1e6f, 1.6f, unit) +
-                             0.06f * Lines(diamond - 27.0f, 1e6f, 0.8f, unit) + 0.08f * std::clamp((4.0f - diamond) * unit, 0.0f, 1.0f);
-                } else if (theme == "slate") {
-                    shade *= 1.0f + 0.04f * Lines(ux, 7.0f, 1.0f, unit) + 0.04f * Lines(uy, 7.0f, 1.0f, unit);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < w; ++x) {
+                float dx = (x + 0.5f - light.x) / radii.x, dy = (y + 0.5f - light.y) / radii.y;
+                float t = Clamp01(std::sqrt(dx * dx + dy * dy));
+                t = t * t * (3 - 2 * t);
+                Color c = {Lerp(look.center.r, look.edge.r, t), Lerp(look.center.g, look.edge.g, t),
+                           Lerp(look.center.b, look.edge.b, t), 1.0f};
+                float ux = x * inv, uy = y * inv;
+                float shade = 1.0f;
+                if (wood) {
+                    // Planks along the longer side, with grain lines bent by noise.
+                    float along = portrait ? uy : ux, across = portrait ? ux : uy;
+                    float plank = std::floor(across / 160.0f);
+                    float warp = Noise(along / 90.0f, across / 40.0f + plank * 7, look.seed) * 6.0f;
+                    float rings = std::sin((across + warp * 9.0f + plank * 37.0f) * 0.42f) * 0.5f + 0.5f;
+                    shade *= 0.92f + 0.08f * rings + 0.05f * (Hash01(static_cast<int>(plank), 0, look.seed) - 0.5f);
+                    float seam = std::fabs(std::fmod(across, 160.0f));
+                    if (seam < 1.6f) shade *= 0.72f + 0.17f * seam;
+                    shade *= 1.0f + look.grain * (Noise(along / 2.0f, across * 1.5f, look.seed + 3) - 0.5f);
+                } else {
+                    float grain = Hash01(static_cast<int>(ux * 1.7f), static_cast<int>(uy * 1.7f), look.seed) - 0.5f;
+                    float fibre = Noise(ux / 3.0f, uy / 3.0f, look.seed + 1) - 0.5f;
+                    float cloud = Noise(ux / 140.0f, uy / 140.0f, look.seed + 2) - 0.5f;
+                    shade *= 1.0f + look.grain * (grain * 0.6f + fibre) + look.cloud * cloud;
+                    // A faint woven motif tells the cloths apart beyond their colour.
+                    if (theme == "blue") {
+                        shade *= 1.0f + 0.05f * Lines(ux + uy, 16.0f, 1.4f, unit) +
+                                 0.03f * Lines(ux - uy, 16.0f, 0.8f, unit);
+                    } else if (theme == "burgundy") {
+                        float cx = ux / 64.0f - std::floor(ux / 64.0f) - 0.5f,
+                              cy = uy / 64.0f - std::floor(uy / 64.0f) - 0.5f;
+                        float diamond = (std::fabs(cx) + std::fabs(cy)) * 64.0f;
+                        shade *= 1.0f + 0.09f * Lines(diamond - 22.0f, 1e6f, 1.6f, unit) +
+                                 0.06f * Lines(diamond - 27.0f, 1e6f, 0.8f, unit) +
+                                 0.08f * std::clamp((4.0f - diamond) * unit, 0.0f, 1.0f);
+                    } else if (theme == "slate") {
+                        shade *= 1.0f + 0.04f * Lines(ux, 7.0f, 1.0f, unit) + 0.04f * Lines(uy, 7.0f, 1.0f, unit);
+                    }
                 }
+                uint8_t* d = image.At(x, y);
+                d[0] = static_cast<uint8_t>(std::clamp(c.r * shade, 0.0f, 1.0f) * 255 + 0.5f);
+                d[1] = static_cast<uint8_t>(std::clamp(c.g * shade, 0.0f, 1.0f) * 255 + 0.5f);
+                d[2] = static_cast<uint8_t>(std::clamp(c.b * shade, 0.0f, 1.0f) * 255 + 0.5f);
+                d[3] = 255;
             }
-            uint8_t* d = image.At(x, y);
-            d[0] = static_cast<uint8_t>(std::clamp(c.r * shade, 0.0f, 1.0f) * 255 + 0.5f);
-            d[1] = static_cast<uint8_t>(std::clamp(c.g * shade, 0.0f, 1.0f) * 255 + 0.5f);
-            d[2] = static_cast<uint8_t>(std::clamp(c.b * shade, 0.0f, 1.0f) * 255 + 0.5f);
-            d[3] = 255;
         }
-    }
     };
     int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     if (static_cast<long>(w) * h < 200000) threads = 1;

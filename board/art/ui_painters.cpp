@@ -80,7 +80,8 @@ Image PaintMedal(int type, int w, int h) {
     // Notched rim.
     for (int i = 0; i < 36; ++i) {
         float a = 2 * kPi * i / 36;
-        c.Fill(Path().AddCircle({50 + std::cos(a) * 29, 60 + std::sin(a) * 29}, 1.1f), Paint::Solid(Alpha(m.light, 0.8f)));
+        c.Fill(Path().AddCircle({50 + std::cos(a) * 29, 60 + std::sin(a) * 29}, 1.1f),
+               Paint::Solid(Alpha(m.light, 0.8f)));
     }
     Path star = Star({50, 60}, 16, 7, 5);
     c.Fill(star, Paint::Linear({40, 44}, {60, 76}, {{0, m.light}, {1, m.mid}}));
@@ -132,8 +133,9 @@ Image PaintButton(const std::string& skin, int w, int h) {
     // A hairline of light along the top edge.
     c.ClipTo(body);
     c.Stroke(Path().AddRoundedRect(face.Inset(std::max(1.0f, h * 0.03f)), std::max(1.0f, r - h * 0.03f)),
-             {.width = std::max(1.0f, h * 0.02f)}, Paint::Linear({0, face.y}, {0, face.y + face.h * 0.5f},
-                                                            {{0, Hex(0xFFFFFF, 0.22f)}, {1, Hex(0xFFFFFF, 0.0f)}}));
+             {.width = std::max(1.0f, h * 0.02f)},
+             Paint::Linear({0, face.y}, {0, face.y + face.h * 0.5f},
+                           {{0, Hex(0xFFFFFF, 0.22f)}, {1, Hex(0xFFFFFF, 0.0f)}}));
     c.ResetClip();
     c.Stroke(body, {.width = std::max(1.0f, h * 0.02f)}, Paint::Solid(Shade(base, 0.75f)));
     return image;
@@ -151,7 +153,9 @@ Image PaintDigit(char ch, int w, int h) {
     Blur(shadow, std::max(1.0f, h * 0.06f));
     c.DrawImage(shadow, 0, static_cast<int>(std::lround(h * 0.03f)));
     c.DrawImage(shadow, 0, 0);
-    DrawTextInBox(c, text, box, Paint::Linear({0, box.y}, {0, box.Bottom()}, {{0, Hex(0xFFF5C2)}, {0.5f, Hex(0xFFD24A)}, {1, Hex(0xE08E12)}}),
+    DrawTextInBox(c, text, box,
+                  Paint::Linear({0, box.y}, {0, box.Bottom()},
+                                {{0, Hex(0xFFF5C2)}, {0.5f, Hex(0xFFD24A)}, {1, Hex(0xE08E12)}}),
                   {.face = FontFace::SansBold, .capHeight = false});
     return image;
 }
@@ -167,7 +171,8 @@ Image PaintTitle(int w, int h) {
     DrawTextInBox(sc, "PYRAMID", bottom, Paint::Solid(Hex(0x000000, 0.7f)), {.face = FontFace::SansBold});
     Blur(shadow, std::max(1.0f, h * 0.04f));
     c.DrawImage(shadow, 0, static_cast<int>(std::lround(h * 0.02f)));
-    DrawTextInBox(c, "Cardelia", top, Paint::Linear({0, top.y}, {0, top.Bottom()}, {{0, Hex(0xFFF6D0)}, {1, Hex(0xE2B13C)}}),
+    DrawTextInBox(c, "Cardelia", top,
+                  Paint::Linear({0, top.y}, {0, top.Bottom()}, {{0, Hex(0xFFF6D0)}, {1, Hex(0xE2B13C)}}),
                   {.face = FontFace::SerifBold});
     DrawTextInBox(c, "PYRAMID", bottom, Paint::Solid(Hex(0xFFFFFF, 0.9f)), {.face = FontFace::SansBold});
     return image;
@@ -184,7 +189,8 @@ Image PaintWinTitle(int w, int h) {
     Blur(shadow, std::max(1.0f, h * 0.05f));
     c.DrawImage(shadow, 0, static_cast<int>(std::lround(h * 0.03f)));
     DrawTextInBox(c, "You win!", box,
-                  Paint::Linear({0, box.y}, {0, box.Bottom()}, {{0, Hex(0xFFF6D0)}, {0.55f, Hex(0xF3C74F)}, {1, Hex(0xD99A1E)}}),
+                  Paint::Linear({0, box.y}, {0, box.Bottom()},
+                                {{0, Hex(0xFFF6D0)}, {0.55f, Hex(0xF3C74F)}, {1, Hex(0xD99A1E)}}),
                   {.face = FontFace::SerifBold});
     return image;
 }
@@ -198,7 +204,8 @@ Image PaintLightBurst(int w, int h) {
     Path rays;
     for (int i = 0; i < 16; ++i) {
         float a0 = 3.14159265f * 2.0f * i / 16.0f, a1 = a0 + 3.14159265f / 22.0f;
-        rays.AddPolygon({centre, {centre.x + std::cos(a0) * reach, centre.y + std::sin(a0) * reach},
+        rays.AddPolygon({centre,
+                         {centre.x + std::cos(a0) * reach, centre.y + std::sin(a0) * reach},
                          {centre.x + std::cos(a1) * reach, centre.y + std::sin(a1) * reach}});
     }
     c.Fill(rays, Paint::Radial(centre, {reach * 0.72f, reach * 0.72f},

@@ -28,9 +28,9 @@ struct DancerCard {
 // Plays a figure with the 52 dance cards: rise from the pile, laps on the tracks, fly-out.
 class DanceManager : public platform::Behaviour {
 public:
-    static constexpr float autoStopTime = 20.0f;      // seconds of laps
-    static constexpr float WAKE_UP_DECK_TIME = 2.0f;  // seconds
-    static constexpr float START_FLY_TIME = 0.6f;     // seconds
+    static constexpr float autoStopTime = 20.0f;     // seconds of laps
+    static constexpr float WAKE_UP_DECK_TIME = 2.0f; // seconds
+    static constexpr float START_FLY_TIME = 0.6f;    // seconds
     static constexpr int kCards = 52;
 
     std::function<void()> callback;

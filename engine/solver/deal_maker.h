@@ -31,7 +31,7 @@ struct DealRequirements {
 
 struct SolvableDeal {
     std::vector<LaidCard> startingCards; // in the order of the engine's starting cards
-    std::vector<Step> line;               // a winning line as the board deals the cards in random mode
+    std::vector<Step> line;              // a winning line as the board deals the cards in random mode
     std::uint64_t nodes = 0;
 };
 

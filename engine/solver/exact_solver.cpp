@@ -152,8 +152,7 @@ private:
         generation_ = 1;
         count_ = 0;
         for (std::size_t i = 0; i < oldSlots.size(); ++i) {
-            if (oldStamps[i] == live)
-                Enter(oldSlots[i] & kCardsMask, static_cast<int>(oldSlots[i] >> kRecycleShift));
+            if (oldStamps[i] == live) Enter(oldSlots[i] & kCardsMask, static_cast<int>(oldSlots[i] >> kRecycleShift));
         }
     }
 
@@ -204,8 +203,8 @@ public:
     void Record(std::uint64_t cards, int pointer, int recycles) {
         if ((count_ + 1) * 2 > slots_.size()) Grow();
         std::size_t at = Mix(cards) & mask_;
-        const std::uint64_t slot =
-            cards | (std::uint64_t(pointer) << kPointerShift) | (std::uint64_t(recycles) << kRecycleShift);
+        const std::uint64_t slot = cards | (std::uint64_t(pointer) << kPointerShift) |
+                                   (std::uint64_t(recycles) << kRecycleShift);
         while (stamps_[at] == generation_) {
             if ((slots_[at] & kCardsMask) == cards) {
                 const int lostRecycles = static_cast<int>(slots_[at] >> kRecycleShift);
@@ -283,8 +282,7 @@ private:
 // removed cards are one position.
 class ExactSolver::Search {
 public:
-    Search(const Layout& layout, const SolveOptions& options, PositionTable& table, LossTable& losses,
-           ClassMemo& memo)
+    Search(const Layout& layout, const SolveOptions& options, PositionTable& table, LossTable& losses, ClassMemo& memo)
         : table_(table), losses_(losses), memo_(memo), completion_(options.completion), nodeLimit_(options.nodeLimit),
           cancel_(options.cancel) {
         startEmpty_ = layout.emptySlots & kAllSlots;
@@ -393,8 +391,7 @@ private:
 
     // Everything after the position tables: the count, the cut-offs and the steps.
     bool Explore(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
-        if (++nodes_ > nodeLimit_ ||
-            (cancel_ && (nodes_ & 1023) == 0 && cancel_->load(std::memory_order_relaxed))) {
+        if (++nodes_ > nodeLimit_ || (cancel_ && (nodes_ & 1023) == 0 && cancel_->load(std::memory_order_relaxed))) {
             aborted_ = true;
             return false;
         }
@@ -423,8 +420,7 @@ private:
         }
         for (const int d : {stockTop, wasteTop}) {
             if (d < 0 || deckRank_[d] != kKingRank) continue;
-            return Play({StepKind::King, deckId_[d], deckId_[d]}, removed, removedDeck | (1u << d), pointer,
-                        recycles);
+            return Play({StepKind::King, deckId_[d], deckId_[d]}, removed, removedDeck | (1u << d), pointer, recycles);
         }
 
         // Likewise a free pair that is all that is left of its two ranks: the two can only ever go together,
@@ -463,8 +459,8 @@ private:
             for (int j = i + 1; j < freeCount; ++j) {
                 const int b = free[j];
                 if (pyramidRank_[a] + pyramidRank_[b] != kPairSum) continue;
-                if (Play({StepKind::Pair, pyramidId_[a], pyramidId_[b]}, removed | (1u << a) | (1u << b),
-                         removedDeck, pointer, recycles))
+                if (Play({StepKind::Pair, pyramidId_[a], pyramidId_[b]}, removed | (1u << a) | (1u << b), removedDeck,
+                         pointer, recycles))
                     return true;
                 if (aborted_) return false;
             }

@@ -27,8 +27,7 @@ std::optional<std::vector<Model::ContractCommand>> SolveTableExactly() {
 }
 
 void UseExactSolverForSolvableDeals() {
-    Solitaire::SetSolveFunction(
-        [](const Data& position, bool /*isOneCardSet*/) { return SolveDealExactly(position); });
+    Solitaire::SetSolveFunction([](const Data& position, bool /*isOneCardSet*/) { return SolveDealExactly(position); });
     Solitaire::SetPositionSolveFunction(SolveTableExactly);
 }
 

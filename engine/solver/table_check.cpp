@@ -7,7 +7,8 @@ namespace SolitaireEngine::Pyramid {
 namespace {
 
 bool SameCards(const std::vector<LaidCard>& a, const std::vector<LaidCard>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const LaidCard& x, const LaidCard& y) { return x.id == y.id; });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const LaidCard& x, const LaidCard& y) { return x.id == y.id; });
 }
 
 bool SlotFilled(const Layout& layout, int slot) { return (layout.emptySlots & (1u << slot)) == 0; }
@@ -115,8 +116,8 @@ std::string DescribeChange(const Layout& from, const Layout& to) {
     for (const auto& [id, place] : after)
         if (!before.count(id)) add(id, "removed", place);
     if (from.recyclesLeft != to.recyclesLeft)
-        text += (text.empty() ? "" : ", ") + ("recycles left " + std::to_string(from.recyclesLeft) + " -> " +
-                                              std::to_string(to.recyclesLeft));
+        text += (text.empty() ? "" : ", ") +
+                ("recycles left " + std::to_string(from.recyclesLeft) + " -> " + std::to_string(to.recyclesLeft));
     return text.empty() ? "no change" : text;
 }
 

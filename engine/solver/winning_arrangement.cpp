@@ -20,8 +20,8 @@ void MoveAll(std::vector<LaidCard>& from, std::vector<LaidCard>& to) {
 }
 
 // Shuffles the chosen half (pick 0 low, 1 high) and moves it to the end of the pyramid part.
-void AddCardWinningMode(std::vector<LaidCard>& low, std::vector<LaidCard>& high, std::vector<LaidCard>& order,
-                        int pick, const RandomRange& random) {
+void AddCardWinningMode(std::vector<LaidCard>& low, std::vector<LaidCard>& high, std::vector<LaidCard>& order, int pick,
+                        const RandomRange& random) {
     if (pick == 0) {
         ShuffleCards(low, random);
         MoveAll(low, order);

@@ -27,8 +27,8 @@ const char* ProviderName(AdvertisementProviders provider);
 
 // Placement ids of one network (AdColony, Fyber, Vungle).
 struct NetworkPlacements {
-    std::string AndroidAppId, AndroidInterstitialPlacement, AndroidRewardedPlacement, AndroidBannerPlacement,
-        iosAppId, iosInterstitialPlacement, iosRewardedPlacement, iosBannerPlacement;
+    std::string AndroidAppId, AndroidInterstitialPlacement, AndroidRewardedPlacement, AndroidBannerPlacement, iosAppId,
+        iosInterstitialPlacement, iosRewardedPlacement, iosBannerPlacement;
 };
 
 struct AppLovinSettings {

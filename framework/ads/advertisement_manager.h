@@ -97,8 +97,8 @@ public:
 private:
     enum class SearchKind { Interstitial, Rewarded, Banner };
     IAdManager* Search(SearchKind kind);
-    bool ShowInterstitialWith(InterstitialCallback callback, const std::function<void(IAdManager&, InterstitialCallback)>& show,
-                              bool stamp);
+    bool ShowInterstitialWith(InterstitialCallback callback,
+                              const std::function<void(IAdManager&, InterstitialCallback)>& show, bool stamp);
     InterstitialCallback InterstitialHandler(InterstitialCallback callback);
     RewardedAdCallback RewardedHandler(RewardedAdCallback callback);
     void Stamp(AdType type);

@@ -14,9 +14,7 @@ using platform::AdFormat;
 using platform::AdInfo;
 using platform::AdNetwork;
 
-double AppLovinManager::RetryDelaySeconds(int attempt) {
-    return std::pow(2.0, std::min(6, std::max(0, attempt)));
-}
+double AppLovinManager::RetryDelaySeconds(int attempt) { return std::pow(2.0, std::min(6, std::max(0, attempt))); }
 
 void AppLovinManager::OnRegistered() {
     const AppLovinSettings& ids = Settings().appLovinSettings;
@@ -35,7 +33,8 @@ void AppLovinManager::OnRegistered() {
 void AppLovinManager::OnDestroy() {
     AdapterBase::OnDestroy();
     // The network's handlers point at this adapter.
-    for (AdFormat format : {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::Banner}) AdNetwork::SetEvents(format, {});
+    for (AdFormat format : {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::Banner})
+        AdNetwork::SetEvents(format, {});
     if (bannerCreated_) AdNetwork::HideBanner(bannerAdUnitId);
 }
 

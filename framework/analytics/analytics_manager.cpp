@@ -60,8 +60,8 @@ std::string NewGuid() {
     for (int i = 0; i < 32; ++i) {
         if (i == 8 || i == 12 || i == 16 || i == 20) guid += '-';
         int digit = hex(generator);
-        if (i == 12) digit = 4;                  // version 4
-        if (i == 16) digit = 8 + (digit & 3);    // the variant bits
+        if (i == 12) digit = 4;               // version 4
+        if (i == 16) digit = 8 + (digit & 3); // the variant bits
         guid += "0123456789abcdef"[digit];
     }
     return guid;
@@ -96,9 +96,9 @@ std::optional<int> Integer(const Message& m, const char* key) {
 }
 
 const char* const kObserved[] = {
-    message_ids::kTrackScreen,         message_ids::kTrackLogin,     message_ids::kTrackShare,
-    message_ids::kTrackInvite,         message_ids::kTrackRate,      message_ids::kTrackLevelProgression,
-    message_ids::kTrackMovesAdded,     message_ids::kTrackObtainedCoins, message_ids::kTrackInterstitial,
+    message_ids::kTrackScreen,        message_ids::kTrackLogin,         message_ids::kTrackShare,
+    message_ids::kTrackInvite,        message_ids::kTrackRate,          message_ids::kTrackLevelProgression,
+    message_ids::kTrackMovesAdded,    message_ids::kTrackObtainedCoins, message_ids::kTrackInterstitial,
     message_ids::kTrackRewardedVideo,
 };
 
@@ -140,7 +140,9 @@ template <typename F> void ForEachController(F&& f) {
 
 void BaseAnalyticsController::TrackScreen(const std::string& s) { TrackEvent("Show_" + Underscored(s), nullptr); }
 void BaseAnalyticsController::TrackLogin(const std::string& n) { TrackEvent("Login_" + Underscored(n), nullptr); }
-void BaseAnalyticsController::TrackInvite(int, const std::string& n) { TrackEvent("Invitation_" + Underscored(n), nullptr); }
+void BaseAnalyticsController::TrackInvite(int, const std::string& n) {
+    TrackEvent("Invitation_" + Underscored(n), nullptr);
+}
 void BaseAnalyticsController::TrackShare(const std::string& n) { TrackEvent("Share_" + Underscored(n), nullptr); }
 void BaseAnalyticsController::TrackLevelProgression(int) { TrackEvent("Level_Completed", nullptr); }
 void BaseAnalyticsController::TrackMovesAdded() { TrackEvent("Moves_Added", nullptr); }
@@ -206,8 +208,12 @@ void SingularAnalyticsController::TrackRate(const std::string& o) {
     TrackEvent("Rated", &params);
 }
 void SingularAnalyticsController::TrackShowRatePopup(const std::string&) { TrackEvent("Rate_Popup", nullptr); }
-void SingularAnalyticsController::TrackInterstitial(int k) { TrackEvent("Ads_Interstitial_" + std::to_string(k), nullptr); }
-void SingularAnalyticsController::TrackRewardedVideo(int k) { TrackEvent("Ads_Rewarded_" + std::to_string(k), nullptr); }
+void SingularAnalyticsController::TrackInterstitial(int k) {
+    TrackEvent("Ads_Interstitial_" + std::to_string(k), nullptr);
+}
+void SingularAnalyticsController::TrackRewardedVideo(int k) {
+    TrackEvent("Ads_Rewarded_" + std::to_string(k), nullptr);
+}
 void SingularAnalyticsController::TrackEvent(const std::string& name, const ValueMap* params) {
     platform::AttributionService::Event(name, params ? ToJson(*params) : platform::Json());
 }
@@ -244,8 +250,12 @@ void FacebookAnalyticsController::TrackObtainedCoins(const std::string& o, int c
     TrackEvent("Coins_Added", &params);
 }
 void FacebookAnalyticsController::TrackShowRatePopup(const std::string&) { TrackEvent("Rate_Popup", nullptr); }
-void FacebookAnalyticsController::TrackInterstitial(int k) { TrackEvent("Ads_Interstitial_" + std::to_string(k), nullptr); }
-void FacebookAnalyticsController::TrackRewardedVideo(int k) { TrackEvent("Ads_Rewarded_" + std::to_string(k), nullptr); }
+void FacebookAnalyticsController::TrackInterstitial(int k) {
+    TrackEvent("Ads_Interstitial_" + std::to_string(k), nullptr);
+}
+void FacebookAnalyticsController::TrackRewardedVideo(int k) {
+    TrackEvent("Ads_Rewarded_" + std::to_string(k), nullptr);
+}
 
 // --- the manager ---
 
@@ -297,7 +307,8 @@ void AnalyticsManager::Observe(bool on) {
 }
 
 void AnalyticsManager::RegisterAnalyticsController(IAnalyticsController* controller) {
-    if (std::find(_analyticsControllers.begin(), _analyticsControllers.end(), controller) == _analyticsControllers.end())
+    if (std::find(_analyticsControllers.begin(), _analyticsControllers.end(), controller) ==
+        _analyticsControllers.end())
         _analyticsControllers.push_back(controller);
 }
 
@@ -310,7 +321,8 @@ void AnalyticsManager::CheckConsent() {
     if (!s) return;
     bool refused = GDPRManager::IsGDPRApplicable() && !GDPRManager::IsAnalyticsConsent();
     for (AnalyticsProviders provider : kConsentProviders) {
-        if (std::find(s->analyticsProviders.begin(), s->analyticsProviders.end(), provider) == s->analyticsProviders.end())
+        if (std::find(s->analyticsProviders.begin(), s->analyticsProviders.end(), provider) ==
+            s->analyticsProviders.end())
             continue;
         BaseAnalyticsController* controller = ControllerOn(node(), provider);
         if (refused) {
@@ -398,7 +410,8 @@ void AnalyticsManager::OnMessage(const Message& m) {
     if (id == message_ids::kTrackScreen) TrackScreen(text("screenName", "ScreenName"));
     else if (id == message_ids::kTrackLogin) TrackLogin(text("socialNetwork", "Facebook"));
     else if (id == message_ids::kTrackShare) TrackShare(text("socialNetwork", "SocialNetwork"));
-    else if (id == message_ids::kTrackInvite) TrackInvite(Integer(m, "amount").value_or(1), text("socialNetwork", "SocialNetwork"));
+    else if (id == message_ids::kTrackInvite)
+        TrackInvite(Integer(m, "amount").value_or(1), text("socialNetwork", "SocialNetwork"));
     else if (id == message_ids::kTrackRate) TrackRate(text("origin", "Rate"));
     else if (id == message_ids::kTrackLevelProgression) {
         if (!m.data) return;
@@ -443,7 +456,8 @@ void AnalyticsManager::TrackMovesAdded() {
     if (instance && instance->analytics().movesAdded) ForEachController([](auto& c) { c.TrackMovesAdded(); });
 }
 void AnalyticsManager::TrackObtainedCoins(const std::string& origin, int coins) {
-    if (instance && instance->analytics().coinsAdded) ForEachController([&](auto& c) { c.TrackObtainedCoins(origin, coins); });
+    if (instance && instance->analytics().coinsAdded)
+        ForEachController([&](auto& c) { c.TrackObtainedCoins(origin, coins); });
 }
 void AnalyticsManager::TrackRate(const std::string& origin) {
     if (instance && instance->analytics().rate) ForEachController([&](auto& c) { c.TrackRate(origin); });
@@ -460,7 +474,8 @@ void AnalyticsManager::TrackRewardedVideo() {
 void AnalyticsManager::TrackAdView4LTV(const std::string& networkName, const std::string& adType,
                                        const std::string& placement, const std::string& size) {
     if (!instance || !instance->analytics().trackAdView4LTV) return;
-    Log::Info("[Orvik] Calling " + std::to_string(instance->_analyticsControllers.size()) + " controllers for analytics.");
+    Log::Info("[Orvik] Calling " + std::to_string(instance->_analyticsControllers.size()) +
+              " controllers for analytics.");
     ForEachController([&](auto& c) { c.TrackAdView4LTV(networkName, adType, placement, size); });
 }
 void AnalyticsManager::TrackCrossPromo(CrossPromoEvent event, const std::string* bundle) {

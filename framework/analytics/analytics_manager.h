@@ -203,11 +203,11 @@ public:
 private:
     void Observe(bool on);
     void OnMessage(const Message& message);
-    static constexpr double kConsentPeriod = 15.0; // seconds of real time
+    static constexpr double kConsentPeriod = 15.0;  // seconds of real time
     static constexpr double kRetentionDelay = 10.0; // seconds of real time after the start
     bool observing_ = false;
-    bool active_ = false;         // the module is on and has providers
-    bool retentionDone_ = false;  // once a launch
+    bool active_ = false;        // the module is on and has providers
+    bool retentionDone_ = false; // once a launch
     double nextConsentCheck_ = 0.0, retentionAt_ = 0.0;
     // Taken in Awake unless another live manager holds the view (this one then destroys itself).
     std::optional<platform::ScopedInstance<AnalyticsManager>> instanceView_;

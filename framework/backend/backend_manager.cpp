@@ -82,8 +82,8 @@ std::string FormText(const Value& value) {
 std::string NewGuid() {
     static std::mt19937_64 engine{std::random_device{}()};
     uint64_t high = engine(), low = engine();
-    high = (high & ~0xF000ull) | 0x4000ull;                          // version 4
-    low = (low & ~(0xC000ull << 48)) | (0x8000ull << 48);            // variant 1
+    high = (high & ~0xF000ull) | 0x4000ull;               // version 4
+    low = (low & ~(0xC000ull << 48)) | (0x8000ull << 48); // variant 1
     char text[37];
     std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(high >> 32),
                   static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
@@ -126,8 +126,8 @@ void BackEndManager::AddPlayer() {
 }
 
 void BackEndManager::AddScore(int level, int score, int stars) {
-    Post(texts::kAddScore, ValueMap{{"level", level}, {"score", score}, {"stars", stars}, {"gameID", gameID},
-                                    {"playerID", playerID}});
+    Post(texts::kAddScore,
+         ValueMap{{"level", level}, {"score", score}, {"stars", stars}, {"gameID", gameID}, {"playerID", playerID}});
 }
 
 void BackEndManager::DeletePlayer() {
@@ -143,14 +143,13 @@ void BackEndManager::Post(const std::string& path, const ValueMap& data) {
     // The callback runs from the frame loop's poll; the handle tells whether the manager is still there.
     std::weak_ptr<platform::Behaviour> self = weak_from_this();
     auto id = std::make_shared<platform::WebRequestId>(0);
-    *id = platform::Web::PostForm(
-        WithoutTrailingSlash(serverURL) + path, fields,
-        [this, self, path, id](const platform::WebResponse& response) {
-            if (self.expired() || !Alive()) return;
-            std::erase(requests_, *id);
-            OnResponse(path, response);
-        },
-        {.timeoutSeconds = timeoutSeconds});
+    *id = platform::Web::PostForm(WithoutTrailingSlash(serverURL) + path, fields,
+                                  [this, self, path, id](const platform::WebResponse& response) {
+                                      if (self.expired() || !Alive()) return;
+                                      std::erase(requests_, *id);
+                                      OnResponse(path, response);
+                                  },
+                                  {.timeoutSeconds = timeoutSeconds});
     requests_.push_back(*id);
 }
 

@@ -95,7 +95,8 @@ void NotificationsManager::Start() {
     NotificationsSettings plan = settings->notificationsSettings.value_or(NotificationsSettings{});
     for (const Notification& entry : plan.ReminderNotifications)
         game->ScheduleNotification(entry.ID, ReminderSeconds(entry.Hours, debugBuild),
-                                   entry.Title.empty() ? platform::Application::ProductName() : entry.Title, entry.Text);
+                                   entry.Title.empty() ? platform::Application::ProductName() : entry.Title,
+                                   entry.Text);
 }
 
 void NotificationsManager::OnDestroy() {

@@ -65,10 +65,8 @@ void RateManager::OnDestroy() {
         // The values are taken now: the queued save must not reach back into a component being destroyed.
         float gameTime = _gameTime + SecondsThisLaunch(), showTime = _showTime;
         auto save = [gameTime, showTime] { StoreTimes(gameTime, showTime); };
-        if (Dispatcher::Instance())
-            Dispatcher::InvokeAsync(save);
-        else
-            save();
+        if (Dispatcher::Instance()) Dispatcher::InvokeAsync(save);
+        else save();
         platform::ApplicationPause::Remove("RateManager");
     }
     if (auto open = dialog.lock()) platform::Destroy(*open);
@@ -106,10 +104,8 @@ bool RateManager::tryToShowRate(RateCallback callback) {
     if (!loadRateManager) return false;
     rateCallback = std::move(callback);
     if (!Decide(SecondsThisLaunch())) return false;
-    if (settings.isAmazonStore && androidApiLevel > 0 && androidApiLevel <= 20)
-        OpenDialog();
-    else
-        StartReviewFlow();
+    if (settings.isAmazonStore && androidApiLevel > 0 && androidApiLevel <= 20) OpenDialog();
+    else StartReviewFlow();
     return true;
 }
 
@@ -136,7 +132,8 @@ void RateManager::StartReviewFlow() {
         return;
     }
     reviewInfo = request.info;
-    if (auto error = StoreReview::LaunchReviewFlow(*reviewInfo)) Log::Error(std::string(rate_messages::kError) + *error);
+    if (auto error = StoreReview::LaunchReviewFlow(*reviewInfo))
+        Log::Error(std::string(rate_messages::kError) + *error);
     reviewInfo.reset();
 }
 
@@ -144,8 +141,9 @@ void RateManager::OpenDialog() {
     rated = false;
     platform::Node* holder = platform::World::Get().FindByName("LogoSceneManager");
     if (!holder) holder = node().parent() ? node().parent() : &node();
-    platform::Node* canvas = settings.rateDialog.empty() ? nullptr
-                                                         : platform::Templates::Instantiate(settings.rateDialog, *holder);
+    platform::Node* canvas = settings.rateDialog.empty()
+                                 ? nullptr
+                                 : platform::Templates::Instantiate(settings.rateDialog, *holder);
     if (!canvas) return;
     dialog = canvas->Ref();
     if (platform::Node* icon = canvas->FindDescendant("GameIcon")) {
@@ -216,14 +214,17 @@ void RegisterRate() {
         return state;
     });
     // review fail request|launch ERROR, review ok: steers the store's review service for this run.
-    platform::ScriptCommands::Register("review", [](platform::ScriptContext& ctx, const std::vector<std::string>& args) {
+    platform::ScriptCommands::Register("review", [](platform::ScriptContext& ctx,
+                                                    const std::vector<std::string>& args) {
         if (args.size() == 1 && args[0] == "ok") {
             StoreReview::SetFailure(StoreReview::Step::Request, "");
             StoreReview::SetFailure(StoreReview::Step::Launch, "");
             return;
         }
-        if (args.size() == 3 && args[0] == "fail" && (args[1] == "request" || args[1] == "launch") && !args[2].empty()) {
-            StoreReview::SetFailure(args[1] == "request" ? StoreReview::Step::Request : StoreReview::Step::Launch, args[2]);
+        if (args.size() == 3 && args[0] == "fail" && (args[1] == "request" || args[1] == "launch") &&
+            !args[2].empty()) {
+            StoreReview::SetFailure(args[1] == "request" ? StoreReview::Step::Request : StoreReview::Step::Launch,
+                                    args[2]);
             return;
         }
         ctx.PrintLine("review: expected \"review ok\" or \"review fail request|launch ERROR\"");

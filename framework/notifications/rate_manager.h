@@ -30,8 +30,8 @@ public:
     bool loadRateManager = false;
     std::string androidIcon;
     RateCallback rateCallback;
-    float _gameTime = 0;    // play time of earlier runs, seconds
-    float _showTime = 0;    // the play-time mark at which the time trigger fires next
+    float _gameTime = 0; // play time of earlier runs, seconds
+    float _showTime = 0; // the play-time mark at which the time trigger fires next
     float _nextInterval = 0;
     int numAppLaunch = 0;
     platform::NodeRef dialog;

@@ -29,7 +29,8 @@ void PauseMusic::OnDestroy() { Unregister(); }
 void PauseMusic::Unregister() {
     if (!registered_) return;
     MessageManager::main().RemoveObserver(message_ids::kPauseMusic, MessageObserver(this, &PauseMusic::OnPauseMusic));
-    MessageManager::main().RemoveObserver(message_ids::kUnpauseMusic, MessageObserver(this, &PauseMusic::OnUnpauseMusic));
+    MessageManager::main().RemoveObserver(message_ids::kUnpauseMusic,
+                                          MessageObserver(this, &PauseMusic::OnUnpauseMusic));
     registered_ = false;
 }
 

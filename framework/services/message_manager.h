@@ -34,8 +34,7 @@ public:
         key_.append(reinterpret_cast<const char*>(&handler), sizeof handler);
     }
     // A free function.
-    MessageObserver(void (*function)(const Message&))
-        : target_(nullptr), call_(function), key_("function") {
+    MessageObserver(void (*function)(const Message&)) : target_(nullptr), call_(function), key_("function") {
         key_.append(reinterpret_cast<const char*>(&function), sizeof function);
     }
     // Any callable, identified by the target and a key of the caller's choosing.

@@ -189,8 +189,8 @@ void ConsentDialogs::ShowConsent(const platform::ConsentDialogRequest& request) 
     for (const platform::ConsentSection& section : request.sections) {
         Label(panel, section.title + " title", section.title, y, {kPanelWidth - 120, 60}, 46, {1, 1, 1, 1}, true)
             .align = platform::TextAlign::Left;
-        Label(panel, section.title + " text", section.description, y - 70, {kPanelWidth - 120, 170}, 32, kSoft)
-            .align = platform::TextAlign::Left;
+        Label(panel, section.title + " text", section.description, y - 70, {kPanelWidth - 120, 170}, 32, kSoft).align =
+            platform::TextAlign::Left;
         if (section.kind == platform::ConsentSection::Kind::Toggle) {
             toggles_[section.identifier] = section.initiallyOn;
             Node& toggle = panel.AddChild(section.title);
@@ -208,11 +208,10 @@ void ConsentDialogs::ShowConsent(const platform::ConsentDialogRequest& request) 
             controls_[section.title] = toggle.Ref();
         } else {
             auto handler = section.onButton;
-            controls_[section.buttonLabel] = SkinButton(panel, section.buttonLabel, 0, {0.5f, 1.0f}, {0, y - 280},
-                                                        {620, 100}, [handler] {
-                                                            if (handler) handler();
-                                                        })
-                                                 .Ref();
+            controls_[section.buttonLabel] =
+                SkinButton(panel, section.buttonLabel, 0, {0.5f, 1.0f}, {0, y - 280}, {620, 100}, [handler] {
+                    if (handler) handler();
+                }).Ref();
             y -= 110;
         }
         y -= 300;

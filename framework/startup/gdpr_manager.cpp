@@ -93,7 +93,8 @@ void GDPRManager::ShowGDPRConsent(GDPRDialogClosedDelegate callback) {
         .privacyLink = PrivacyPolicyLink(),
         .onClosed =
             [this, self] {
-                ConsentState v = IsGDPRApplicable() && !IsTermsOfServiceAccepted() ? ConsentState::No : ConsentState::Yes;
+                ConsentState v = IsGDPRApplicable() && !IsTermsOfServiceAccepted() ? ConsentState::No
+                                                                                   : ConsentState::Yes;
                 ConsentPackage::SetConsent(ADS_CONSENT, v);
                 ConsentPackage::SetConsent(ANALYTICS_CONSENT, v);
                 if (!self.lock() || !Alive()) return;

@@ -225,7 +225,8 @@ void BuildManagers(Node& root) {
     if (settings) {
         manager.localizationFile = settings->localizationFile;
         manager.localizationLanguage = settings->localizationLanguage;
-        for (const LocalizedFont& font : settings->localizedFonts) manager.localizedFonts.push_back({font.language, font.font});
+        for (const LocalizedFont& font : settings->localizedFonts)
+            manager.localizedFonts.push_back({font.language, font.font});
     }
     if (!settings) return;
     for (const auto& [name, part] : Parts()) part(root, *settings);
@@ -463,7 +464,8 @@ void RegisterStartupScene(StartupOptions options) {
     OrvikToast::RegisterTemplate();
     ConsentDialogs::Install();
     ConsentPackage::SetConsentSettingsOpener([] { ShowGdprSeleccionar(); });
-    platform::ScriptCommands::Register("bootstate", [](platform::ScriptContext& context, const std::vector<std::string>& args) {
+    platform::ScriptCommands::Register("bootstate", [](platform::ScriptContext& context,
+                                                       const std::vector<std::string>& args) {
         if (!args.empty()) throw platform::ScriptError("bootstate takes no arguments");
         // Without waiting for the game: the start-up's own state, the open consent dialog and the links opened.
         ConsentDialogs* dialogs = ConsentDialogs::Installed();
@@ -471,7 +473,8 @@ void RegisterStartupScene(StartupOptions options) {
                                                              {"dialog", dialogs ? dialogs->OpenDialog() : ""},
                                                              {"links", platform::Application::OpenedUrls()}}));
     });
-    platform::ScriptCommands::Register("consentsettings", [](platform::ScriptContext&, const std::vector<std::string>& args) {
+    platform::ScriptCommands::Register("consentsettings", [](platform::ScriptContext&,
+                                                             const std::vector<std::string>& args) {
         if (!args.empty()) throw platform::ScriptError("consentsettings takes no arguments");
         if (!platform::ConsentPackage::OpenConsentSettings())
             throw platform::ScriptError("the consent rules do not apply to this player");

@@ -20,8 +20,8 @@ enum class BootStep { Logo, Splash, Consent, Managers, Game };
 // first scene. It owns the framework's settings record; managers find it above them.
 class LogoSceneManager : public platform::Behaviour {
 public:
-    std::string ManagersPrefab = "Managers"; // template name
-    std::optional<OrvikSettings> _settings;     // the resolved record (cache)
+    std::string ManagersPrefab = "Managers";     // template name
+    std::optional<OrvikSettings> _settings;      // the resolved record (cache)
     std::optional<OrvikSettings> settings_Zentu; // linked explicitly; wins over the resource
     platform::Image2D* backgroundImage = nullptr;
     platform::Image2D* logoImage = nullptr;

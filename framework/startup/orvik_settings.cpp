@@ -42,7 +42,8 @@ constexpr NameTable<AnalyticsProviders, 6> kAnalyticsNames{{
 class Reader {
 public:
     Reader(const Json& object, std::string prefix) : object_(object), prefix_(std::move(prefix)) {
-        if (!object_.is_object()) throw BadMember(prefix_.empty() ? "the record" : prefix_.substr(0, prefix_.size() - 1));
+        if (!object_.is_object())
+            throw BadMember(prefix_.empty() ? "the record" : prefix_.substr(0, prefix_.size() - 1));
     }
 
     void Read(const char* name, bool& out) { Scalar(name, out, &Json::is_boolean); }
@@ -90,7 +91,8 @@ private:
         const Json* value = Member(name);
         if (value) out = EnumValue(*value, prefix_ + name, names);
     }
-    template <typename E, size_t N> static E EnumValue(const Json& value, const std::string& where, const NameTable<E, N>& names) {
+    template <typename E, size_t N>
+    static E EnumValue(const Json& value, const std::string& where, const NameTable<E, N>& names) {
         // By name ("bottom") or by number (1), as record files write either.
         for (const auto& [text, e] : names)
             if ((value.is_string() && value == text) || (value.is_number_integer() && value == static_cast<int>(e)))
@@ -190,7 +192,9 @@ private:
         r.Read("language", s.language);
         r.Read("font", s.font);
     }
-    static void ReadRecord(Reader& r, CrossPromoSettings& s) { r.Read("destinationAddressable", s.destinationAddressable); }
+    static void ReadRecord(Reader& r, CrossPromoSettings& s) {
+        r.Read("destinationAddressable", s.destinationAddressable);
+    }
 
 public:
     static void ReadRecord(Reader& r, OrvikSettings& s) {

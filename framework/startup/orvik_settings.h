@@ -91,7 +91,7 @@ struct OrvikSettings {
     bool enableInterstitial = true;
     int fromLevel = 0;
     bool useTimeBetweenInterstitials = true;
-    int timePreventInterstitialFromReward = 30;      // seconds
+    int timePreventInterstitialFromReward = 30;       // seconds
     int timePreventInterstitualFromInterstitial = 40; // seconds
     bool enableRewardedVideo = true;
     int videoRewardAmount = 0;

@@ -81,8 +81,12 @@ void OrvikToast::SetShow(bool show) {
     Node* target = backgroundTransform ? backgroundTransform : nullptr;
     if (!target) return;
     UIAnimation::DestroyAllAnimations(*target);
-    UIAnimation& slide = UIAnimation::PositionY(*target, show ? (platform::Screen::Orientation() == platform::ScreenOrientation::Portrait ? kShownYPortrait : kShownYLandscape)
-                                                          : kHiddenOffset, kSlideSeconds);
+    UIAnimation& slide = UIAnimation::PositionY(
+        *target,
+        show ? (platform::Screen::Orientation() == platform::ScreenOrientation::Portrait ? kShownYPortrait
+                                                                                         : kShownYLandscape)
+             : kHiddenOffset,
+        kSlideSeconds);
     slide.style = show ? UIAnimation::Style::EaseOut : UIAnimation::Style::EaseIn;
     slide.Play();
 }

@@ -76,8 +76,8 @@ bool UIAnimation::Bind() {
         break;
     }
     if (missing) {
-        platform::Log::Error(std::string(uikit_messages::kCannotPlay) + TypeName(type) + " on " + self.name +
-                             ": no " + missing);
+        platform::Log::Error(std::string(uikit_messages::kCannotPlay) + TypeName(type) + " on " + self.name + ": no " +
+                             missing);
         return false;
     }
     return true;
@@ -206,11 +206,13 @@ void UIAnimation::OnDestroy() {
     if (!canvasGroupAdded || !canvasGroup || !canvasGroup->Alive() || node().IsDestroyed()) return;
     bool shared = false;
     for (const auto& c : node().components())
-        if (auto* a = dynamic_cast<UIAnimation*>(c.get()); a && a != this && a->Alive() && a->canvasGroup == canvasGroup)
+        if (auto* a = dynamic_cast<UIAnimation*>(c.get());
+            a && a != this && a->Alive() && a->canvasGroup == canvasGroup)
             shared = true;
     if (shared) {
         for (const auto& c : node().components())
-            if (auto* a = dynamic_cast<UIAnimation*>(c.get()); a && a != this && a->Alive() && a->canvasGroup == canvasGroup) {
+            if (auto* a = dynamic_cast<UIAnimation*>(c.get());
+                a && a != this && a->Alive() && a->canvasGroup == canvasGroup) {
                 a->canvasGroupAdded = true; // the survivor removes it in turn
                 break;
             }
@@ -290,12 +292,12 @@ UIAnimation& UIAnimation::CreateColorAnimation(Node& object, bool useCurrentFrom
     return a;
 }
 
-#define CARDELIA_UIANIMATION_FACTORY(NAME)                                                                  \
-    UIAnimation& UIAnimation::NAME(Node& rectTransform, float to, float duration) {                         \
-        return CreateAnimation(Type::NAME, rectTransform, true, 0.0f, to, duration);                        \
-    }                                                                                                        \
-    UIAnimation& UIAnimation::NAME(Node& rectTransform, float from, float to, float duration) {             \
-        return CreateAnimation(Type::NAME, rectTransform, false, from, to, duration);                       \
+#define CARDELIA_UIANIMATION_FACTORY(NAME)                                                                             \
+    UIAnimation& UIAnimation::NAME(Node& rectTransform, float to, float duration) {                                    \
+        return CreateAnimation(Type::NAME, rectTransform, true, 0.0f, to, duration);                                   \
+    }                                                                                                                  \
+    UIAnimation& UIAnimation::NAME(Node& rectTransform, float from, float to, float duration) {                        \
+        return CreateAnimation(Type::NAME, rectTransform, false, from, to, duration);                                  \
     }
 CARDELIA_UIANIMATION_FACTORY(PositionX)
 CARDELIA_UIANIMATION_FACTORY(PositionY)

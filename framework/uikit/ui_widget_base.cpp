@@ -85,7 +85,8 @@ void UIWidgetBase::ShakeRight(float origX, float animDuration, float shakeForce)
 
 void UIWidgetBase::Pulse(platform::Vec2 origScale, int pulseAmount, float pulseForce, float pulseAnimDuration) {
     StopRoutine(pulseRoutine);
-    pulseRoutine = platform::StartRoutine(this, PulseSteps(this, origScale, pulseAmount, pulseForce, pulseAnimDuration));
+    pulseRoutine = platform::StartRoutine(this,
+                                          PulseSteps(this, origScale, pulseAmount, pulseForce, pulseAnimDuration));
 }
 
 void UIWidgetBase::Twist(int twistAmount, float twistForce, float twistAnimDuration) {

@@ -23,9 +23,8 @@ template <typename T> class IFuture;
 template <typename T> class FutureCallback {
 public:
     FutureCallback() = default;
-    template <typename F,
-              typename = std::enable_if_t<std::is_invocable_v<F&, const IFuture<T>&> &&
-                                          !std::is_same_v<std::decay_t<F>, FutureCallback>>>
+    template <typename F, typename = std::enable_if_t<std::is_invocable_v<F&, const IFuture<T>&> &&
+                                                      !std::is_same_v<std::decay_t<F>, FutureCallback>>>
     FutureCallback(F function) : call_(std::make_shared<std::function<void(const IFuture<T>&)>>(std::move(function))) {}
 
     void operator()(const IFuture<T>& future) const {
@@ -142,7 +141,10 @@ public:
 
     // Only while pending; otherwise raises GameError.
     void Assign(T value) { this->Complete(std::move(value), nullptr, false); }
-    void Fail(std::exception_ptr error) { this->Complete(std::nullopt, error ? error : std::make_exception_ptr(platform::GameError("Future failed")), false); }
+    void Fail(std::exception_ptr error) {
+        this->Complete(std::nullopt, error ? error : std::make_exception_ptr(platform::GameError("Future failed")),
+                       false);
+    }
     template <typename E> void Fail(const E& error) { Fail(std::make_exception_ptr(error)); }
 
     // Runs func on a worker thread; its result completes the future, an exception from it fails it.

@@ -67,8 +67,16 @@ private:
         case '"': return TOKEN::STRING;
         case ':': return TOKEN::COLON;
         case '-':
-        case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9': return TOKEN::NUMBER;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9': return TOKEN::NUMBER;
         default: break;
         }
         size_t start = pos_;
@@ -178,7 +186,9 @@ private:
             if (AtEnd()) break;
             char e = json_[pos_++];
             switch (e) {
-            case '"': case '\\': case '/': out.push_back(e); break;
+            case '"':
+            case '\\':
+            case '/': out.push_back(e); break;
             case 'b': out.push_back('\b'); break;
             case 'f': out.push_back('\f'); break;
             case 'n': out.push_back('\n'); break;

@@ -4,8 +4,8 @@
 #include "platform/scene.h"
 #include "platform/world.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <string>
 #include <typeinfo>
 

@@ -65,7 +65,8 @@ std::vector<std::vector<std::string>> Utilities::ParseCSVFile(const std::string&
     return rows;
 }
 
-std::optional<std::filesystem::path> Utilities::FindFile(const std::string& name, const std::filesystem::path& directory) {
+std::optional<std::filesystem::path> Utilities::FindFile(const std::string& name,
+                                                         const std::filesystem::path& directory) {
     std::error_code error;
     std::vector<std::filesystem::path> files, folders;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
@@ -81,7 +82,8 @@ std::optional<std::filesystem::path> Utilities::FindFile(const std::string& name
     return std::nullopt;
 }
 
-std::vector<std::filesystem::path> Utilities::GetFilesRecursively(const std::filesystem::path& path, const std::string& pattern) {
+std::vector<std::filesystem::path> Utilities::GetFilesRecursively(const std::filesystem::path& path,
+                                                                  const std::string& pattern) {
     std::vector<std::filesystem::path> out;
     std::error_code error;
     for (auto it = std::filesystem::recursive_directory_iterator(path, error);

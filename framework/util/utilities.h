@@ -54,9 +54,11 @@ public:
     static std::vector<std::vector<std::string>> ParseCSVFile(const std::string& text, char delimiter);
 
     // The first file, depth-first, whose name without extension is `name`.
-    static std::optional<std::filesystem::path> FindFile(const std::string& name, const std::filesystem::path& directory);
+    static std::optional<std::filesystem::path> FindFile(const std::string& name,
+                                                         const std::filesystem::path& directory);
     // Every file below the folder whose name matches the pattern ("*" and "?" wildcards), sorted.
-    static std::vector<std::filesystem::path> GetFilesRecursively(const std::filesystem::path& path, const std::string& pattern);
+    static std::vector<std::filesystem::path> GetFilesRecursively(const std::filesystem::path& path,
+                                                                  const std::string& pattern);
 
     // MD5 of the text's bytes, lower-case hexadecimal.
     static std::string CalculateMD5Hash(const std::string& text);

@@ -18,14 +18,18 @@ struct Paint {
     enum class Kind { Solid, Linear, Radial };
 
     Kind kind = Kind::Solid;
-    Color color;                      // Solid
-    Vec2 from{}, to{};                // Linear: the colour of stop 0 at `from`, the last at `to`
-    Vec2 center{};                    // Radial: centre and radii of the outer ellipse
+    Color color;       // Solid
+    Vec2 from{}, to{}; // Linear: the colour of stop 0 at `from`, the last at `to`
+    Vec2 center{};     // Radial: centre and radii of the outer ellipse
     Vec2 radii{1.0f, 1.0f};
-    std::vector<GradientStop> stops;  // in increasing offset
+    std::vector<GradientStop> stops; // in increasing offset
     float opacity = 1.0f;
 
-    static Paint Solid(Color c) { Paint p; p.color = c; return p; }
+    static Paint Solid(Color c) {
+        Paint p;
+        p.color = c;
+        return p;
+    }
     static Paint Linear(Vec2 from, Vec2 to, std::vector<GradientStop> stops) {
         Paint p;
         p.kind = Kind::Linear;

@@ -212,7 +212,8 @@ std::vector<Path::Polyline> Path::Flatten(float tolerance) const {
             Polyline& line = open();
             for (int i = 1; i <= n; ++i) {
                 float t = static_cast<float>(i) / n, u = 1.0f - t;
-                line.points.push_back(p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t));
+                line.points.push_back(p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) +
+                                      p3 * (t * t * t));
             }
             current = p3;
             pi += 3;

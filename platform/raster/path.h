@@ -67,5 +67,4 @@ private:
     std::vector<Vec2> points_;
 };
 
-
 } // namespace platform::raster

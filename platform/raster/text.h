@@ -41,8 +41,8 @@ struct TextOptions {
     // Height: the ink of the text gets the box's height (width shrinks it further when too wide).
     // Box: the same, used when the text must stay within the box both ways (the default).
     TextFit fit = TextFit::Box;
-    float align = 0.5f;         // 0 left, 0.5 centre, 1 right inside the box
-    bool capHeight = true;      // size by the height of "H" rather than the text's own ink, so ranks match
+    float align = 0.5f;    // 0 left, 0.5 centre, 1 right inside the box
+    bool capHeight = true; // size by the height of "H" rather than the text's own ink, so ranks match
     // A text too wide for the box is first narrowed down to this fraction of its width (like a condensed
     // face) before it is made smaller; 1 never narrows.
     float minCondense = 1.0f;

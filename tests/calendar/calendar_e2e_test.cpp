@@ -51,8 +51,8 @@ public:
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             const std::string data = (dir_ / "data").string();
-            execl(CALENDAR_DRIVER, CALENDAR_DRIVER, "--headless", "--seed", seed.c_str(), "--size", size.c_str(), "--today",
-                  today.c_str(), "--data-dir", data.c_str(), "--script", "-", static_cast<char*>(nullptr));
+            execl(CALENDAR_DRIVER, CALENDAR_DRIVER, "--headless", "--seed", seed.c_str(), "--size", size.c_str(),
+                  "--today", today.c_str(), "--data-dir", data.c_str(), "--script", "-", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(toChild[0]);
@@ -93,7 +93,8 @@ public:
         }
         if (out_) {
             char buffer[4096];
-            while (std::fgets(buffer, sizeof buffer, out_)) {}
+            while (std::fgets(buffer, sizeof buffer, out_)) {
+            }
             std::fclose(out_);
             out_ = nullptr;
         }
@@ -273,7 +274,8 @@ TEST(CalendarEndToEnd, AWinThatEarnsAMedalShowsTheAwardAndTheCollectionHasIt) {
     EXPECT_EQ(left["mode"], "Winnable deal");
     EXPECT_EQ(left["stock"].size(), 24u);
     EXPECT_EQ(game.Finish(), 0) << game.Errors();
-    for (const char* shot : {"award.png", "collection.png"}) EXPECT_TRUE(platform::LoadPng(game.Shot(shot)).has_value()) << shot;
+    for (const char* shot : {"award.png", "collection.png"})
+        EXPECT_TRUE(platform::LoadPng(game.Shot(shot)).has_value()) << shot;
 }
 
 TEST(CalendarEndToEnd, EveryPlayerGetsTheSameLayoutOfADay) {

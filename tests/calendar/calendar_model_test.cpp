@@ -47,7 +47,7 @@ TEST(CalendarKeys, DayPartsBelowNineHaveALeadingZeroAndTheRestArePlain) {
         {storage::MonthRecordKey(30, 12, 2023), "30122023"},
         {storage::DayDealKey(5, 3, 2024), "05032024D1"},
         {storage::DaySolutionKey(5, 3, 2024), "05032024D2"},
-        {storage::DayDealKey(9, 3, 2024), "9032024D1"},     // the deal key counts days from 1
+        {storage::DayDealKey(9, 3, 2024), "9032024D1"}, // the deal key counts days from 1
         {storage::DayDealKey(10, 11, 2025), "10112025D1"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.key, c.expected);
@@ -56,7 +56,8 @@ TEST(CalendarKeys, DayPartsBelowNineHaveALeadingZeroAndTheRestArePlain) {
 TEST(CalendarKeys, MonthLengthsFollowTheLeapYears) {
     struct Case {
         int month, year, days;
-    } cases[] = {{2, 2024, 29}, {2, 2023, 28}, {2, 1900, 28}, {2, 2000, 29}, {4, 2024, 30}, {12, 2024, 31}, {13, 2024, 0}};
+    } cases[] = {{2, 2024, 29}, {2, 2023, 28},  {2, 1900, 28}, {2, 2000, 29},
+                 {4, 2024, 30}, {12, 2024, 31}, {13, 2024, 0}};
     for (const Case& c : cases) EXPECT_EQ(storage::DaysInMonth(c.month, c.year), c.days) << c.month << "/" << c.year;
 }
 
@@ -66,9 +67,9 @@ TEST_F(CalendarModel, MedalsAndPointsToTheNextOneAtTheThresholdsBoundaries) {
         MedalType medal;
         int needToNext;
     } cases[] = {
-        {0, 1, MedalType::None, 7},    {6, 1, MedalType::None, 1},    {7, 1, MedalType::Bronze, 8},
-        {14, 1, MedalType::Bronze, 1}, {15, 1, MedalType::Silver, 10}, {24, 1, MedalType::Silver, 1},
-        {25, 1, MedalType::Gold, 0},   {31, 1, MedalType::Gold, 0},   {13, 2, MedalType::None, 1},
+        {0, 1, MedalType::None, 7},     {6, 1, MedalType::None, 1},     {7, 1, MedalType::Bronze, 8},
+        {14, 1, MedalType::Bronze, 1},  {15, 1, MedalType::Silver, 10}, {24, 1, MedalType::Silver, 1},
+        {25, 1, MedalType::Gold, 0},    {31, 1, MedalType::Gold, 0},    {13, 2, MedalType::None, 1},
         {14, 2, MedalType::Bronze, 16}, {50, 2, MedalType::Gold, 0},
     };
     for (const Case& c : cases) {
@@ -129,7 +130,8 @@ TEST_F(CalendarModel, ADaysDealIsDrawnFromTheModesListOnceAndKeptInTheOtherMode)
     CalendarIOManager io;
     auto first = io.GetDayChallenge(5, 3, 2024);
     SolitaireEngine::SolutionAsset threeCards(false);
-    SolitaireEngine::DealTexts expected = threeCards.Get(CalendarIOManager::DayDealIndex(5, 3, 2024, false, threeCards.Count()));
+    SolitaireEngine::DealTexts expected = threeCards.Get(
+        CalendarIOManager::DayDealIndex(5, 3, 2024, false, threeCards.Count()));
     EXPECT_EQ(first[0], expected.deal);
     EXPECT_EQ(first[1], expected.solution);
     EXPECT_EQ(platform::Prefs::GetString("05032024D1"), expected.deal);
@@ -152,7 +154,8 @@ TEST_F(CalendarModel, EveryPlayerGetsTheSameDealOnADateAndTheDaysOfAMonthDiffer)
         picks.insert(pick);
     }
     EXPECT_GE(picks.size(), 28u) << "the days of a month get (nearly) all different deals";
-    EXPECT_NE(CalendarIOManager::DayDealIndex(1, 3, 2024, false, 2000), CalendarIOManager::DayDealIndex(1, 4, 2024, false, 2000));
+    EXPECT_NE(CalendarIOManager::DayDealIndex(1, 3, 2024, false, 2000),
+              CalendarIOManager::DayDealIndex(1, 4, 2024, false, 2000));
 }
 
 TEST_F(CalendarModel, AStoredDealThatCannotBeReadIsLoggedAndReplacedByAFreshOne) {
@@ -174,10 +177,11 @@ TEST(CalendarDays, PlayableDaysRunFromTheStartDateToToday) {
     struct Case {
         CalendarDate day;
         bool playable;
-    } cases[] = {{{2024, 2, 14}, false}, {{2024, 2, 15}, true}, {{2024, 2, 29}, true}, {{2024, 3, 1}, true},
+    } cases[] = {{{2024, 2, 14}, false}, {{2024, 2, 15}, true},  {{2024, 2, 29}, true},  {{2024, 3, 1}, true},
                  {{2024, 3, 10}, true},  {{2024, 3, 11}, false}, {{2024, 1, 20}, false}, {{2023, 3, 5}, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(IsPlayableDay(c.day, start, today), c.playable) << c.day.day << "/" << c.day.month << "/" << c.day.year;
+        EXPECT_EQ(IsPlayableDay(c.day, start, today), c.playable)
+            << c.day.day << "/" << c.day.month << "/" << c.day.year;
 }
 
 TEST_F(CalendarModel, TheCollectionShowsTheSixMonthsEndingWithTheShownOne) {
@@ -190,7 +194,8 @@ TEST_F(CalendarModel, TheCollectionShowsTheSixMonthsEndingWithTheShownOne) {
     ASSERT_EQ(months.size(), 6u);
     std::vector<std::string> labels;
     for (const auto& m : months) labels.push_back(m.label);
-    EXPECT_EQ(labels, (std::vector<std::string>{"SEP 2023", "OCT 2023", "NOV 2023", "DEC 2023", "JAN 2024", "FAB 2024"}));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"SEP 2023", "OCT 2023", "NOV 2023", "DEC 2023", "JAN 2024", "FAB 2024"}));
     EXPECT_EQ(months[3].medal, MedalType::Silver);
     EXPECT_EQ(months[4].medal, MedalType::Bronze);
     EXPECT_EQ(months[5].medal, MedalType::None);

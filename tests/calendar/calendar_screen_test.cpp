@@ -256,8 +256,8 @@ TEST_F(CalendarWindow, TheLayoutFollowsTheScreenWhileTheWindowIsOpen) {
         Frames(90); // the orientation handler settles a turn after a second
         EXPECT_EQ(screen.State()["layout"], c.layout) << c.width << "x" << c.height;
         int shown = 0;
-        for (platform::Node* layout : {screen.orientation->portrait, screen.orientation->landscape,
-                                       screen.orientation->tabletLandscape})
+        for (platform::Node* layout :
+             {screen.orientation->portrait, screen.orientation->landscape, screen.orientation->tabletLandscape})
             shown += layout->activeSelf() ? 1 : 0;
         EXPECT_EQ(shown, 1) << "one layout at a time";
     }

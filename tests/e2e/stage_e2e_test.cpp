@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -68,9 +68,9 @@ StageRun RunStage(const std::string& script, int seed = 1, const std::string& op
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     std::ofstream(dir / "script.txt") << script;
-    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + STAGE_DRIVER + " --headless " + options + " --seed " +
-                          std::to_string(seed) + " --data-dir " + (dir / "data").string() + " --script " +
-                          (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
+    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + STAGE_DRIVER + " --headless " +
+                          options + " --seed " + std::to_string(seed) + " --data-dir " + (dir / "data").string() +
+                          " --script " + (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
     StageRun run;
     run.folder = RunFolder(dir);
     run.dataDir = dir / "data";
@@ -116,7 +116,8 @@ std::string DealFor(const std::vector<int>& slots, std::vector<int> stock = {}) 
     std::string text;
     for (int k = 0; k < 52; ++k) {
         int id = order[k];
-        text += (k ? "*" : "") + std::to_string(id) + ":" + std::to_string(RankOf(id)) + ":" + std::to_string(SuitOf(id)) + ":1";
+        text += (k ? "*" : "") + std::to_string(id) + ":" + std::to_string(RankOf(id)) + ":" +
+                std::to_string(SuitOf(id)) + ":1";
     }
     return "deal \"" + text + "\"\nnewgame random\nidle\n";
 }
@@ -130,14 +131,16 @@ std::vector<int> SlotIds(const Json& state) {
 std::vector<int> Ints(const Json& list) { return list.get<std::vector<int>>(); }
 
 // Rows from the base: A♠ Q♠ 2♠ J♠ 3♠ 10♠ K♠, then A♦ Q♦ 2♦ J♦ K♥ K♦ (K♦ lies under K♠ only).
-const std::vector<int> kRowsDeal = {Id(S, 1), Id(S, 12), Id(S, 2), Id(S, 11), Id(S, 3), Id(S, 10), Id(S, 13),
+const std::vector<int> kRowsDeal = {Id(S, 1), Id(S, 12), Id(S, 2), Id(S, 11), Id(S, 3),  Id(S, 10), Id(S, 13),
                                     Id(D, 1), Id(D, 12), Id(D, 2), Id(D, 11), Id(H, 13), Id(D, 13)};
 
 std::string Tap(int id) { return "tap " + std::to_string(id) + "\nidle\n"; }
 
 TEST(StageEndToEnd, RandomDealLaysTheCardsInTheReverseOfTheStartingList) {
     std::string text;
-    for (int id = 1; id <= 52; ++id) text += (id > 1 ? "*" : "") + std::to_string(id) + ":" + std::to_string(RankOf(id)) + ":" + std::to_string(SuitOf(id)) + ":0";
+    for (int id = 1; id <= 52; ++id)
+        text += (id > 1 ? "*" : "") + std::to_string(id) + ":" + std::to_string(RankOf(id)) + ":" +
+                std::to_string(SuitOf(id)) + ":0";
     StageRun run = RunStage("set stockRuns 3\ndeal \"" + text + "\"\nnewgame random\nidle\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 1u);
@@ -204,7 +207,8 @@ TEST(StageEndToEnd, ClearAllWinningDealRunsTheStockInPairsEndingWithTheKing) {
 }
 
 TEST(StageEndToEnd, KingRemovalScoresFiftyAndItsUndoKeepsThePoints) {
-    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal) + Tap(Id(S, 13)) + "state\nundo\nidle\nstate\n");
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal) + Tap(Id(S, 13)) +
+                            "state\nundo\nidle\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 2u);
     const Json& removed = run.states[0];
@@ -253,7 +257,8 @@ TEST(StageEndToEnd, ACardOnItsWayOutIsListedAsMovingOnThePileItIsHeadingTo) {
         std::vector<int> removed = Ints(state["removed"]);
         // The moving cards are the top of the removed pile.
         ASSERT_GE(removed.size(), moving.size()) << "state " << i;
-        EXPECT_TRUE(std::equal(moving.begin(), moving.end(), removed.end() - static_cast<long>(moving.size()))) << "state " << i;
+        EXPECT_TRUE(std::equal(moving.begin(), moving.end(), removed.end() - static_cast<long>(moving.size())))
+            << "state " << i;
         seenMoving.insert(moving.begin(), moving.end());
     }
     EXPECT_EQ(seenMoving, (std::set<int>{Id(S, 13), Id(S, 1), Id(S, 12), Id(S, 2), Id(S, 11)}));
@@ -262,7 +267,7 @@ TEST(StageEndToEnd, ACardOnItsWayOutIsListedAsMovingOnThePileItIsHeadingTo) {
 
 TEST(StageEndToEnd, PairsByTwoTapsScoreNothingAndAutomaticPairsScoreFifty) {
     StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal) + Tap(Id(S, 1)) + Tap(Id(S, 12)) +
-                       "state\nset isAutoTapMoveSet true\n" + Tap(Id(S, 2)) + "state\nundo\nidle\nstate\n");
+                            "state\nset isAutoTapMoveSet true\n" + Tap(Id(S, 2)) + "state\nundo\nidle\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 3u);
     EXPECT_EQ(Ints(run.states[0]["removed"]), (std::vector<int>{Id(S, 1), Id(S, 12)}));
@@ -281,9 +286,10 @@ TEST(StageEndToEnd, PairsByTwoTapsScoreNothingAndAutomaticPairsScoreFifty) {
 TEST(StageEndToEnd, CardsOnTheRemovedPileTakeNoFurtherPart) {
     // Q♠ lies on top of the removed pile after its pair, A♥ on top of the stock would pair with it, and the
     // King that leaves next lies on the pile in its turn.
-    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal, {Id(H, 1)}) + Tap(Id(S, 1)) + Tap(Id(S, 12)) +
-                       "state\n" + Tap(Id(S, 12)) + Tap(Id(H, 1)) + "state\n" + Tap(Id(S, 13)) + "state\n" + Tap(Id(S, 13)) +
-                       "state\nset isAutoTapMoveSet true\n" + Tap(Id(S, 13)) + "state\n");
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal, {Id(H, 1)}) + Tap(Id(S, 1)) +
+                            Tap(Id(S, 12)) + "state\n" + Tap(Id(S, 12)) + Tap(Id(H, 1)) + "state\n" + Tap(Id(S, 13)) +
+                            "state\n" + Tap(Id(S, 13)) + "state\nset isAutoTapMoveSet true\n" + Tap(Id(S, 13)) +
+                            "state\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 5u);
     const Json& paired = run.states[0];
@@ -308,7 +314,8 @@ TEST(StageEndToEnd, CardsOnTheRemovedPileTakeNoFurtherPart) {
 TEST(StageEndToEnd, AWasteCardTappedWhileTheNextDrawFliesOntoItIsNotSelected) {
     // 10♥ is drawn first and would pair with 3♠; it is tapped while 5♥ is on its way onto it.
     StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal, {Id(H, 5), Id(H, 10)}) +
-                       "draw\nidle\ndraw\ntap " + std::to_string(Id(H, 10)) + "\nidle\n" + Tap(Id(S, 3)) + "state\n");
+                            "draw\nidle\ndraw\ntap " + std::to_string(Id(H, 10)) + "\nidle\n" + Tap(Id(S, 3)) +
+                            "state\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 1u);
     const Json& s = run.states[0];
@@ -320,8 +327,9 @@ TEST(StageEndToEnd, AWasteCardTappedWhileTheNextDrawFliesOntoItIsNotSelected) {
 
 TEST(StageEndToEnd, ASelectedWasteCardCoveredByAnUndoIsNoLongerSelected) {
     // 10♥ is selected on the waste; the undo of the pair 2♥ + J♠ puts 2♥ back on top of it.
-    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal, {Id(H, 2), Id(H, 10)}) + "draw\nidle\ndraw\nidle\n" +
-                       Tap(Id(H, 2)) + Tap(Id(S, 11)) + Tap(Id(H, 10)) + "undo\nidle\n" + Tap(Id(S, 3)) + "state\n");
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal, {Id(H, 2), Id(H, 10)}) +
+                            "draw\nidle\ndraw\nidle\n" + Tap(Id(H, 2)) + Tap(Id(S, 11)) + Tap(Id(H, 10)) +
+                            "undo\nidle\n" + Tap(Id(S, 3)) + "state\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 1u);
     const Json& s = run.states[0];
@@ -336,7 +344,7 @@ TEST(StageEndToEnd, AnUndoPressedWhileAPairIsOnItsWayDoesNothing) {
     // 10♥ on top of the stock pairs with 3♠ by itself; the undo comes while the two fly, and would put the
     // drawn 5♥ back on top of 10♥.
     StageRun run = RunStage(DealFor(kRowsDeal, {Id(H, 10), Id(H, 5)}) + "draw\nidle\ntap " + std::to_string(Id(H, 10)) +
-                       "\nundo\nidle\nstate\n");
+                            "\nundo\nidle\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 1u);
     const Json& s = run.states[0];
@@ -350,7 +358,8 @@ TEST(StageEndToEnd, AnUndoPressedWhileAPairIsOnItsWayDoesNothing) {
 TEST(StageEndToEnd, AnAutomaticPairWithACardStillFlyingToTheWasteCompletesAndUndoes) {
     // A♠ is tapped while its only partner, Q♥, is on its way from the stock to the waste.
     std::vector<int> slots = {Id(S, 1), Id(S, 2), Id(S, 3), Id(S, 4), Id(S, 5), Id(S, 6), Id(H, 1)};
-    StageRun run = RunStage(DealFor(slots, {Id(D, 5), Id(H, 12)}) + "draw\nframes 5\n" + Tap(Id(S, 1)) + "state\nundo\nidle\nstate\n");
+    StageRun run = RunStage(DealFor(slots, {Id(D, 5), Id(H, 12)}) + "draw\nframes 5\n" + Tap(Id(S, 1)) +
+                            "state\nundo\nidle\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 2u);
     EXPECT_EQ(Ints(run.states[0]["removed"]), (std::vector<int>{Id(S, 1), Id(H, 12)}));
@@ -364,8 +373,9 @@ TEST(StageEndToEnd, AnAutomaticPairWithACardStillFlyingToTheWasteCompletesAndUnd
 TEST(StageEndToEnd, AMissOrACoveredCardRemovesNothing) {
     // A base row without a pair, a covered Queen above it, and a stock top that pairs with none of them.
     std::vector<int> slots = {Id(S, 1), Id(S, 2), Id(S, 3), Id(S, 4), Id(S, 5), Id(S, 6), Id(H, 1), Id(H, 12)};
-    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(slots, {Id(H, 2)}) + Tap(Id(S, 1)) + Tap(Id(S, 2)) +
-                       Tap(Id(H, 12)) + "state\nset isAutoTapMoveSet true\n" + Tap(Id(S, 3)) + "state\n");
+    StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(slots, {Id(H, 2)}) + Tap(Id(S, 1)) +
+                            Tap(Id(S, 2)) + Tap(Id(H, 12)) + "state\nset isAutoTapMoveSet true\n" + Tap(Id(S, 3)) +
+                            "state\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 2u);
     for (const Json& s : run.states) {
@@ -426,8 +436,9 @@ INSTANTIATE_TEST_SUITE_P(StockRuns, DrawAndRecycle,
                          ::testing::Values(StockRunsCase{1, 1}, StockRunsCase{3, 3}, StockRunsCase{5, 2}));
 
 TEST(StageEndToEnd, UndoOfADrawAndOfARecycleGivesEverythingBack) {
-    StageRun run = RunStage("set stockRuns 3\n" + DealFor(kRowsDeal) + "state\n" + Draws(1) + "state\nundo\nidle\nstate\n" +
-                       Draws(24) + "state\n" + Draws(1) + "state\nundo\nidle\nstate\n");
+    StageRun run = RunStage("set stockRuns 3\n" + DealFor(kRowsDeal) + "state\n" + Draws(1) +
+                            "state\nundo\nidle\nstate\n" + Draws(24) + "state\n" + Draws(1) +
+                            "state\nundo\nidle\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 6u);
     const Json& dealt = run.states[0];
@@ -454,11 +465,12 @@ TEST(StageEndToEnd, UndoOfADrawAndOfARecycleGivesEverythingBack) {
 TEST(StageEndToEnd, RowBonusesAreAwardedOnceEvenForTwoRowsClearedInQuickSuccession) {
     // Clear the base row but its King and the next row but its King (which lies under the first), then
     // take both Kings without waiting: each row's bonus is awarded once.
-    std::string play = Tap(Id(S, 1)) + Tap(Id(S, 12)) + Tap(Id(S, 2)) + Tap(Id(S, 11)) + Tap(Id(S, 3)) + Tap(Id(S, 10)) +
-                       Tap(Id(D, 1)) + Tap(Id(D, 12)) + Tap(Id(D, 2)) + Tap(Id(D, 11)) + Tap(Id(H, 13));
+    std::string play = Tap(Id(S, 1)) + Tap(Id(S, 12)) + Tap(Id(S, 2)) + Tap(Id(S, 11)) + Tap(Id(S, 3)) +
+                       Tap(Id(S, 10)) + Tap(Id(D, 1)) + Tap(Id(D, 12)) + Tap(Id(D, 2)) + Tap(Id(D, 11)) +
+                       Tap(Id(H, 13));
     StageRun run = RunStage("set isAutoTapMoveSet false\n" + DealFor(kRowsDeal) + play + "state\ntap " +
-                       std::to_string(Id(S, 13)) + "\ntap " + std::to_string(Id(D, 13)) + "\nidle\nstate\nundo\nidle\nstate\n" +
-                       Tap(Id(D, 13)) + "state\n");
+                            std::to_string(Id(S, 13)) + "\ntap " + std::to_string(Id(D, 13)) +
+                            "\nidle\nstate\nundo\nidle\nstate\n" + Tap(Id(D, 13)) + "state\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 4u);
     EXPECT_EQ(run.states[0]["score"], 50);
@@ -473,15 +485,14 @@ TEST(StageEndToEnd, RowBonusesAreAwardedOnceEvenForTwoRowsClearedInQuickSuccessi
 }
 
 // Every row pairs up within itself, with a King on each odd row: a game won in 16 taps.
-const std::vector<int> kWinDeal = {
-    Id(S, 13), Id(S, 1), Id(S, 12), Id(S, 2), Id(S, 11), Id(S, 3), Id(S, 10), // base
-    Id(H, 1),  Id(H, 12), Id(H, 2), Id(H, 11), Id(H, 3), Id(H, 10),           // row 5
-    Id(H, 13), Id(S, 4), Id(S, 9), Id(S, 5), Id(S, 8),                        // row 4
-    Id(H, 4),  Id(H, 9), Id(H, 5), Id(H, 8),                                  // row 3
-    Id(D, 13), Id(S, 6), Id(S, 7),                                            // row 2
-    Id(H, 6),  Id(H, 7),                                                      // row 1
-    Id(C, 13)};                                                               // apex
-const std::vector<int> kWinTaps = {Id(S, 13), Id(S, 1), Id(S, 2), Id(S, 3), Id(H, 1), Id(H, 2), Id(H, 3), Id(H, 13),
+const std::vector<int> kWinDeal = {Id(S, 13), Id(S, 1),  Id(S, 12), Id(S, 2),  Id(S, 11), Id(S, 3),  Id(S, 10), // base
+                                   Id(H, 1),  Id(H, 12), Id(H, 2),  Id(H, 11), Id(H, 3),  Id(H, 10),            // row 5
+                                   Id(H, 13), Id(S, 4),  Id(S, 9),  Id(S, 5),  Id(S, 8),                        // row 4
+                                   Id(H, 4),  Id(H, 9),  Id(H, 5),  Id(H, 8),                                   // row 3
+                                   Id(D, 13), Id(S, 6),  Id(S, 7),                                              // row 2
+                                   Id(H, 6),  Id(H, 7),                                                         // row 1
+                                   Id(C, 13)};                                                                  // apex
+const std::vector<int> kWinTaps = {Id(S, 13), Id(S, 1), Id(S, 2), Id(S, 3), Id(H, 1),  Id(H, 2), Id(H, 3), Id(H, 13),
                                    Id(S, 4),  Id(S, 5), Id(H, 4), Id(H, 5), Id(D, 13), Id(S, 6), Id(H, 6), Id(C, 13)};
 
 std::array<int, 2> StoredStat(const fs::path& dataDir, const std::string& member) {
@@ -566,7 +577,8 @@ TEST(StageEndToEnd, ARestartInTheFrameOfANewDealLaysOutThatDeal) {
         StageRun run = RunStage(std::string("idle\nnewgame winning\n") + restart + "\nidle\nlog\nstate\n", 3);
         ASSERT_EQ(run.code, 0) << run.err;
         ASSERT_EQ(run.states.size(), 1u) << restart;
-        for (const std::string& line : run.log) EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << restart << ": " << line;
+        for (const std::string& line : run.log)
+            EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << restart << ": " << line;
         const Json& dealt = run.states[0];
         std::vector<int> slots = SlotIds(dealt);
         EXPECT_EQ(std::count(slots.begin(), slots.end(), 0), 0) << restart << ": every slot holds a card";
@@ -600,7 +612,8 @@ TEST(StageEndToEnd, ADrawDuringTheDealDoesNothing) {
     for (const Case& c : {Case{"restart", "draw"}, Case{"newgame winning\nframes 2", "draw"},
                           Case{"newgame random\nframes 30", "key Space"}, Case{"restart\nframes 50", "key D"}}) {
         const std::string deal = std::string(c.deal) + " / " + c.press;
-        StageRun run = RunStage(std::string("idle\nstate\n") + c.deal + "\n" + c.press + "\nidle\nstate\nundo\nidle\nstate\n", 3);
+        StageRun run = RunStage(
+            std::string("idle\nstate\n") + c.deal + "\n" + c.press + "\nidle\nstate\nundo\nidle\nstate\n", 3);
         ASSERT_EQ(run.code, 0) << deal << ": " << run.err;
         ASSERT_EQ(run.states.size(), 3u) << deal;
         for (const Json& state : run.states) EXPECT_EQ(CardsOnTable(state), all) << deal;
@@ -669,7 +682,8 @@ TEST(StageEndToEnd, WinningDealsAreProvenWinnableUnderTheChosenStockRunsAndMode)
     struct Case {
         const char* settings;
         Completion completion;
-    } cases[] = {{"set stockRuns 1\n", Completion::Rows}, {"set stockRuns 1\nset isClearAllMode true\n", Completion::ClearAll}};
+    } cases[] = {{"set stockRuns 1\n", Completion::Rows},
+                 {"set stockRuns 1\nset isClearAllMode true\n", Completion::ClearAll}};
     for (const Case& c : cases) {
         std::string script = c.settings;
         for (int i = 0; i < 6; ++i) script += "newgame winning\nidle\nstate\n";
@@ -734,7 +748,6 @@ TEST(StageEndToEnd, PlayingOnWhileAHintRunsNeverLocksThePairing) {
     EXPECT_EQ(Ints(run.states[2]["stock"]), Ints(run.states[0]["stock"]));
 }
 
-
 // --- taps, draws and undo while the board is busy ---
 
 // The slots, stock and waste hold the 52 cards once each and the table is whole.
@@ -748,18 +761,20 @@ void ExpectWholeDeal(const Json& state, const std::string& what) {
 }
 
 TEST(StageEndToEnd, ADrawDuringTheDealIsIgnoredWhateverDealtTheCards) {
-    const char* deals[] = {"restart\n",  "key Backspace\n", "key N\n", "key R\n", "newgame random\n",
-                           "press newgame\npress winning-deal\n"};
+    const char* deals[] = {"restart\n", "key Backspace\n",  "key N\n",
+                           "key R\n",   "newgame random\n", "press newgame\npress winning-deal\n"};
     struct Draw {
         const char* script;
         int frames; // frames into the deal
     } draws[] = {{"key Space\n", 1}, {"key D\n", 30}, {"draw\n", 1}, {"key Space\n", 55}};
     for (const char* deal : deals) {
         for (const Draw& draw : draws) {
-            const std::string what = std::string(deal) + " then " + draw.script + " after " + std::to_string(draw.frames);
+            const std::string what = std::string(deal) + " then " + draw.script + " after " +
+                                     std::to_string(draw.frames);
             // No ad is filled: an interstitial after a new game would hold game time (and the deal) until closed.
-            StageRun run = RunStage("ads fill 0\nidle\n" + std::string(deal) + "frames " + std::to_string(draw.frames) + "\n" +
-                                    draw.script + "idle\nstate\nundo\nidle\nstate\n", 4);
+            StageRun run = RunStage("ads fill 0\nidle\n" + std::string(deal) + "frames " + std::to_string(draw.frames) +
+                                        "\n" + draw.script + "idle\nstate\nundo\nidle\nstate\n",
+                                    4);
             ASSERT_EQ(run.code, 0) << what << run.err;
             ASSERT_EQ(run.states.size(), 2u) << what;
             ExpectWholeDeal(run.states[0], what);
@@ -797,7 +812,8 @@ TEST(StageEndToEnd, AThirdTapWhileATwoTapPairLeavesStartsANewSelectionAndLosesNo
 TEST(StageEndToEnd, TheHudsUndoOfTheLastDrawReleasesTheDrawButton) {
     std::string draws;
     for (int i = 0; i < 24; ++i) draws += "draw\nidle\n";
-    StageRun run = RunStage("set stockRuns 1\n" + DealFor(kRowsDeal) + draws + "state\npress undo\nidle\nstate\ndraw\nidle\nstate\n");
+    StageRun run = RunStage("set stockRuns 1\n" + DealFor(kRowsDeal) + draws +
+                            "state\npress undo\nidle\nstate\ndraw\nidle\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 3u);
     EXPECT_TRUE(run.states[0]["stock"].empty());
@@ -840,7 +856,8 @@ TEST(StageEndToEnd, TheCrossCheckFindsNothingInAGameOfPairsDrawsRecyclesUndosAnd
     play += "undo\nidle\nundo\nidle\n" + Tap(kWinTaps[8]);
     for (int i = 0; i < 25; ++i) play += "draw\nidle\n"; // through the stock and back
     play += "restart\nidle\ndraw\nidle\n" + Tap(Id(S, 13));
-    StageRun run = RunStage("set stockRuns 3\n" + DealFor(kWinDeal) + "wait 2.5\n" + play + "state\n", 1, "--cross-check");
+    StageRun run = RunStage("set stockRuns 3\n" + DealFor(kWinDeal) + "wait 2.5\n" + play + "state\n", 1,
+                            "--cross-check");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 1u);
     EXPECT_EQ(run.err.find("Cross-check"), std::string::npos) << run.err;

@@ -61,7 +61,8 @@ TEST(Utils, ShuffleListMovesEveryCardSomewhere) {
 TEST(Utils, SmallHelpers) {
     Utils utils(3);
     EXPECT_EQ(utils.RandomElement(std::vector<int>{42}), 42);
-    EXPECT_EQ(RaisedText([&] { utils.RandomElement(std::vector<int>{}); }), SolitaireEngine::Utility::kRandomElementOfEmptyList);
+    EXPECT_EQ(RaisedText([&] { utils.RandomElement(std::vector<int>{}); }),
+              SolitaireEngine::Utility::kRandomElementOfEmptyList);
     std::vector<int> to{1};
     EXPECT_EQ(utils.AddTo(std::vector<int>{2, 3}, to), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(utils.GenerateUniqueID(), 1);
@@ -94,7 +95,8 @@ TEST(Utils, GlobalSeedReplaysEveryGenerator) {
     EXPECT_EQ(first, second);
     EXPECT_NE(first, other);
     // Two generators made one after the other do not share a sequence.
-    EXPECT_NE(std::vector<int>(first.begin(), first.begin() + 1), std::vector<int>(first.begin() + 1, first.begin() + 2));
+    EXPECT_NE(std::vector<int>(first.begin(), first.begin() + 1),
+              std::vector<int>(first.begin() + 1, first.begin() + 2));
 }
 
 TEST(TotalDeck, NumbersSuitBySuitThenShuffles) {
@@ -104,7 +106,8 @@ TEST(TotalDeck, NumbersSuitBySuitThenShuffles) {
     EXPECT_EQ(utils.uniqueID, 52);
     std::vector<Card> sorted = deck;
     std::sort(sorted.begin(), sorted.end(), [](const Card& a, const Card& b) { return a.id < b.id; });
-    for (int i = 0; i < 52; ++i) EXPECT_EQ(sorted[static_cast<std::size_t>(i)], cardelia_test::OrderedDeck()[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 52; ++i)
+        EXPECT_EQ(sorted[static_cast<std::size_t>(i)], cardelia_test::OrderedDeck()[static_cast<std::size_t>(i)]);
     EXPECT_NE(deck, sorted) << "shuffled";
 }
 
@@ -115,7 +118,8 @@ TEST(DealText, RoundTripThroughTheParser) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '*'), 51);
     EXPECT_EQ(CalendarParser::DeckParse(text), cards);
     EXPECT_EQ(Data(CalendarParser::DeckParse(text)).holder, data.holder) << "dealing the text again gives the deal";
-    const int opened = static_cast<int>(std::count_if(cards.begin(), cards.end(), [](const Card& c) { return c.isOpened; }));
+    const int opened = static_cast<int>(
+        std::count_if(cards.begin(), cards.end(), [](const Card& c) { return c.isOpened; }));
     EXPECT_EQ(opened, 7);
 }
 
@@ -167,7 +171,8 @@ TEST(DealText, MalformedTextsAreRefusedWithTheRecord) {
         {"7:-1:-1", "Solution text has an unknown action in record #1 \"7:-1:-1\""},
         {"-1:-1:-1", "Solution text has an unknown action in record #1 \"-1:-1:-1\""},
     };
-    for (const Case& c : steps) EXPECT_EQ(RaisedText([&] { CalendarParser::SolutionCommandsParse(c.text); }), c.message);
+    for (const Case& c : steps)
+        EXPECT_EQ(RaisedText([&] { CalendarParser::SolutionCommandsParse(c.text); }), c.message);
 }
 
 std::string ListOf(int deals, const std::string& lineEnd) {

@@ -1,8 +1,8 @@
 #include "engine/logic.h"
 #include "engine/solitaire.h"
+#include "platform/log.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/fake_board.h"
-#include "platform/log.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,8 @@ TEST(Hints, PyramidHintTable) {
         SCOPED_TRACE(c.name);
         HintBoard board;
         for (int i = 0; i < 7; ++i)
-            if (c.bottomRanks[static_cast<std::size_t>(i)]) board.PutOnSlot(21 + i, 21 + i, c.bottomRanks[static_cast<std::size_t>(i)], 0);
+            if (c.bottomRanks[static_cast<std::size_t>(i)])
+                board.PutOnSlot(21 + i, 21 + i, c.bottomRanks[static_cast<std::size_t>(i)], 0);
         if (c.stockRank) board.Put(board.stock, 60, c.stockRank, 1);
         if (c.wasteRank) board.Put(board.waste, 61, c.wasteRank, 1);
         Solitaire solitaire(OrderedDeck(), {}); // the deck's top is face down: no deck hints
@@ -225,14 +226,16 @@ namespace {
 
 TEST(SolverHook, SolvableDealsAndCurrentSolutionGoThroughTheRegisteredSolver) {
     using SolitaireEngine::SolvedDeal;
-    EXPECT_EQ([]() -> std::string {
-        try {
-            Solitaire solitaire(true, true);
-        } catch (const platform::GameError& error) {
-            return error.what();
-        }
-        return "(nothing raised)";
-    }(), "No solver is linked for solvable deals");
+    EXPECT_EQ(
+        []() -> std::string {
+            try {
+                Solitaire solitaire(true, true);
+            } catch (const platform::GameError& error) {
+                return error.what();
+            }
+            return "(nothing raised)";
+        }(),
+        "No solver is linked for solvable deals");
     {
         platform::LogCapture log;
         EXPECT_TRUE(Solitaire(false, true).GetCurrentSolution(true).empty());
@@ -241,7 +244,8 @@ TEST(SolverHook, SolvableDealsAndCurrentSolutionGoThroughTheRegisteredSolver) {
 
     int calls = 0;
     std::vector<int> seenCardOneContainer;
-    SolitaireEngine::Solitaire::SetSolveFunction([&](const Data& position, bool isOneCardSet) -> std::optional<SolvedDeal> {
+    SolitaireEngine::Solitaire::SetSolveFunction([&](const Data& position,
+                                                     bool isOneCardSet) -> std::optional<SolvedDeal> {
         seenCardOneContainer.push_back(position.IdAnalizator(1).conteinerIndex);
         if (++calls < 3) return std::nullopt; // stuck on the first two deals
         Data solved(OrderedDeck());
@@ -250,7 +254,8 @@ TEST(SolverHook, SolvableDealsAndCurrentSolutionGoThroughTheRegisteredSolver) {
     Solitaire solvable(true, true);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(solvable.GetStartingCards(), Data(OrderedDeck()).GetStartingCards());
-    EXPECT_EQ(solvable.GetSolution(), std::vector<ContractCommand>{ContractCommand(ContractCommand::State::Move, 1, -101)});
+    EXPECT_EQ(solvable.GetSolution(),
+              std::vector<ContractCommand>{ContractCommand(ContractCommand::State::Move, 1, -101)});
 
     solvable.ShiftDeck();
     solvable.Move(1, -101);

@@ -41,7 +41,8 @@ TEST(ContractCommand, ConstructorsAndCopy) {
 }
 
 TEST(CardIds, MappingMatchesCreationOrder) {
-    for (int id = 1; id <= 52; ++id) EXPECT_EQ(SolitaireEngine::CardIdOf(SolitaireEngine::SuitOfCardId(id), SolitaireEngine::RankOfCardId(id)), id);
+    for (int id = 1; id <= 52; ++id)
+        EXPECT_EQ(SolitaireEngine::CardIdOf(SolitaireEngine::SuitOfCardId(id), SolitaireEngine::RankOfCardId(id)), id);
     EXPECT_EQ(SolitaireEngine::RankOfCardId(13), 13);
     EXPECT_EQ(SolitaireEngine::SuitOfCardId(14), 1);
 }
@@ -90,10 +91,10 @@ TEST(Data, LookupsOfReservedIdsAndCards) {
         {-111, true, true, false, true, false, false, false, 11, -1, -1},
         {-112, false, false, false, false, false, false, false, -1, -1, -1}, // a pivot no container carries
         {-1, false, false, false, false, false, false, false, -1, -1, -1},
-        {1, true, false, false, false, true, false, true, 5, 0, -105},   // bottom of container 5
+        {1, true, false, false, false, true, false, true, 5, 0, -105}, // bottom of container 5
         {2, true, false, false, false, true, false, true, 6, 0, -106},
-        {3, true, false, false, false, true, false, true, 6, 1, 2},      // second card of container 6
-        {29, true, false, false, false, true, true, false, 0, 0, -100},  // deck bottom
+        {3, true, false, false, false, true, false, true, 6, 1, 2},     // second card of container 6
+        {29, true, false, false, false, true, true, false, 0, 0, -100}, // deck bottom
         {52, true, false, false, false, true, true, false, 0, 23, 51},
         {53, false, false, false, false, false, false, false, -1, -1, -1},
     };
@@ -124,12 +125,12 @@ TEST(Data, RefusedMovesLeaveAllContainersUnchanged) {
     Data data(OrderedDeck());
     const Data::HolderArray before = data.holder;
     const std::pair<int, int> refused[] = {
-        {3, 3},      // onto itself
+        {3, 3},       // onto itself
         {-105, -106}, // a container is not a card
-        {3, 999},    // unknown destination
-        {999, -105}, // unknown card
-        {3, -100},   // the deck's id is not a destination
-        {3, -99},    // board pile ids are unknown to the model
+        {3, 999},     // unknown destination
+        {999, -105},  // unknown card
+        {3, -100},    // the deck's id is not a destination
+        {3, -99},     // board pile ids are unknown to the model
         {3, -300},
     };
     for (const auto& [from, to] : refused) {
@@ -254,8 +255,10 @@ TEST(DebugSnapshot, FacadeCardsAndTexts) {
     EXPECT_EQ(cards[52].zone, IDebugCardInfo::Zone::Tableu);
     EXPECT_EQ(cards[52].zoneIndex, 6);
     EXPECT_EQ(cards[52].cardIndexInStack, 6);
-    EXPECT_EQ(cards[52].ToString(), "Card Id: 28 Open: True Rank: Two Suit: Clubs Zone: Tableu ZoneIndex: 6 InStackIndex: 6");
-    EXPECT_EQ(cards[24].ToString(), "Card Id: 99 Open: True Rank: Ace Suit: Spades Zone: Foundation ZoneIndex: 1 InStackIndex: 0");
+    EXPECT_EQ(cards[52].ToString(),
+              "Card Id: 28 Open: True Rank: Two Suit: Clubs Zone: Tableu ZoneIndex: 6 InStackIndex: 6");
+    EXPECT_EQ(cards[24].ToString(),
+              "Card Id: 99 Open: True Rank: Ace Suit: Spades Zone: Foundation ZoneIndex: 1 InStackIndex: 0");
 }
 
 TEST(DebugSnapshot, ZoneHelpersRefuseIndexesOutsideTheHolder) {

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         auto steps = SolitaireEngine::CalendarParser::SolutionCommandsParse(text);
-        auto again = SolitaireEngine::CalendarParser::SolutionCommandsParse(SolitaireEngine::ConvertSolutionToString(steps));
+        auto again = SolitaireEngine::CalendarParser::SolutionCommandsParse(
+            SolitaireEngine::ConvertSolutionToString(steps));
         if (again.size() != steps.size()) __builtin_trap();
     } catch (const platform::GameError&) {
     }

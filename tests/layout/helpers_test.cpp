@@ -86,8 +86,8 @@ TEST_F(HelpersTest, AspectScalerLiftsThePortraitRectAndWidensTheLandscapeOne) {
     scaler.port = &port;
     scaler.land = &land;
     Frames(1);
-    EXPECT_EQ(port.rect.anchoredPosition, (Vec2{0, 300}));  // 300 / 0.5 * 0.5
-    EXPECT_EQ(land.rect.sizeDelta, (Vec2{800, 400}));       // 400 / 0.5
+    EXPECT_EQ(port.rect.anchoredPosition, (Vec2{0, 300})); // 300 / 0.5 * 0.5
+    EXPECT_EQ(land.rect.sizeDelta, (Vec2{800, 400}));      // 400 / 0.5
 }
 
 TEST_F(HelpersTest, SafeAreaMovesTheRectOnceAndDoesNotCreepOverTurns) {

@@ -100,11 +100,11 @@ Json Game(const Json& state) {
 }
 
 // Every row pairs up within itself, with a King on each odd row: won in 16 taps.
-const std::vector<int> kWinSlots = {
-    Id(S, 13), Id(S, 1), Id(S, 12), Id(S, 2), Id(S, 11), Id(S, 3), Id(S, 10), Id(H, 1), Id(H, 12), Id(H, 2),
-    Id(H, 11), Id(H, 3), Id(H, 10), Id(H, 13), Id(S, 4), Id(S, 9), Id(S, 5), Id(S, 8), Id(H, 4), Id(H, 9),
-    Id(H, 5),  Id(H, 8), Id(D, 13), Id(S, 6), Id(S, 7), Id(H, 6), Id(H, 7), Id(C, 13)};
-const std::vector<int> kWinTaps = {Id(S, 13), Id(S, 1), Id(S, 2), Id(S, 3), Id(H, 1), Id(H, 2), Id(H, 3), Id(H, 13),
+const std::vector<int> kWinSlots = {Id(S, 13), Id(S, 1),  Id(S, 12), Id(S, 2),  Id(S, 11), Id(S, 3),  Id(S, 10),
+                                    Id(H, 1),  Id(H, 12), Id(H, 2),  Id(H, 11), Id(H, 3),  Id(H, 10), Id(H, 13),
+                                    Id(S, 4),  Id(S, 9),  Id(S, 5),  Id(S, 8),  Id(H, 4),  Id(H, 9),  Id(H, 5),
+                                    Id(H, 8),  Id(D, 13), Id(S, 6),  Id(S, 7),  Id(H, 6),  Id(H, 7),  Id(C, 13)};
+const std::vector<int> kWinTaps = {Id(S, 13), Id(S, 1), Id(S, 2), Id(S, 3), Id(H, 1),  Id(H, 2), Id(H, 3), Id(H, 13),
                                    Id(S, 4),  Id(S, 5), Id(H, 4), Id(H, 5), Id(D, 13), Id(S, 6), Id(H, 6), Id(C, 13)};
 
 // Deals the cards above from the base row up, the rest in the stock, through the HUD's new-game menu.
@@ -151,7 +151,8 @@ TEST(LayoutEndToEnd, TheRightHandsPilesAreTheMirrorImageOfTheLeftHands) {
     for (const char* size : {"1280x800", "720x1280", "2560x1080", "1080x2520"}) {
         SCOPED_TRACE(size);
         int width = std::stoi(size);
-        GameRun run = RunGame("state\nset isHandSet false\nframes 2\nstate\nset isHandSet true\nframes 2\nstate\n", size);
+        GameRun run = RunGame("state\nset isHandSet false\nframes 2\nstate\nset isHandSet true\nframes 2\nstate\n",
+                              size);
         ASSERT_EQ(run.code, 0) << run.err;
         ASSERT_EQ(run.states.size(), 3u);
         EXPECT_FALSE(run.states[1]["orientation"]["handSet"].get<bool>());
@@ -188,13 +189,13 @@ TEST(LayoutEndToEnd, ForcedOrientationsLetterboxAWindowOfTheOtherShape) {
         SCOPED_TRACE(std::string(c.size) + " setting " + std::to_string(c.setting));
         TempDir dir;
         GameRun run = RunGame("idle\nwait 1\nset orientationType " + std::to_string(c.setting) +
-                              "\nwait 1.2\nstate\nscreenshot @DIR/shot.png\n",
-                          c.size, dir);
+                                  "\nwait 1.2\nstate\nscreenshot @DIR/shot.png\n",
+                              c.size, dir);
         ASSERT_EQ(run.code, 0) << run.err;
         ASSERT_EQ(run.states.size(), 1u);
         const Json& state = run.states[0];
-        EXPECT_EQ(state["orientation"], (Json{{"current", c.current}, {"vertical", c.vertical},
-                                              {"screen", c.screen}, {"handSet", true}}));
+        EXPECT_EQ(state["orientation"],
+                  (Json{{"current", c.current}, {"vertical", c.vertical}, {"screen", c.screen}, {"handSet", true}}));
         for (const char* pile : kPiles) {
             Box b = BoxOf(state["layout"][pile]);
             EXPECT_GE(b.x, c.area.x) << pile;
@@ -222,8 +223,9 @@ TEST(LayoutEndToEnd, APressOnAForcedLayoutReachesThePileUnderIt) {
     Box draw = BoxOf(run.states[0]["layout"]["draw"]);
     size_t before = run.states[0]["stock"].size();
     // Through the window's pixels: the tap on the draw button lands in the letterboxed area.
-    GameRun tapped = RunGame("idle\nwait 1\nset orientationType 1\nwait 1.2\ntapxy " + std::to_string(draw.x + draw.w / 2) +
-                         " " + std::to_string(draw.y + draw.h / 2) + "\nidle\nstate\ntapxy 10 400\nidle\nstate\n");
+    GameRun tapped = RunGame("idle\nwait 1\nset orientationType 1\nwait 1.2\ntapxy " +
+                             std::to_string(draw.x + draw.w / 2) + " " + std::to_string(draw.y + draw.h / 2) +
+                             "\nidle\nstate\ntapxy 10 400\nidle\nstate\n");
     ASSERT_EQ(tapped.code, 0) << tapped.err;
     ASSERT_EQ(tapped.states.size(), 2u);
     EXPECT_EQ(tapped.states[0]["stock"].size(), before - 1) << "the tap drew a card";
@@ -233,7 +235,7 @@ TEST(LayoutEndToEnd, APressOnAForcedLayoutReachesThePileUnderIt) {
 
 TEST(LayoutEndToEnd, TwoTurnsWithinASecondAreTakenInTheNextSecond) {
     GameRun run = RunGame("idle\nwait 1\nresize 720x1280\nstate\nframes 6\nresize 1280x800\nframes 6\nstate\n"
-                      "wait 0.9\nstate\n");
+                          "wait 0.9\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 3u);
     EXPECT_EQ(run.states[0]["orientation"]["current"], 1);
@@ -290,9 +292,10 @@ TEST(LayoutEndToEnd, TheOpenCalendarShowsTheLayoutOfEachScreenItIsTurnedTo) {
 }
 
 TEST(LayoutEndToEnd, TheBottomPanelKeepsItsStateAcrossATurn) {
-    GameRun run = RunGame("idle\nwait 1\npress panel\nwait 1\nstate\nresize 1280x800\nwait 1.2\nstate\npress panel\nwait 1\n"
-                      "state\nresize 720x1280\nwait 1.2\nstate\n",
-                      "720x1280");
+    GameRun run = RunGame(
+        "idle\nwait 1\npress panel\nwait 1\nstate\nresize 1280x800\nwait 1.2\nstate\npress panel\nwait 1\n"
+        "state\nresize 720x1280\nwait 1.2\nstate\n",
+        "720x1280");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 4u);
     EXPECT_EQ(run.states[0]["bottomPanel"], (Json{{"shown", false}, {"place", "closed"}}));
@@ -306,8 +309,8 @@ TEST(LayoutEndToEnd, ResizingWithinAnOrientationRelaysAtOnceAndKeepsThePileInsid
         const char* to;
         int width, height;
     };
-    const Case cases[] = {{"1920x1080", 1920, 1080}, {"2560x1080", 2560, 1080}, {"3440x1440", 3440, 1440},
-                          {"1024x768", 1024, 768}};
+    const Case cases[] = {
+        {"1920x1080", 1920, 1080}, {"2560x1080", 2560, 1080}, {"3440x1440", 3440, 1440}, {"1024x768", 1024, 768}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
         GameRun fresh = RunGame("idle\nwait 1\nstate\n", c.to);
@@ -334,7 +337,8 @@ TEST(LayoutEndToEnd, PortraitScreensKeepThePyramidWholeWithTheStockRowJustBelowI
                           {"1080x2520", true}, {"800x1280", false}, {"768x1024", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        int width = std::stoi(c.size), height = std::stoi(std::string(c.size).substr(std::string(c.size).find('x') + 1));
+        int width = std::stoi(c.size),
+            height = std::stoi(std::string(c.size).substr(std::string(c.size).find('x') + 1));
         GameRun run = RunGame("idle\nwait 1\nstate\n", c.size);
         ASSERT_EQ(run.code, 0) << run.err;
         ASSERT_EQ(run.states.size(), 1u);

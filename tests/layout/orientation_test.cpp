@@ -50,7 +50,9 @@ TEST_F(OrientationTest, SettingAndDeviceGiveTheOrientationTheScreenAndTheLayout)
         EXPECT_EQ(Screen::FixedOrientation(), turned);
         EXPECT_EQ(Screen::Orientation(), turned);
         platform::Json state = platform::ScriptState::Collect()["orientation"];
-        EXPECT_EQ(state, (platform::Json{{"current", c.current}, {"vertical", c.vertical}, {"screen", c.screen},
+        EXPECT_EQ(state, (platform::Json{{"current", c.current},
+                                         {"vertical", c.vertical},
+                                         {"screen", c.screen},
                                          {"handSet", Settings().isHandSet}}));
     }
 }
@@ -171,8 +173,11 @@ TEST_F(OrientationTest, OnADesktopTheWindowShapeIsTheDevice) {
         int width, height;
         int32_t device;
     };
-    const Case cases[] = {{720, 1280, kPortrait}, {1280, 800, kLandscapeLeft}, {800, 800, kLandscapeLeft},
-                          {2560, 1080, kLandscapeLeft}, {1080, 2520, kPortrait}};
+    const Case cases[] = {{720, 1280, kPortrait},
+                          {1280, 800, kLandscapeLeft},
+                          {800, 800, kLandscapeLeft},
+                          {2560, 1080, kLandscapeLeft},
+                          {1080, 2520, kPortrait}};
     for (const Case& c : cases) {
         Screen::Resize(c.width, c.height);
         EXPECT_EQ(DeviceOrientationHandler::DeviceOrientation(), c.device) << c.width << "x" << c.height;

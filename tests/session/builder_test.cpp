@@ -38,7 +38,8 @@ TEST_F(BuilderFixture, MoveThatUncoversAFaceDownCardTurnsItAndUndoTurnsItBack) {
     // Card 3 lies on the face-down card 2 in container 6.
     CommandPtr move = builder.CreateMoveCardAndTryOpenParentCommand(3, -101, -107, true);
     move->execute();
-    EXPECT_EQ(journal, (Journal{"M.Move(3,-101)", "M.TurnCard(2)", "V.MoveCard(3,-101,true,false)", "V.TurnCard(-107)"}));
+    EXPECT_EQ(journal,
+              (Journal{"M.Move(3,-101)", "M.TurnCard(2)", "V.MoveCard(3,-101,true,false)", "V.TurnCard(-107)"}));
     EXPECT_TRUE(solitaire.data.IdAnalizator(2).card.isOpened);
     EXPECT_TRUE(solitaire.data.IdAnalizator(3).isInThron);
     journal.clear();
@@ -97,13 +98,25 @@ TEST_F(BuilderFixture, ConverterOutputs) {
         {"move", {ContractCommand(State::Move, 5, -101)}, true, 1, {"M.Move(5,-101)", "V.MoveCard(5,-101,true,false)"}},
         {"turn", {ContractCommand(State::TurnCard, 9)}, false, 1, {"M.TurnCard(9)", "V.TurnCard(9)"}},
         {"one draw", {ContractCommand(State::ShiftDeckOnece)}, false, 1, {"M.ShiftDeck", "V.ShiftDeck(true)"}},
-        {"two draws, one-card", {ContractCommand(State::ShiftDeckTwice)}, true, 2,
+        {"two draws, one-card",
+         {ContractCommand(State::ShiftDeckTwice)},
+         true,
+         2,
          {"M.ShiftDeck", "V.ShiftDeck(true)", "M.ShiftDeck", "V.ShiftDeck(true)"}},
-        {"two draws, three-card", {ContractCommand(State::ShiftDeckTwice)}, false, 1,
+        {"two draws, three-card",
+         {ContractCommand(State::ShiftDeckTwice)},
+         false,
+         1,
          {"M.ShiftDeck", "V.ShiftDeck(true)", "M.ShiftDeck", "V.ShiftDeck(true)"}},
-        {"three draws, one-card", {ContractCommand(State::ShiftDeckThird)}, true, 3,
+        {"three draws, one-card",
+         {ContractCommand(State::ShiftDeckThird)},
+         true,
+         3,
          {"M.ShiftDeck", "V.ShiftDeck(true)", "M.ShiftDeck", "V.ShiftDeck(true)", "M.ShiftDeck", "V.ShiftDeck(true)"}},
-        {"three draws, three-card", {ContractCommand(State::ShiftDeckThird)}, false, 1,
+        {"three draws, three-card",
+         {ContractCommand(State::ShiftDeckThird)},
+         false,
+         1,
          {"M.ShiftDeck", "V.ShiftDeck(true)", "M.ShiftDeck", "V.ShiftDeck(true)", "M.ShiftDeck", "V.ShiftDeck(true)"}},
         {"deck turn", {ContractCommand(State::ReverseDeck)}, true, 1, {"M.ReverseDeck(false)", "V.TurnDeck(true)"}},
     };
@@ -144,8 +157,9 @@ TEST_F(BuilderFixture, AutoCompleteConverterWrapsEveryEntry) {
     board.PutOnSlot(4, 5, 5, 0);
     platform::LogCapture log;
     const std::vector<ContractCommand> records = {
-        ContractCommand(State::Move, 5, -101), ContractCommand(State::Nothing), ContractCommand(State::TurnCard, 9),
-        ContractCommand(State::ShiftDeckTwice), ContractCommand(State::ShiftDeckThird), ContractCommand(State::ReverseDeck)};
+        ContractCommand(State::Move, 5, -101),  ContractCommand(State::Nothing),
+        ContractCommand(State::TurnCard, 9),    ContractCommand(State::ShiftDeckTwice),
+        ContractCommand(State::ShiftDeckThird), ContractCommand(State::ReverseDeck)};
     for (bool isStandardGame : {true, false}) {
         auto commands = builder.ConvertAutoCompleteContractCommandToICommand(records, isStandardGame);
         ASSERT_EQ(commands.size(), 5u);
@@ -159,7 +173,8 @@ TEST_F(BuilderFixture, AutoCompleteConverterWrapsEveryEntry) {
         solitaire.Restart();
         journal.clear();
         Run(commands);
-        EXPECT_EQ(std::count(journal.begin(), journal.end(), "M.ShiftDeck"), 5) << "two then three draws, even one-card";
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "M.ShiftDeck"), 5)
+            << "two then three draws, even one-card";
         EXPECT_EQ(journal[2], "M.Score(0)");
     }
     EXPECT_TRUE(log.Contains("Move Game 1"));
@@ -203,7 +218,8 @@ TEST(ModelCommandsProperty, RandomPlayUndoneInReverseRestoresTheDeal) {
             case 3: {
                 // Draws of up to three cards, each of them still face down at the bottom.
                 int closedAtBottom = 0;
-                while (closedAtBottom < static_cast<int>(deck.size()) && !deck[static_cast<std::size_t>(closedAtBottom)].isOpened)
+                while (closedAtBottom < static_cast<int>(deck.size()) &&
+                       !deck[static_cast<std::size_t>(closedAtBottom)].isOpened)
                     ++closedAtBottom;
                 const int times = pick.random.Next(1, 4);
                 if (times <= closedAtBottom) command = builder.CreateShiftDeckCommand(times);

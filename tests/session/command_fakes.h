@@ -70,8 +70,8 @@ public:
         if (callback) callback();
     }
     void MoveCard(int id, int destination_id, bool animation, bool move_back_to_parent) override {
-        journal.push_back("V.MoveCard(" + std::to_string(id) + "," + std::to_string(destination_id) + "," + B(animation) +
-                          "," + B(move_back_to_parent) + ")");
+        journal.push_back("V.MoveCard(" + std::to_string(id) + "," + std::to_string(destination_id) + "," +
+                          B(animation) + "," + B(move_back_to_parent) + ")");
     }
     void TurnCard(int id) override { journal.push_back("V.TurnCard(" + std::to_string(id) + ")"); }
     void ShakeCard(int id) override { journal.push_back("V.ShakeCard(" + std::to_string(id) + ")"); }

@@ -137,11 +137,19 @@ TEST(Commands, EachCommandAndItsUndo) {
         {[&] { return std::make_unique<MoveCardSolitCommand>(&manager, 3, 5, 2); }, {"M.Move(3,5)"}, {"M.Move(3,2)"}},
         {[&] { return std::make_unique<TurnCardSolitCommand>(&manager, 3); }, {"M.TurnCard(3)"}, {"M.TurnCard(3)"}},
         {[&] { return std::make_unique<ShiftDeckSolitCommand>(&manager); }, {"M.ShiftDeck"}, {"M.UndoShiftDeck"}},
-        {[&] { return std::make_unique<TurnDeckSolitCommand>(&manager); }, {"M.ReverseDeck(false)"}, {"M.ReverseDeck(true)"}},
-        {[&] { return std::make_unique<SetThronCradCommand>(&manager, 7); }, {"M.SetThronCardMove(7,true)"}, {"M.SetThronCardMove(7,false)"}},
-        {[&] { return std::make_unique<SetCommunityCardCommand>(&manager, 7); }, {"M.SetCommunityCardMove(7,true)"}, {"M.SetCommunityCardMove(7,false)"}},
+        {[&] { return std::make_unique<TurnDeckSolitCommand>(&manager); },
+         {"M.ReverseDeck(false)"},
+         {"M.ReverseDeck(true)"}},
+        {[&] { return std::make_unique<SetThronCradCommand>(&manager, 7); },
+         {"M.SetThronCardMove(7,true)"},
+         {"M.SetThronCardMove(7,false)"}},
+        {[&] { return std::make_unique<SetCommunityCardCommand>(&manager, 7); },
+         {"M.SetCommunityCardMove(7,true)"},
+         {"M.SetCommunityCardMove(7,false)"}},
         {[&] { return std::make_unique<TurnCardCommand>(&viewer, 3); }, {"V.TurnCard(3)"}, {"V.TurnCard(3)"}},
-        {[&] { return std::make_unique<ShiftDeckCommand>(&viewer, true); }, {"V.ShiftDeck(true)"}, {"V.ShiftDeck(false)"}},
+        {[&] { return std::make_unique<ShiftDeckCommand>(&viewer, true); },
+         {"V.ShiftDeck(true)"},
+         {"V.ShiftDeck(false)"}},
         {[&] { return std::make_unique<TurnDeckCommand>(&viewer, false); }, {"V.TurnDeck(false)"}, {"V.TurnDeck(true)"}},
         {[&] { return std::make_unique<ClearRowCommand>(); }, {}, {}}, // no board hooks registered
     };
@@ -263,14 +271,17 @@ struct UpdaterFixture : ::testing::Test {
     int endCalls = 0;
     CommandListUpdater updater;
 
-    UpdaterFixture() { updater.isCardMoving = [this] { return moving; }; }
+    UpdaterFixture() {
+        updater.isCardMoving = [this] { return moving; };
+    }
     std::vector<CommandPtr> List(std::initializer_list<const char*> names) {
         std::vector<CommandPtr> list;
         for (const char* name : names) list.push_back(MakeLeaf(journal, name));
         return list;
     }
     void Play(std::initializer_list<const char*> names) {
-        updater.ExecuteList(List(names), [this] { ++executedCalls; }, [this] { ++endCalls; });
+        updater.ExecuteList(
+            List(names), [this] { ++executedCalls; }, [this] { ++endCalls; });
     }
 };
 

@@ -16,13 +16,15 @@ std::string Hex(const std::string& bytes) {
 
 std::string Unhex(const std::string& hex) {
     std::string out;
-    for (size_t i = 0; i < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
 TEST(Crypto, DesCbcMatchesThePublishedExampleAndPadsAWholeBlock) {
     // The CBC example of the DES modes of operation standard, 24 bytes of text.
-    auto result = platform::DesCbcEncrypt("Now is the time for all ", Unhex("0123456789abcdef"), Unhex("1234567890abcdef"));
+    auto result = platform::DesCbcEncrypt("Now is the time for all ", Unhex("0123456789abcdef"),
+                                          Unhex("1234567890abcdef"));
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(result.data.size(), 32u); // PKCS#7 adds a full block to a text that ends on a boundary
     EXPECT_EQ(Hex(result.data.substr(0, 24)), "e5c7cdde872bf27c43e934008c389c0f683788499a7c05f6");

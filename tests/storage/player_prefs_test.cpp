@@ -83,9 +83,8 @@ TEST_F(PlayerPrefsTest, EscapingGoldenStrings) {
         const char* raw;
         const char* escaped;
     } cases[] = {
-        {"plain", "plain"},       {"a;b", "a\\;b"},         {"a:b", "a\\:b"},
-        {"a\\b", "a\\\\b"},       {"\\;", "\\\\\\;"},       {" ; ", " \\; "},
-        {"x\\:y", "x\\\\\\:y"},   {"", ""},
+        {"plain", "plain"}, {"a;b", "a\\;b"}, {"a:b", "a\\:b"},       {"a\\b", "a\\\\b"},
+        {"\\;", "\\\\\\;"}, {" ; ", " \\; "}, {"x\\:y", "x\\\\\\:y"}, {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PlayerPrefs::EscapeNonSeperators(c.raw), c.escaped) << c.raw;
@@ -137,9 +136,14 @@ TEST_F(PlayerPrefsTest, NumbersUseTheInvariantForm) {
     struct Case {
         float value;
         const char* text;
-    } cases[] = {{0.1f, "0.1"},       {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"},
-                 {1.5e-5f, "1.5E-05"}, {0.0001f, "0.0001"},     {-2.5f, "-2.5"},
-                 {1e10f, "1E+10"},     {0.0f, "0"}};
+    } cases[] = {{0.1f, "0.1"},
+                 {1234567.0f, "1234567"},
+                 {12345678.0f, "1.234568E+07"},
+                 {1.5e-5f, "1.5E-05"},
+                 {0.0001f, "0.0001"},
+                 {-2.5f, "-2.5"},
+                 {1e10f, "1E+10"},
+                 {0.0f, "0"}};
     for (const auto& c : cases) EXPECT_EQ(PlayerPrefs::ValueText(PlayerPrefs::Value(c.value)), c.text) << c.value;
     // A value written by a build that used a comma locale still reads.
     auto comma = PlayerPrefs::GetTypeValue("System.Single", "2,5");
@@ -273,7 +277,8 @@ TEST_F(PlayerPrefsTest, DamagedEncipheredFileStartsEmptyAndIsReplacedAtTheNextCh
     EXPECT_EQ(Read(Secure()), "this is not base64!");
 
     // Right shape, wrong key: the padding check fails.
-    std::string other = platform::Base64Encode(platform::DesCbcEncrypt("a : 1 : System.Int32", "OtherKey", "OtherKey").data);
+    std::string other = platform::Base64Encode(
+        platform::DesCbcEncrypt("a : 1 : System.Int32", "OtherKey", "OtherKey").data);
     Write(Secure(), other);
     log.Clear();
     Restart();
@@ -345,12 +350,14 @@ TEST_F(PlayerPrefsTest, DateBinaryEncodingKeepsTheKindInTheTopBits) {
 }
 
 TEST_F(PlayerPrefsTest, FlushToAFolderThatCannotBeWrittenWarnsAndKeepsTheData) {
-    PlayerPrefs::Open({.folder = folder.path() / "missing" / "deeper", .build = PlayerPrefs::BuildKind::Debug,
+    PlayerPrefs::Open({.folder = folder.path() / "missing" / "deeper",
+                       .build = PlayerPrefs::BuildKind::Debug,
                        .deviceIdentifier = ""});
     PlayerPrefs::SetInt("a", 1);
     platform::LogCapture log;
     PlayerPrefs::Flush();
-    EXPECT_TRUE(log.Contains(std::string(msg::kOpenFailed) + folder.path().string() + "/missing/deeper/PlayerPrefs.txt"));
+    EXPECT_TRUE(
+        log.Contains(std::string(msg::kOpenFailed) + folder.path().string() + "/missing/deeper/PlayerPrefs.txt"));
     EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
 }
 
@@ -370,9 +377,11 @@ TEST(DecimalTest, ParsesTheInvariantForm) {
     struct Case {
         const char* text;
         const char* value; // nullptr: not a decimal
-    } cases[] = {{"12.50", "12.50"}, {"+3", "3"},  {" 007 ", "7"},     {"-0.0", "0.0"}, {".5", "0.5"},
-                 {"1e5", nullptr},   {"", nullptr}, {"1.2.3", nullptr}, {"--1", nullptr},
-                 {"123456789012345678901234567890", nullptr}};
+    } cases[] = {{"12.50", "12.50"}, {"+3", "3"},
+                 {" 007 ", "7"},     {"-0.0", "0.0"},
+                 {".5", "0.5"},      {"1e5", nullptr},
+                 {"", nullptr},      {"1.2.3", nullptr},
+                 {"--1", nullptr},   {"123456789012345678901234567890", nullptr}};
     for (const auto& c : cases) {
         auto d = Decimal::Parse(c.text);
         if (!c.value) EXPECT_EQ(d, std::nullopt) << c.text;

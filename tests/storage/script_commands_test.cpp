@@ -29,7 +29,8 @@ protected:
     void SetUp() override {
         platform::Prefs::Open({});
         platform::Prefs::DeleteAll();
-        PlayerPrefs::Open({.folder = folder.path(), .build = PlayerPrefs::BuildKind::Debug, .deviceIdentifier = "dev1"});
+        PlayerPrefs::Open(
+            {.folder = folder.path(), .build = PlayerPrefs::BuildKind::Debug, .deviceIdentifier = "dev1"});
         storage::RegisterScriptCommands();
         storage::GameSettings::Reset();
     }
@@ -70,12 +71,14 @@ TEST_F(ScriptCommandsTest, StoresetStoreAndFlushWorkTogether) {
     Run(R"(storeset note System.String "a ; b : c\\d")");
     Run("store");
     ASSERT_EQ(context.lines.size(), 1u);
-    EXPECT_EQ(context.lines[0],
-              R"({"store":{"note":{"type":"System.String","value":"a ; b : c\\d"},)"
-              R"("rate count":{"type":"System.Int32","value":"4"},"soundsON":{"type":"System.Boolean","value":"True"}}})");
+    EXPECT_EQ(
+        context.lines[0],
+        R"({"store":{"note":{"type":"System.String","value":"a ; b : c\\d"},)"
+        R"("rate count":{"type":"System.Int32","value":"4"},"soundsON":{"type":"System.Boolean","value":"True"}}})");
     Run("flush");
-    EXPECT_EQ(platform::ReadFile(PlayerPrefs::FilePath()).value_or(""),
-              "note : a \\; b \\: c\\\\d : System.String ; rate count : 4 : System.Int32 ; soundsON : True : System.Boolean");
+    EXPECT_EQ(
+        platform::ReadFile(PlayerPrefs::FilePath()).value_or(""),
+        "note : a \\; b \\: c\\\\d : System.String ; rate count : 4 : System.Int32 ; soundsON : True : System.Boolean");
 }
 
 TEST_F(ScriptCommandsTest, BadArgumentsAreScriptErrors) {

@@ -132,8 +132,8 @@ TEST_F(SettingsTest, StoredRecordsAreReadWithTheirOddValues) {
         int32_t stockRuns;
     } cases[] = {
         {R"({"settings":{"orientationType":2,"stockRuns":5}})", OrientationType::LandSpace, 5},
-        {R"({"settings":{"orientationType":7,"stockRuns":0}})", OrientationType::Portrait, 3},  // 7: unchanged
-        {R"({"settings":{"orientationType":-1}})", OrientationType::Portrait, 1},               // no stockRuns: 1
+        {R"({"settings":{"orientationType":7,"stockRuns":0}})", OrientationType::Portrait, 3},      // 7: unchanged
+        {R"({"settings":{"orientationType":-1}})", OrientationType::Portrait, 1},                   // no stockRuns: 1
         {R"({"settings":{"stockRuns":"five","orientationType":1}})", OrientationType::Portrait, 1}, // wrong kind
     };
     for (const auto& c : cases) {
@@ -165,8 +165,8 @@ TEST_F(SettingsTest, StoredValuesOutOfRangeAreLoggedAndGetTheirDefault) {
         {"danceCurrentCounter", 4, &GameSettings::danceCurrentCounter, 4},
     };
     for (const auto& c : cases) {
-        platform::Prefs::SetString("Setting", std::string(R"({"settings":{")") + c.member + "\":" +
-                                                  std::to_string(c.stored) + R"(,"isSoundSet":true}})");
+        platform::Prefs::SetString("Setting", std::string(R"({"settings":{")") + c.member +
+                                                  "\":" + std::to_string(c.stored) + R"(,"isSoundSet":true}})");
         platform::LogCapture log;
         PlayerPrefAPI::Get();
         EXPECT_EQ(GameSettings::Instance().*c.field, c.expected) << c.member << " " << c.stored;

@@ -220,7 +220,7 @@ TEST_F(StatsTest, TextForms) {
     struct Case {
         int32_t seconds;
         const char* text;
-    } cases[] = {{0, "00:00"}, {5, "00:05"}, {59, "00:59"}, {60, "01:00"}, {75, "01:15"},
+    } cases[] = {{0, "00:00"},    {5, "00:05"},       {59, "00:59"},      {60, "01:00"},      {75, "01:15"},
                  {3599, "59:59"}, {3600, "1h:00:00"}, {3605, "1h:00:05"}, {3725, "1h:02:05"}, {36000, "10h:00:00"}};
     for (const auto& c : cases) EXPECT_EQ(FormatStatsTime(c.seconds), c.text) << c.seconds;
     EXPECT_EQ(FormatPercent(66), "66%");

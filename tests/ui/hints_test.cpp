@@ -1,7 +1,7 @@
 #include "session/hints.h"
 
-#include "session/command_list_updater.h"
 #include "platform/scoped_instance.h"
+#include "session/command_list_updater.h"
 #include "session/i_stage_board.h"
 #include "tests/platform/core/fixture.h"
 
@@ -72,8 +72,8 @@ public:
               const std::vector<SolitaireEngine::Model::Card>&, const ManagerUtils::DealContract&) override {}
     void Restart(const std::vector<int>&, std::function<void()>) override {}
     void MoveCard(int id, int destination, bool animation, bool back) override {
-        calls.push_back("MoveCard " + std::to_string(id) + " " + std::to_string(destination) + (animation ? " anim" : "") +
-                        (back ? " hint" : ""));
+        calls.push_back("MoveCard " + std::to_string(id) + " " + std::to_string(destination) +
+                        (animation ? " anim" : "") + (back ? " hint" : ""));
     }
     void TurnCard(int) override {}
     void ShakeCard(int) override {}
@@ -136,7 +136,8 @@ TEST_F(PlayHintsTest, AHintShakesWithoutMovingAndTheCatcherGoesWhenItEnds) {
 }
 
 TEST_F(PlayHintsTest, ATapStopsTheHintAndLandsTheCards) {
-    PlayHints({ContractCommand(ContractCommand::State::Nothing, 5, 8), ContractCommand(ContractCommand::State::Nothing, 9, 9)});
+    PlayHints({ContractCommand(ContractCommand::State::Nothing, 5, 8),
+               ContractCommand(ContractCommand::State::Nothing, 9, 9)});
     ASSERT_TRUE(catcher.onTap);
     catcher.onTap();
     EXPECT_FALSE(catcher.shown);

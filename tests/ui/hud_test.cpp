@@ -30,7 +30,8 @@ TEST_F(HudContextTest, AHudBuiltIntoAGameSceneJoinsItsContext) {
     platform::Prefs::Open({});
     storage::GameSettings::Reset();
     RegisterUi();
-    session::StageContext& context = platform::World::Get().CreateRoot("StageManager").Add<session::StageScene>().context;
+    session::StageContext& context =
+        platform::World::Get().CreateRoot("StageManager").Add<session::StageScene>().context;
     BuildStageUi(platform::World::Get());
     HUDController* hud = HUDController::Instance();
     ASSERT_NE(hud, nullptr);
@@ -66,7 +67,8 @@ TEST_F(HudTest, StatusBarTexts) {
     }
     EXPECT_EQ(hud->statusBars.size(), 2u);
     hud->ResetStatusBars();
-    EXPECT_EQ(UiState()["status"], (platform::Json{{"moves", "Moves 0"}, {"time", "Time 00:00"}, {"score", "Score 0"}}));
+    EXPECT_EQ(UiState()["status"],
+              (platform::Json{{"moves", "Moves 0"}, {"time", "Time 00:00"}, {"score", "Score 0"}}));
 }
 
 TEST_F(HudTest, BarsVisibilityFollowsTheSwitches) {
@@ -413,15 +415,16 @@ struct AdCase {
 };
 
 TEST_F(HudTest, ResultButtonsShowAnInterstitialWhenOneIsReadyAndPauseUntilItEnds) {
-    const AdCase cases[] = {{AdResult::Closed, true},   {AdResult::Failed, true},  {AdResult::NotReady, true},
+    const AdCase cases[] = {{AdResult::Closed, true},   {AdResult::Failed, true},   {AdResult::NotReady, true},
                             {AdResult::Rewarded, true}, {AdResult::Skipped, false}, {AdResult::Shown, false}};
     for (const AdCase& c : cases) {
         InterstitialCallback pending;
         AdvertisementManager::Attach({.isInterstitialReady = [] { return true; },
-                                      .showInterstitial = [&](int, InterstitialCallback cb, InterstitialKind) {
-                                          pending = std::move(cb);
-                                          return true;
-                                      }});
+                                      .showInterstitial =
+                                          [&](int, InterstitialCallback cb, InterstitialKind) {
+                                              pending = std::move(cb);
+                                              return true;
+                                          }});
         platform::Time::timeScale = 1.0f;
         hud->countAdsNewGame = 3;
         HUDController::ShowAdsHook();
@@ -440,8 +443,9 @@ TEST_F(HudTest, ResultButtonsShowAnInterstitialWhenOneIsReadyAndPauseUntilItEnds
 
 TEST_F(HudTest, AnInterstitialThePacingTurnsDownLeavesTheGameClockRunning) {
     // Ready, but the request answers false and never calls back (too soon after the last ad).
-    AdvertisementManager::Attach({.isInterstitialReady = [] { return true; },
-                                  .showInterstitial = [](int, InterstitialCallback, InterstitialKind) { return false; }});
+    AdvertisementManager::Attach(
+        {.isInterstitialReady = [] { return true; },
+         .showInterstitial = [](int, InterstitialCallback, InterstitialKind) { return false; }});
     platform::Time::timeScale = 1.0f;
     HUDController::ShowAdsHook();
     EXPECT_EQ(platform::Time::timeScale, 1.0f);
@@ -463,8 +467,9 @@ TEST_F(HudTest, WinSplashClosesAfterFourSecondsAndThenTheResultOpens) {
     EXPECT_THAT(Windows(), IsEmpty());
 
     int newGames = 0;
-    hud->ShowResult({.score = "120", .time = "01:05", .moves = "30", .bestScore = "120", .bestTime = "01:05", .bestMoves = "30"},
-                    [&] { ++newGames; });
+    hud->ShowResult(
+        {.score = "120", .time = "01:05", .moves = "30", .bestScore = "120", .bestTime = "01:05", .bestMoves = "30"},
+        [&] { ++newGames; });
     EXPECT_THAT(Windows(), ElementsAre("ResultPref"));
     auto* screen = manager->TopWindow()->Get<ResultWindowScreen>();
     ASSERT_NE(screen, nullptr);
@@ -485,8 +490,9 @@ TEST_F(HudTest, WinSplashClosesAfterFourSecondsAndThenTheResultOpens) {
 }
 
 TEST_F(HudTest, ResultWindowShowsThisGameBesideTheRecordOfItsColumn) {
-    hud->ShowResult({.score = "300", .time = "02:10", .moves = "41", .bestScore = "500", .bestTime = "01:05", .bestMoves = "30"},
-                    {});
+    hud->ShowResult(
+        {.score = "300", .time = "02:10", .moves = "41", .bestScore = "500", .bestTime = "01:05", .bestMoves = "30"},
+        {});
     auto* screen = manager->TopWindow()->Get<ResultWindowScreen>();
     ASSERT_NE(screen, nullptr);
     Frames(1);
@@ -499,7 +505,8 @@ TEST_F(HudTest, ResultWindowShowsThisGameBesideTheRecordOfItsColumn) {
 }
 
 TEST_F(HudTest, ResultWindowScalesWithTheOrientation) {
-    hud->ShowResult({.score = "1", .time = "00:01", .moves = "1", .bestScore = "1", .bestTime = "00:01", .bestMoves = "1"}, {});
+    hud->ShowResult(
+        {.score = "1", .time = "00:01", .moves = "1", .bestScore = "1", .bestTime = "00:01", .bestMoves = "1"}, {});
     platform::Node* window = manager->TopWindow();
     Frames(1);
     EXPECT_EQ(window->rect.scale.x, 1.0f);
@@ -572,7 +579,6 @@ TEST_F(StatsScreenTest, ShowsBothColumnsAndResetsAfterConfirmation) {
     EXPECT_EQ(on.GamesPlayed->text, "1");
     EXPECT_EQ(on.Moves->text, "0"); // 9999: no win yet
     EXPECT_EQ(on.WinRate->text, "0%");
-
 
     // Cancel changes nothing.
     PressWindowButton("Reset");

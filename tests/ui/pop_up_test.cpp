@@ -150,7 +150,8 @@ TEST_F(PopUpTest, ClosingADialogOverStatisticsKeepsTheStatisticsBackKeyEntry) {
 TEST_F(PopUpTest, DialogBuildsItsButtonsInOrderAndEveryClickRunsTheAdHook) {
     std::vector<std::string> pressed;
     manager->ShowDialog("TITLE", "Line one\nLine two",
-                        {{"Ok", 2, [&] { pressed.push_back("Ok"); }}, {"Cancel", 0, [&] { pressed.push_back("Cancel"); }}});
+                        {{"Ok", 2, [&] { pressed.push_back("Ok"); }},
+                         {"Cancel", 0, [&] { pressed.push_back("Cancel"); }}});
     platform::Node* window = manager->TopWindow();
     ASSERT_NE(window, nullptr);
     auto* screen = window->Get<DialogWindowScreen>();

@@ -497,7 +497,7 @@ TEST_F(SettingsWindowTest, MenuEntries) {
         std::vector<std::string> windows;
         std::string mode;
     } cases[] = {
-        {"settings", {"SettingsPref"}, ""},   {"stats", {"StatsPref"}, ""},      {"help", {"ManualPref"}, ""},
+        {"settings", {"SettingsPref"}, ""},         {"stats", {"StatsPref"}, ""},    {"help", {"ManualPref"}, ""},
         {"center", {"MenuPref", "CenterPref"}, ""}, {"winning-deal", {}, "WINNING"}, {"random-shuffle", {}, "RANDOM"},
     };
     for (const Case& c : cases) {
@@ -650,7 +650,8 @@ TEST_F(SettingsWindowTest, AHeadingNeverShowsWithoutItsParagraphWhereverAPageIsS
                     shown += items[i]->activeSelf() ? 1 : 0;
                     bool heading = items[i]->Get<platform::Text>()->bold;
                     if (heading && items[i]->activeSelf() && i + 1 < items.size()) {
-                        EXPECT_TRUE(items[i + 1]->activeSelf()) << name << " at " << offset << ", " << width << "x" << height;
+                        EXPECT_TRUE(items[i + 1]->activeSelf())
+                            << name << " at " << offset << ", " << width << "x" << height;
                     }
                 }
                 EXPECT_GT(shown, 0) << name << " at " << offset;
@@ -704,14 +705,14 @@ TEST_F(RatePromptTest, TheDayRule) {
         bool shown;
         int lastAfter;
     } cases[] = {
-        {0, 0, 15, false, 0},  // first start
-        {1, 0, 15, false, 0},  // second start
-        {2, 0, 15, true, 15},  // third start on the 15th
-        {2, 0, 1, false, 0},   // third start on the 1st: |1 - 0| is below 2
-        {5, 30, 1, true, 1},   // shown on the 30th, a start on the 1st of the next month
+        {0, 0, 15, false, 0},   // first start
+        {1, 0, 15, false, 0},   // second start
+        {2, 0, 15, true, 15},   // third start on the 15th
+        {2, 0, 1, false, 0},    // third start on the 1st: |1 - 0| is below 2
+        {5, 30, 1, true, 1},    // shown on the 30th, a start on the 1st of the next month
         {5, 30, 31, false, 30}, // ... or on the 31st
-        {5, 5, 5, false, 5},   // shown on the 5th, the 5th of a later month
-        {5, 5, 7, true, 7},    // ... the 7th
+        {5, 5, 5, false, 5},    // shown on the 5th, the 5th of a later month
+        {5, 5, 7, true, 7},     // ... the 7th
     };
     for (const Case& c : cases) {
         CloseAll();
@@ -787,8 +788,8 @@ TEST_F(SettingsWindowTest, EveryWindowFitsTheScreenWithoutOverlapsAtEveryShape) 
         {"centre", [m] { m->ShowCenter(); }},
         {"review", [] { RateUsController::Instance().PopUpReviewApp(true); }},
     };
-    const std::pair<int, int> sizes[] = {{640, 400},  {1280, 800},  {1920, 1080}, {3840, 2160}, {800, 600},
-                                         {540, 960},  {720, 1280}, {1080, 1920}, {1080, 2400}};
+    const std::pair<int, int> sizes[] = {{640, 400}, {1280, 800}, {1920, 1080}, {3840, 2160}, {800, 600},
+                                         {540, 960}, {720, 1280}, {1080, 1920}, {1080, 2400}};
     for (const Open& w : windows) {
         w.open();
         Frames(30);
@@ -820,7 +821,8 @@ TEST_F(SettingsWindowTest, EveryWindowFitsTheScreenWithoutOverlapsAtEveryShape) 
                             a.y + a.height <= p.y + p.height + 0.5f)
                     << where << ": " << parts[i].first << " leaves the panel";
                 for (size_t j = i + 1; j < parts.size(); ++j)
-                    EXPECT_FALSE(Overlap(a, parts[j].second)) << where << ": " << parts[i].first << " and " << parts[j].first;
+                    EXPECT_FALSE(Overlap(a, parts[j].second))
+                        << where << ": " << parts[i].first << " and " << parts[j].first;
             }
         }
         platform::Screen::Resize(720, 1280);

@@ -109,10 +109,9 @@ TEST_F(SoundTest, ListEffectsPickEveryVariant) {
 // never clicks.
 TEST_F(SoundTest, EveryRecordClipIsShortSoftAndClickFree) {
     const SoundSettings& record = SoundSettings::Instance();
-    std::vector<std::string> names = {record.buttonClick, record.destroyTwoCard, record.destroyKCard,
-                                      record.missCard,    record.clearRowCard,   record.startNew,
-                                      record.touchCard,   record.undoCard,       record.drawCard,
-                                      record.hintCard};
+    std::vector<std::string> names = {record.buttonClick,  record.destroyTwoCard, record.destroyKCard, record.missCard,
+                                      record.clearRowCard, record.startNew,       record.touchCard,    record.undoCard,
+                                      record.drawCard,     record.hintCard};
     for (const auto* list : {&record.up, &record.down, &record.win, &record.claps, &record.shift, &record.foley,
                              &record.creack, &record.error})
         names.insert(names.end(), list->begin(), list->end());

@@ -76,7 +76,8 @@ protected:
 
     static platform::Vec2 Centre(const platform::Node& node) {
         platform::Rect local = node.LocalRect();
-        return node.SceneToScreen(node.WorldMatrix().Apply({local.x + local.width * 0.5f, local.y + local.height * 0.5f}));
+        return node.SceneToScreen(
+            node.WorldMatrix().Apply({local.x + local.width * 0.5f, local.y + local.height * 0.5f}));
     }
     // A tap at the centre of a node, through the input path, one frame each for press and release.
     void Tap(const platform::Node& node) {

@@ -53,9 +53,8 @@ struct Arguments {
     std::uint64_t nodeLimit = 200'000;
 };
 
-const char* kUsage =
-    "usage: cardelia-dealgen [--one-card N] [--three-cards N] [--out DIR] [--jobs J] [--seed S] "
-    "[--node-limit N]\n";
+const char* kUsage = "usage: cardelia-dealgen [--one-card N] [--three-cards N] [--out DIR] [--jobs J] [--seed S] "
+                     "[--node-limit N]\n";
 
 bool ParseNumber(const char* text, long long& value) {
     try {
@@ -147,8 +146,7 @@ public:
             }
             file.flush();
             if (!file) break;
-            const double elapsed =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (terminal) Progress(path.filename().string(), written, nextIndex, elapsed);
             if (stopRequested) break;
             if (written == 0 && nextIndex >= kGiveUpCandidates) {
@@ -166,9 +164,8 @@ public:
         complete = written == wanted_ && file.good();
         std::fprintf(stderr, "%s: %lld deals from %llu candidates (%.2f%% kept) in %.1f s, %.1f deals/s%s\n",
                      path.filename().string().c_str(), written, static_cast<unsigned long long>(nextIndex),
-                     nextIndex ? 100.0 * static_cast<double>(written) / static_cast<double>(nextIndex) : 0.0,
-                     elapsed, elapsed > 0 ? static_cast<double>(written) / elapsed : 0.0,
-                     complete ? "" : " (stopped early)");
+                     nextIndex ? 100.0 * static_cast<double>(written) / static_cast<double>(nextIndex) : 0.0, elapsed,
+                     elapsed > 0 ? static_cast<double>(written) / elapsed : 0.0, complete ? "" : " (stopped early)");
         return written;
     }
 
@@ -198,8 +195,8 @@ private:
         const double left = rate > 0 ? static_cast<double>(wanted_ - written) / rate : 0;
         std::string bar(static_cast<std::size_t>(filled), '#');
         bar.resize(kWidth, '.');
-        std::fprintf(stderr, "\r%s [%s] %lld/%lld deals  %.1f deals/s  %llu tried  left %s ", name.c_str(),
-                     bar.c_str(), written, wanted_, rate, static_cast<unsigned long long>(tried),
+        std::fprintf(stderr, "\r%s [%s] %lld/%lld deals  %.1f deals/s  %llu tried  left %s ", name.c_str(), bar.c_str(),
+                     written, wanted_, rate, static_cast<unsigned long long>(tried),
                      rate > 0 ? Clock(left).c_str() : "-:--:--");
         std::fflush(stderr);
     }

@@ -54,10 +54,10 @@ struct Options {
 // One step of a session: script lines and what the checks may expect after them.
 struct Action {
     std::string lines;
-    bool rest = false;          // ends with `idle`: the table is at rest
-    bool keepsScore = false;    // the score may not drop over this action
-    bool checkDealt = false;    // every step has been undone: the table must be the dealt layout
-    bool expectWon = false;     // a winning line has been played
+    bool rest = false;            // ends with `idle`: the table is at rest
+    bool keepsScore = false;      // the score may not drop over this action
+    bool checkDealt = false;      // every step has been undone: the table must be the dealt layout
+    bool expectWon = false;       // a winning line has been played
     std::optional<bool> standard; // sets standard scoring for the games dealt from now on
 };
 
@@ -69,9 +69,13 @@ struct Finding {
 // Messages of commands a script may legitimately be refused (the soak aims at what is on screen, and the
 // screen can change under it); the program exits 2 and the soak starts a new session.
 bool IsRefusal(const std::string& errors) {
-    static const char* const kRefusals[] = {"has no visible point", "the draw button is covered", "no control named",
-                                            "no ad on screen", "the ad's close control did not appear",
-                                            "no panel is shown", "on the board"};
+    static const char* const kRefusals[] = {"has no visible point",
+                                            "the draw button is covered",
+                                            "no control named",
+                                            "no ad on screen",
+                                            "the ad's close control did not appear",
+                                            "no panel is shown",
+                                            "on the board"};
     if (errors.rfind("script line ", 0) != 0) return false;
     if (errors.find("ERROR") != std::string::npos || errors.find("runtime error") != std::string::npos) return false;
     for (const char* refusal : kRefusals)
@@ -133,7 +137,8 @@ public:
             Ended(answer);
             return answer;
         }
-        auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bound_));
+        auto deadline = Clock::now() +
+                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bound_));
         for (;;) {
             size_t newline = buffer_.find('\n');
             if (newline != std::string::npos) {
@@ -187,7 +192,8 @@ private:
         std::ostringstream why;
         if (WIFSIGNALED(status)) why << "the game died of signal " << WTERMSIG(status);
         else why << "the game exited with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        if (!errors.empty()) why << "; its standard error:\n" << errors.substr(errors.size() > 6000 ? errors.size() - 6000 : 0);
+        if (!errors.empty())
+            why << "; its standard error:\n" << errors.substr(errors.size() > 6000 ? errors.size() - 6000 : 0);
         answer.failure = why.str();
     }
 
@@ -250,8 +256,9 @@ public:
                 standard_ = nextStandard_;
             }
         } else if (action.checkDealt && state.value("undo", -1) == 0 && !Dealing(state)) {
-            return "every step is undone but the table is not a dealt layout: stock " + platform::WriteJson(state["stock"]) +
-                   ", waste " + platform::WriteJson(state["waste"]) + ", removed " + platform::WriteJson(state["removed"]);
+            return "every step is undone but the table is not a dealt layout: stock " +
+                   platform::WriteJson(state["stock"]) + ", waste " + platform::WriteJson(state["waste"]) +
+                   ", removed " + platform::WriteJson(state["removed"]);
         }
         if (action.expectWon && !state.value("won", false)) return "the solver's winning line did not win the game";
         return std::nullopt;
@@ -263,7 +270,8 @@ private:
     static bool Dealing(const Json& state) {
         for (const Json& slot : state["slots"])
             if (!slot["id"].is_null()) return false;
-        return state["waste"].empty() && state["removed"].empty() && (state["stock"].empty() || state["stock"].size() == 52);
+        return state["waste"].empty() && state["removed"].empty() &&
+               (state["stock"].empty() || state["stock"].size() == 52);
     }
 
     static std::optional<std::string> Cards(const Json& state) {
@@ -304,7 +312,8 @@ private:
             }
             bool free = (*slot)["free"].get<bool>();
             if (free && covered)
-                return "card " + std::to_string((*slot)["id"].get<int>()) + " at row " + std::to_string(row) + " is free but covered";
+                return "card " + std::to_string((*slot)["id"].get<int>()) + " at row " + std::to_string(row) +
+                       " is free but covered";
             if (rest && !free && !covered)
                 return "card " + std::to_string((*slot)["id"].get<int>()) + " at row " + std::to_string(row) +
                        " is uncovered but not free at rest";
@@ -349,8 +358,8 @@ private:
 const char* const kSizes[] = {"1280x800", "720x1280", "1024x768", "800x1280", "1920x1080", "640x480"};
 
 // The first finding of a list of actions run from the data folder `start` (copied), or none.
-std::optional<Finding> Replay(const Options& options, const fs::path& start, const fs::path& scratch, unsigned long seed,
-                              const std::string& size, const std::vector<Action>& actions) {
+std::optional<Finding> Replay(const Options& options, const fs::path& start, const fs::path& scratch,
+                              unsigned long seed, const std::string& size, const std::vector<Action>& actions) {
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
     fs::create_directories(scratch);
@@ -376,7 +385,8 @@ std::vector<Action> Shrink(const Options& options, const fs::path& start, const 
         bool removed = false;
         for (size_t from = 0; from < actions.size() && Clock::now() < until; from += chunk) {
             std::vector<Action> candidate(actions.begin(), actions.begin() + static_cast<long>(from));
-            candidate.insert(candidate.end(), actions.begin() + static_cast<long>(std::min(actions.size(), from + chunk)),
+            candidate.insert(candidate.end(),
+                             actions.begin() + static_cast<long>(std::min(actions.size(), from + chunk)),
                              actions.end());
             if (candidate.empty()) continue;
             if (auto finding = Replay(options, start, scratch, seed, size, candidate)) {
@@ -412,13 +422,13 @@ public:
         clearAll_ = Chance(0.5);
         std::string lines = "set isStandardSet " + std::string(standard ? "true" : "false") +
                             "\nset isComulativeVegasSet " + (standard ? "false" : (Chance(0.5) ? "true" : "false")) +
-                            "\nset isOneCardSet " + (Chance(0.5) ? "true" : "false") +
-                            "\nset stockRuns " + std::to_string(stockRuns_) +
-                            "\nset isClearAllMode " + (clearAll_ ? "true" : "false") +
+                            "\nset isOneCardSet " + (Chance(0.5) ? "true" : "false") + "\nset stockRuns " +
+                            std::to_string(stockRuns_) + "\nset isClearAllMode " + (clearAll_ ? "true" : "false") +
                             "\nset isAutoTapMoveSet " + (toWin || Chance(0.4) ? "false" : "true") +
                             "\nset isCongratsScreenSet " + (Chance(0.5) ? "true" : "false");
         actions.push_back({.lines = lines, .standard = standard});
-        actions.push_back({.lines = std::string("newgame ") + (toWin || Chance(0.5) ? "winning" : "random") + "\nidle", .rest = true});
+        actions.push_back({.lines = std::string("newgame ") + (toWin || Chance(0.5) ? "winning" : "random") + "\nidle",
+                           .rest = true});
         return actions;
     }
 
@@ -435,19 +445,22 @@ public:
         std::vector<int> stock = Ints(state["stock"]); // bottom to top
         for (auto it = stock.rbegin(); it != stock.rend(); ++it) layout.stock.push_back(laid(*it));
         for (int id : Ints(state["waste"])) layout.waste.push_back(laid(id));
-        SolveResult solved =
-            Solve(layout, {.stockRuns = stockRuns_, .completion = clearAll_ ? Completion::ClearAll : Completion::Rows,
-                           .nodeLimit = 2'000'000});
+        SolveResult solved = Solve(layout, {.stockRuns = stockRuns_,
+                                            .completion = clearAll_ ? Completion::ClearAll : Completion::Rows,
+                                            .nodeLimit = 2'000'000});
         std::vector<Action> actions;
         if (solved.verdict != Verdict::Winnable) return actions;
         for (const Step& step : solved.line) {
             switch (step.kind) {
             case StepKind::Pair:
-                actions.push_back({.lines = "tap " + std::to_string(step.first) + "\nidle", .rest = true, .keepsScore = true});
-                actions.push_back({.lines = "tap " + std::to_string(step.second) + "\nidle", .rest = true, .keepsScore = true});
+                actions.push_back(
+                    {.lines = "tap " + std::to_string(step.first) + "\nidle", .rest = true, .keepsScore = true});
+                actions.push_back(
+                    {.lines = "tap " + std::to_string(step.second) + "\nidle", .rest = true, .keepsScore = true});
                 break;
             case StepKind::King:
-                actions.push_back({.lines = "tap " + std::to_string(step.first) + "\nidle", .rest = true, .keepsScore = true});
+                actions.push_back(
+                    {.lines = "tap " + std::to_string(step.first) + "\nidle", .rest = true, .keepsScore = true});
                 break;
             default: actions.push_back({.lines = "draw\nidle", .rest = true, .keepsScore = true}); break;
             }
@@ -471,7 +484,8 @@ public:
     // One random action for the state on the table.
     Action Random(const Json& state, int width, int height) {
         const Json& windows = state["windows"];
-        bool adShown = state.contains("ads") && state["ads"].is_object() && !state["ads"].value("onScreen", Json()).is_null();
+        bool adShown = state.contains("ads") && state["ads"].is_object() &&
+                       !state["ads"].value("onScreen", Json()).is_null();
         bool covered = adShown || !windows.empty() || state.contains("calendar");
         int kind = Pick(100);
         if (adShown && kind < 15) return {.lines = "ads close"};
@@ -482,11 +496,13 @@ public:
             for (const char* pile : {"waste", "stock"})
                 if (!state[pile].empty()) ids.push_back(state[pile].back().get<int>());
             if (!ids.empty()) {
-                std::string lines = "tap " + std::to_string(ids[static_cast<size_t>(Pick(static_cast<int>(ids.size())))]);
+                std::string lines = "tap " +
+                                    std::to_string(ids[static_cast<size_t>(Pick(static_cast<int>(ids.size())))]);
                 return {.lines = lines + Wait(), .keepsScore = true};
             }
         }
-        if (kind < 38) return {.lines = "tapxy " + std::to_string(Pick(width)) + " " + std::to_string(Pick(height)) + Wait()};
+        if (kind < 38)
+            return {.lines = "tapxy " + std::to_string(Pick(width)) + " " + std::to_string(Pick(height)) + Wait()};
         if (kind < 48 && !covered) return {.lines = "draw" + Wait(), .keepsScore = true};
         if (kind < 54) return {.lines = "undo" + Wait()};
         if (kind < 57) {
@@ -510,10 +526,11 @@ public:
             return {.lines = std::string("resize ") + size + Wait()};
         }
         if (kind < 96) {
-            static const char* const kFlags[] = {"isHandSet", "isAutoTapMoveSet", "isSoundSet", "isHighLightMode",
-                                                 "isEffectSet", "isAutoHintSet", "isMoveTimeSet", "isScoreSet"};
+            static const char* const kFlags[] = {"isHandSet",   "isAutoTapMoveSet", "isSoundSet",    "isHighLightMode",
+                                                 "isEffectSet", "isAutoHintSet",    "isMoveTimeSet", "isScoreSet"};
             if (Chance(0.25)) return {.lines = "set orientationType " + std::to_string(Pick(3))};
-            return {.lines = std::string("set ") + kFlags[Pick(static_cast<int>(std::size(kFlags)))] + (Chance(0.5) ? " true" : " false")};
+            return {.lines = std::string("set ") + kFlags[Pick(static_cast<int>(std::size(kFlags)))] +
+                             (Chance(0.5) ? " true" : " false")};
         }
         return {.lines = "idle", .rest = true};
     }
@@ -569,7 +586,8 @@ void WriteFinding(const Options& options, const fs::path& start, unsigned long s
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     fs::create_directories(dir / "data");
-    if (fs::exists(start)) fs::copy(start, dir / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    if (fs::exists(start))
+        fs::copy(start, dir / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ofstream script(dir / "replay.txt");
     std::istringstream lines(message);
     for (std::string line; std::getline(lines, line);) script << "# " << line << "\n";
@@ -580,7 +598,8 @@ void WriteFinding(const Options& options, const fs::path& start, unsigned long s
 }
 
 int Usage() {
-    std::cerr << "usage: cardelia-soak --game PATH [--games N] [--actions N] [--seed S] [--bound SECONDS] [--out DIR] [--quiet]\n";
+    std::cerr << "usage: cardelia-soak --game PATH [--games N] [--actions N] [--seed S] [--bound SECONDS] [--out DIR] "
+                 "[--quiet]\n";
     return 2;
 }
 
@@ -627,7 +646,8 @@ int Run(const Options& options) {
                     if (toWin && !lineQueued) {
                         // The line is solved on the table as it is once nothing covers it.
                         if (adShown) queue.push_back({.lines = "ads close\nidle", .rest = true});
-                        else if (!state["windows"].empty()) queue.push_back({.lines = "key Escape\nidle", .rest = true});
+                        else if (!state["windows"].empty())
+                            queue.push_back({.lines = "key Escape\nidle", .rest = true});
                         else {
                             queue = player.WinningLine(state);
                             lineQueued = true;
@@ -649,7 +669,8 @@ int Run(const Options& options) {
                     break;
                 case Phase::Undo:
                     // Every step undone brings back the dealt layout (when nothing covers the table).
-                    if (state["windows"].empty() && !adShown && !state.value("won", false) && !state.contains("calendar"))
+                    if (state["windows"].empty() && !adShown && !state.value("won", false) &&
+                        !state.contains("calendar"))
                         queue = player.UndoAll(state);
                     phase = Phase::Deal;
                     break;
@@ -663,15 +684,17 @@ int Run(const Options& options) {
             std::optional<std::string> finding = session.Step(action, refused, state);
             if (refused) {
                 ++refusals;
-                if (!options.quiet) std::cout << "refused, new session: " << session.LastRefusal().substr(0, 160) << "\n";
+                if (!options.quiet)
+                    std::cout << "refused, new session: " << session.LastRefusal().substr(0, 160) << "\n";
                 done.pop_back();
                 break;
             }
             if (finding) {
-                std::cout << "finding: seed " << options.seed << ", session " << sessions << ", action " << done.size() - 1
-                          << ": " << *finding << "\n";
+                std::cout << "finding: seed " << options.seed << ", session " << sessions << ", action "
+                          << done.size() - 1 << ": " << *finding << "\n";
                 std::cout.flush();
-                std::vector<Action> shortest = Shrink(options, start, options.out / "shrink", seed, size, done, done.size() - 1);
+                std::vector<Action> shortest = Shrink(options, start, options.out / "shrink", seed, size, done,
+                                                      done.size() - 1);
                 std::optional<Finding> again = Replay(options, start, options.out / "shrink", seed, size, shortest);
                 WriteFinding(options, start, seed, size, again ? shortest : done, again ? again->message : *finding);
                 if (!again) std::cout << "(the shrunk script did not show it again; the whole session is kept)\n";

@@ -23,12 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/deal_text.h"
 #include "engine/solver/board_layout.h"
 #include "engine/solver/deal_maker.h"
 #include "engine/solver/exact_solver.h"
 #include "engine/solver/position_text.h"
 #include "engine/solver/winning_arrangement.h"
-#include "engine/deal_text.h"
 #include "platform/error.h"
 
 namespace {
@@ -167,7 +167,8 @@ std::vector<Task> GenerateTasks(const Arguments& arguments) {
         return low + static_cast<int>(random() % static_cast<std::uint64_t>(high - low));
     };
     for (long long i = 0; i < count; ++i) {
-        const std::vector<LaidCard> starting = ShuffledDeck(CandidateSeed(arguments.seed, static_cast<std::uint64_t>(i)));
+        const std::vector<LaidCard> starting = ShuffledDeck(
+            CandidateSeed(arguments.seed, static_cast<std::uint64_t>(i)));
         Task task;
         if (arguments.random > 0) {
             task.layout = LayoutFromStartingCards(starting);

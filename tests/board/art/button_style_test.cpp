@@ -26,7 +26,8 @@ TEST(ButtonStyle, TheBlueAndGreenSkinsAreOneCalmStyleAndOrangeIsTheAccent) {
         // Calm: the face is one tone from top to bottom, no gloss band.
         const uint8_t* upper = blue.At(w / 2, h / 4);
         const uint8_t* lower = blue.At(w / 2, h * 3 / 5);
-        EXPECT_LT(std::abs(upper[0] - lower[0]) + std::abs(upper[1] - lower[1]) + std::abs(upper[2] - lower[2]), 24) << w;
+        EXPECT_LT(std::abs(upper[0] - lower[0]) + std::abs(upper[1] - lower[1]) + std::abs(upper[2] - lower[2]), 24)
+            << w;
     }
 }
 

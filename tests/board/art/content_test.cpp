@@ -63,8 +63,11 @@ TEST_F(ShippedArt, EveryRankAndLabelHasARealGlyphInItsFont) {
     const ImageSettings& s = ImageSettings::Instance();
     std::string ranks = "A2345678910JQK";
     for (const auto& g : s.cardFaceGroups) {
-        FontFace face = g.font == "Sans" ? FontFace::Sans : g.font == "Serif" ? FontFace::Serif
-                        : g.font == "SerifBold" ? FontFace::SerifBold : g.font == "Mono" ? FontFace::Mono : FontFace::SansBold;
+        FontFace face = g.font == "Sans"        ? FontFace::Sans
+                        : g.font == "Serif"     ? FontFace::Serif
+                        : g.font == "SerifBold" ? FontFace::SerifBold
+                        : g.font == "Mono"      ? FontFace::Mono
+                                                : FontFace::SansBold;
         EXPECT_TRUE(platform::raster::HasGlyphs(face, ranks)) << g.nameGroup;
     }
     // Rank pictures, digits and the title.
@@ -123,7 +126,8 @@ TEST(ImageSettingsParse, ColoursAndMissingFieldsHaveSafeValues) {
     for (const char* bad : {"", "ff0000", "#ff00", "#gg0000", "#ff0000f"}) EXPECT_FALSE(ParseColor(bad)) << bad;
     platform::LogCapture log;
     auto s = ImageSettings::Parse(platform::ParseJson(R"({"cardFaceGroups": [{"nameGroup": "x", "blankCard": "nope",
-        "offsetSuitLarge": [[1, 2], "bad", [3]], "cardsRankHasIcon": [10, "11"]}], "medal": ["medal/gold", 7]})").value());
+        "offsetSuitLarge": [[1, 2], "bad", [3]], "cardsRankHasIcon": [10, "11"]}], "medal": ["medal/gold", 7]})")
+                                      .value());
     ASSERT_EQ(s.cardFaceGroups.size(), 1u);
     const auto& g = s.cardFaceGroups[0];
     EXPECT_EQ(g.blankCard, nullptr);

@@ -1,5 +1,5 @@
-#include "board/art/card_face.h"
 #include "board/art/art_library.h"
+#include "board/art/card_face.h"
 #include "board/art/suits.h"
 #include "platform/log.h"
 
@@ -41,7 +41,7 @@ TEST(DescribeFace, CourtRanksShowTheirArtAndHideTheBigSuit) {
         bool suitMain;
         const char* text;
     } cases[] = {
-        {kSpades, 11, 1, false, "Q"}, {kHearts, 10, 0, false, "J"}, {kClubs, 12, 2, false, "K"},
+        {kSpades, 11, 1, false, "Q"},  {kHearts, 10, 0, false, "J"}, {kClubs, 12, 2, false, "K"},
         {kDiamonds, 0, -1, true, "A"}, {kSpades, 9, -1, true, "10"}, {kHearts, 6, -1, true, "7"},
     };
     for (const auto& c : cases) {
@@ -135,7 +135,8 @@ TEST(ChosenArt, SelectedPicturesFollowThePlayersPicks) {
 TEST(SuitsAndIds, CardIdsMapToSuitAndRank) {
     struct Case {
         int id, suit, rank;
-    } cases[] = {{1, 0, 1}, {13, 0, 13}, {14, 1, 1}, {27, 2, 1}, {52, 3, 13}, {0, -1, -1}, {53, -1, -1}, {-100, -1, -1}};
+    } cases[] = {{1, 0, 1},   {13, 0, 13}, {14, 1, 1},   {27, 2, 1},
+                 {52, 3, 13}, {0, -1, -1}, {53, -1, -1}, {-100, -1, -1}};
     for (const auto& c : cases) {
         EXPECT_EQ(SuitOfCard(c.id), c.suit) << c.id;
         EXPECT_EQ(RankOfCard(c.id), c.rank) << c.id;
@@ -151,8 +152,9 @@ TEST(ArtLibrary, NamesResolveToPaintersAndUnknownNamesToNothing) {
         ASSERT_TRUE(sprite) << name;
         EXPECT_EQ(sprite->name, name);
     }
-    for (const char* name : {"", "suit/classic/4", "suit/classic/01", "court/portrait/A", "rank/bold/red/13", "back/plaid",
-                             "table/green", "table/green/sideways", "medal/platinum", "digit/-", "title/x", "card/blank"})
+    for (const char* name :
+         {"", "suit/classic/4", "suit/classic/01", "court/portrait/A", "rank/bold/red/13", "back/plaid", "table/green",
+          "table/green/sideways", "medal/platinum", "digit/-", "title/x", "card/blank"})
         EXPECT_FALSE(FindArt(name)) << name;
 }
 
@@ -163,7 +165,8 @@ float Share(const platform::Image& image, int x0, int y0, int x1, int y1, uint32
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x, ++total) {
             const uint8_t* p = image.At(x, y);
-            if (std::abs(p[0] - c.r * 255) < 40 && std::abs(p[1] - c.g * 255) < 40 && std::abs(p[2] - c.b * 255) < 40 && p[3] > 200)
+            if (std::abs(p[0] - c.r * 255) < 40 && std::abs(p[1] - c.g * 255) < 40 && std::abs(p[2] - c.b * 255) < 40 &&
+                p[3] > 200)
                 ++hits;
         }
     return total ? static_cast<float>(hits) / total : 0.0f;
@@ -190,7 +193,8 @@ TEST(PaintedFaces, SuitsAndCourtArtLandWhereTheLayoutPutsThem) {
     EXPECT_GT(Share(aceOfHearts, 5, 260, 25, 275, 0xf5f4ef), 0.5f);    // plain card in a corner
     auto queenOfSpades = PaintCardFace(s, 0, 39 + 12, 200, 280);
     EXPECT_LT(Share(queenOfSpades, 100, 160, 120, 180, 0x1b1b1f), 0.2f); // no big spade
-    EXPECT_GT(Share(queenOfSpades, 64, 14, 190, 266, 0xd4a233) + Share(queenOfSpades, 64, 14, 190, 266, 0x2f55a4), 0.05f);
+    EXPECT_GT(Share(queenOfSpades, 64, 14, 190, 266, 0xd4a233) + Share(queenOfSpades, 64, 14, 190, 266, 0x2f55a4),
+              0.05f);
     EXPECT_TRUE(PaintCardFace(s, 0, 0, 200, 280).Empty());
     EXPECT_TRUE(PaintCardFace(s, 0, 53, 200, 280).Empty());
 }
@@ -200,11 +204,13 @@ TEST(PaintedFaces, PaintingIsDeterministic) {
     s.cardFaceGroups = {MakeGroup(true)};
     EXPECT_EQ(PaintCardFace(s, 0, 7, 73, 102).rgba, PaintCardFace(s, 0, 7, 73, 102).rgba);
     EXPECT_EQ(FindArt("back/sunburst")->paint(61, 85).rgba, FindArt("back/sunburst")->paint(61, 85).rgba);
-    EXPECT_EQ(FindArt("table/slate/landscape")->paint(160, 100).rgba, FindArt("table/slate/landscape")->paint(160, 100).rgba);
+    EXPECT_EQ(FindArt("table/slate/landscape")->paint(160, 100).rgba,
+              FindArt("table/slate/landscape")->paint(160, 100).rgba);
 }
 
 TEST(PaintedFaces, PicturesFillTheSizeAskedEvenWhenTiny) {
-    for (const char* name : {"card/blank/classic", "back/waves", "court/emblem/Q", "medal/gold", "digit/7", "button/blue", "title"}) {
+    for (const char* name :
+         {"card/blank/classic", "back/waves", "court/emblem/Q", "medal/gold", "digit/7", "button/blue", "title"}) {
         for (auto [w, h] : {std::pair{1, 1}, {3, 5}, {37, 52}}) {
             auto image = FindArt(name)->paint(w, h);
             EXPECT_EQ(image.width, w) << name;

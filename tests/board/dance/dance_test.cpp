@@ -53,7 +53,8 @@ TEST(DancerDataTest, AFigureNeedsLengthCardsAndLapTimeOnEveryTrack) {
     DancerData point;
     point.Add({{0.5f, 0.5f}}, 13, 4);
     DancerData empty;
-    Case cases[] = {{Square(13, 4), true}, {Square(0, 4), false}, {Square(13, 0), false}, {point, false}, {empty, false}};
+    Case cases[] = {
+        {Square(13, 4), true}, {Square(0, 4), false}, {Square(13, 0), false}, {point, false}, {empty, false}};
     for (Case& c : cases) EXPECT_EQ(c.figure.Init(), c.valid);
 }
 

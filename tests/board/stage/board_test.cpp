@@ -1,5 +1,6 @@
 #include "board/solitaire_stage_view_helper_class.h"
 
+#include "board/card_items_deck.h"
 #include "board/card_stock_runs.h"
 #include "board/clear_row.h"
 #include "board/stage_scene.h"
@@ -11,7 +12,6 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/world.h"
-#include "board/card_items_deck.h"
 #include "session/command_list_updater.h"
 #include "session/debug_game.h"
 #include "session/game_flow_dispatcher.h"

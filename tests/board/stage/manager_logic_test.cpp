@@ -87,8 +87,8 @@ TEST_F(ManagerLogicTest, AScoreNearTheIntegerLimitSaturatesInsteadOfWrappingRoun
         int add; // 0: the time bonus of a one-second game
         int expected;
     } cases[] = {
-        {true, kMax - 10, 50, kMax},  {true, kMax - 10, 5, kMax - 5}, {false, kMin + 10, -50, kMin},
-        {true, kMax - 100, 0, kMax},  {false, kMin, 0, kMin + 10000}, {true, 2000, -1, 1999},
+        {true, kMax - 10, 50, kMax}, {true, kMax - 10, 5, kMax - 5}, {false, kMin + 10, -50, kMin},
+        {true, kMax - 100, 0, kMax}, {false, kMin, 0, kMin + 10000}, {true, 2000, -1, 1999},
     };
     for (const Case& c : cases) {
         settings().isStandardSet = c.standard;

@@ -52,9 +52,7 @@ protected:
 
     static SolitaireStageViewHelperClass* Board() { return SolitaireStageViewHelperClass::instance; }
     static session::StageManager* Stage() { return session::StageManager::instance; }
-    static bool Dealt() {
-        return Board() && Stage() && !Stage()->IsDealPending() && Board()->IsDealt();
-    }
+    static bool Dealt() { return Board() && Stage() && !Stage()->IsDealPending() && Board()->IsDealt(); }
     bool SettleFor(int frames) {
         for (int i = 0; i < frames && !Dealt(); ++i) Frames(1);
         return Dealt();
@@ -139,7 +137,8 @@ TEST_P(TableClearedWhileUnderway, NothingOfTheOldTableIsTouchedAndTheGameGoesOn)
         EXPECT_FALSE(Board()->IsRemovalPending());
         EXPECT_EQ(Board()->CardsChildRemoved().size(), 1u) << "nothing of the old game lands on the new one";
         EXPECT_EQ(Board()->CardsCanClickItems().size(), 7u);
-        for (CardItem* card : Board()->CardsCanClickItems()) EXPECT_TRUE(Board()->LookUp(Board()->RefOf(card))) << c.name;
+        for (CardItem* card : Board()->CardsCanClickItems())
+            EXPECT_TRUE(Board()->LookUp(Board()->RefOf(card))) << c.name;
     } else {
         platform::World::Get().LoadScene("Empty");
         Frames(180);

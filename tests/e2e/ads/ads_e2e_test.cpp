@@ -34,7 +34,8 @@ class Folder {
 public:
     Folder() {
         static int counter = 0;
-        path = fs::temp_directory_path() / ("cardelia-ads-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        path = fs::temp_directory_path() /
+               ("cardelia-ads-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(path);
         fs::create_directories(path);
     }
@@ -47,7 +48,7 @@ public:
 
 // Runs the game on a script with the given network settings (`--ads`); the state lines are parsed.
 DriverRun RunScript(const Folder& folder, const std::string& script, const std::string& ads,
-              const std::string& size = "1280x800") {
+                    const std::string& size = "1280x800") {
     std::ofstream(folder.path / "script.txt") << script;
     std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + ADS_STAGE_DRIVER +
                           " --headless --seed 3 --size " + size + (ads.empty() ? "" : " --ads " + ads) +
@@ -73,7 +74,9 @@ DriverRun RunScript(const Folder& folder, const std::string& script, const std::
 }
 
 const Json& Ads(const Json& state) { return state.at("ads"); }
-std::string OnScreen(const Json& state) { return Ads(state)["onScreen"].is_null() ? "" : Ads(state)["onScreen"].get<std::string>(); }
+std::string OnScreen(const Json& state) {
+    return Ads(state)["onScreen"].is_null() ? "" : Ads(state)["onScreen"].get<std::string>();
+}
 int Shown(const Json& state) { return Ads(state)["interstitialShown"].get<int>(); }
 
 // Mean brightness (0 to 255) of a rectangle of a screenshot.
@@ -95,15 +98,15 @@ const char* kStartedGame = "wait 1\ndraw\nwait 2\n";
 TEST(AdsEndToEnd, AnInterstitialAtANewGamePressIsPacedByTheWallClock) {
     Folder folder;
     DriverRun run = RunScript(folder,
-                        std::string(kStartedGame) +
-                            "press newgame\npress random-shuffle\nframes 2\nstate\n" // 0: the ad is up
-                            "ads close\nframes 3\nstate\n" // 1: closed
-                            // Each new deal is let settle (4 s of game time) before the menu is opened again;
-                            // only `clock` moves the wall clock that pacing reads.
-                            "wait 4\npress newgame\npress winning-deal\nframes 2\nstate\n"                // 2: too soon
-                            "wait 4\nclock +39\npress newgame\npress random-shuffle\nframes 2\nstate\n"  // 3: 39 s
-                            "wait 4\nclock +2\npress newgame\npress winning-deal\nframes 2\nstate\n",    // 4: 41 s
-                        "fill=1,latency=0.5");
+                              std::string(kStartedGame) +
+                                  "press newgame\npress random-shuffle\nframes 2\nstate\n" // 0: the ad is up
+                                  "ads close\nframes 3\nstate\n"                           // 1: closed
+                                  // Each new deal is let settle (4 s of game time) before the menu is opened again;
+                                  // only `clock` moves the wall clock that pacing reads.
+                                  "wait 4\npress newgame\npress winning-deal\nframes 2\nstate\n" // 2: too soon
+                                  "wait 4\nclock +39\npress newgame\npress random-shuffle\nframes 2\nstate\n" // 3: 39 s
+                                  "wait 4\nclock +2\npress newgame\npress winning-deal\nframes 2\nstate\n",   // 4: 41 s
+                              "fill=1,latency=0.5");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 5u);
     EXPECT_EQ(OnScreen(run.states[0]), "interstitial");
@@ -125,11 +128,11 @@ TEST(AdsEndToEnd, AnInterstitialAtANewGamePressIsPacedByTheWallClock) {
 TEST(AdsEndToEnd, TheGameClockStandsStillWhileAnAdIsUpAndGoesOnAfterIt) {
     Folder folder;
     DriverRun run = RunScript(folder,
-                        std::string(kStartedGame) +
-                            "press hint\npress hint\nframes 2\nstate\n" // 0: the second hint press brings the ad
-                            "wait 3\nstate\n"                           // 1: three seconds later
-                            "ads close\nframes 3\nwait 3\nstate\n",     // 2: after it
-                        "fill=1,latency=0.5");
+                              std::string(kStartedGame) +
+                                  "press hint\npress hint\nframes 2\nstate\n" // 0: the second hint press brings the ad
+                                  "wait 3\nstate\n"                           // 1: three seconds later
+                                  "ads close\nframes 3\nwait 3\nstate\n",     // 2: after it
+                              "fill=1,latency=0.5");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 3u);
     EXPECT_EQ(OnScreen(run.states[0]), "interstitial");
@@ -141,8 +144,8 @@ TEST(AdsEndToEnd, TheGameClockStandsStillWhileAnAdIsUpAndGoesOnAfterIt) {
 
 struct NoAdCase {
     const char* name;
-    const char* ads;     // the run's network settings
-    const char* before;  // script lines before the new-game press
+    const char* ads;    // the run's network settings
+    const char* before; // script lines before the new-game press
 };
 
 class NoAdTest : public ::testing::TestWithParam<NoAdCase> {};
@@ -150,9 +153,9 @@ class NoAdTest : public ::testing::TestWithParam<NoAdCase> {};
 TEST_P(NoAdTest, ANetworkThatDoesNotServeNeverHoldsTheGame) {
     Folder folder;
     DriverRun run = RunScript(folder,
-                        std::string(kStartedGame) + GetParam().before +
-                            "press newgame\npress random-shuffle\nframes 3\nstate\nwait 3\nstate\n",
-                        GetParam().ads);
+                              std::string(kStartedGame) + GetParam().before +
+                                  "press newgame\npress random-shuffle\nframes 3\nstate\nwait 3\nstate\n",
+                              GetParam().ads);
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 2u);
     for (const Json& state : run.states) {
@@ -176,13 +179,14 @@ INSTANTIATE_TEST_SUITE_P(Failures, NoAdTest,
 TEST(AdsEndToEnd, AnAdTheWallClockTurnsDownBehindAWindowLeavesTheGameRunning) {
     Folder folder;
     // Every window button asks for an ad; the second Back comes too soon after the first ad.
-    DriverRun run = RunScript(folder,
-                        std::string(kStartedGame) +
-                            "press newgame\npress stats\npress Back\nframes 2\nstate\n" // 0: the ad over the window
-                            "ads close\nframes 30\nstate\n"                            // 1: the window closed after it
-                            "press newgame\npress stats\npress Back\nframes 30\nstate\n" // 2: no ad, window closed
-                            "wait 3\nstate\n",                                          // 3: the clock runs
-                        "fill=1,latency=0.5");
+    DriverRun run = RunScript(
+        folder,
+        std::string(kStartedGame) +
+            "press newgame\npress stats\npress Back\nframes 2\nstate\n"  // 0: the ad over the window
+            "ads close\nframes 30\nstate\n"                              // 1: the window closed after it
+            "press newgame\npress stats\npress Back\nframes 30\nstate\n" // 2: no ad, window closed
+            "wait 3\nstate\n",                                           // 3: the clock runs
+        "fill=1,latency=0.5");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 4u);
     EXPECT_EQ(OnScreen(run.states[0]), "interstitial");
@@ -197,9 +201,10 @@ TEST(AdsEndToEnd, TheAdPanelCoversTheTableAndItsCloseControlAppearsAfterTheCount
     std::string early = (folder.path / "early.png").string(), late = (folder.path / "late.png").string(),
                 after = (folder.path / "after.png").string();
     DriverRun run = RunScript(folder,
-                        std::string(kStartedGame) + "press newgame\npress random-shuffle\nframes 2\nscreenshot " +
-                            early + "\nwait 6\nscreenshot " + late + "\nads close\nframes 3\nscreenshot " + after + "\n",
-                        "fill=1,latency=0.5");
+                              std::string(kStartedGame) + "press newgame\npress random-shuffle\nframes 2\nscreenshot " +
+                                  early + "\nwait 6\nscreenshot " + late + "\nads close\nframes 3\nscreenshot " +
+                                  after + "\n",
+                              "fill=1,latency=0.5");
     ASSERT_EQ(run.code, 0) << run.err;
     auto a = platform::LoadPng(early), b = platform::LoadPng(late), c = platform::LoadPng(after);
     ASSERT_TRUE(a && b && c);
@@ -215,12 +220,14 @@ TEST(AdsEndToEnd, InPortraitAWindowButtonBringsTheBannerStripAtTheBottomEdge) {
     Folder folder;
     std::string shot = (folder.path / "banner.png").string();
     DriverRun run = RunScript(folder,
-                        std::string(kStartedGame) + "press newgame\npress stats\npress Back\nframes 2\nads close\n"
-                                                    "frames 30\nstate\nscreenshot " + shot +
-                                                    // The HUD's bottom controls moved above the strip: a tap
-                                                    // on the new-game control reaches it.
-                                                    "\nwait 4\npress newgame\nstate\n",
-                        "fill=1,latency=0.5", "720x1280");
+                              std::string(kStartedGame) +
+                                  "press newgame\npress stats\npress Back\nframes 2\nads close\n"
+                                  "frames 30\nstate\nscreenshot " +
+                                  shot +
+                                  // The HUD's bottom controls moved above the strip: a tap
+                                  // on the new-game control reaches it.
+                                  "\nwait 4\npress newgame\nstate\n",
+                              "fill=1,latency=0.5", "720x1280");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 2u);
     EXPECT_TRUE(Ads(run.states[0])["banner"].get<bool>());
@@ -238,9 +245,10 @@ TEST(AdsEndToEnd, InPortraitAWindowButtonBringsTheBannerStripAtTheBottomEdge) {
 TEST(AdsEndToEnd, InLandscapeTheBannerStaysAway) {
     Folder folder;
     DriverRun run = RunScript(folder,
-                        std::string(kStartedGame) + "press newgame\npress stats\npress Back\nframes 2\nads close\n"
-                                                    "frames 30\nstate\n",
-                        "fill=1,latency=0.5");
+                              std::string(kStartedGame) +
+                                  "press newgame\npress stats\npress Back\nframes 2\nads close\n"
+                                  "frames 30\nstate\n",
+                              "fill=1,latency=0.5");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 1u);
     EXPECT_FALSE(Ads(run.states[0])["banner"].get<bool>());

@@ -21,7 +21,8 @@ class Folder {
 public:
     Folder() {
         static int counter = 0;
-        path = fs::temp_directory_path() / ("cardelia-look-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        path = fs::temp_directory_path() /
+               ("cardelia-look-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(path);
         fs::create_directories(path);
     }
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ShadowTest, ::testing::Values("1280x800", "1080x
 TEST(Badge, NoFrameOfTheFirstSecondShowsABlankSquareWhereTheRecycleBadgeGoes) {
     Folder folder;
     std::string script;
-    for (int frame = 2; frame <= 60; frame += 2) script += "frames 2\nscreenshot " + (folder.path / ("f" + std::to_string(frame) + ".png")).string() + "\n";
+    for (int frame = 2; frame <= 60; frame += 2)
+        script += "frames 2\nscreenshot " + (folder.path / ("f" + std::to_string(frame) + ".png")).string() + "\n";
     script += "state\n"; // where the stock lies once the board is laid out
     std::ofstream(folder.path / "script.txt") << script;
     std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + LOOK_STAGE_DRIVER +
@@ -94,7 +96,8 @@ TEST(Badge, NoFrameOfTheFirstSecondShowsABlankSquareWhereTheRecycleBadgeGoes) {
     ASSERT_NE(out, nullptr);
     std::array<char, 65536> buffer;
     std::string first = fgets(buffer.data(), buffer.size(), out) ? buffer.data() : "";
-    while (fgets(buffer.data(), buffer.size(), out)) {}
+    while (fgets(buffer.data(), buffer.size(), out)) {
+    }
     pclose(out);
     Json state = platform::ParseJson(first).value_or(Json());
     ASSERT_TRUE(state.contains("layout"));

@@ -64,8 +64,8 @@ pid_t Start(const fs::path& dir, const fs::path& script, const fs::path& out) {
         const std::string data = (dir / "data").string();
         // CARDELIA_SAVES_DRIVER runs another build of the game (the asan one in a long run).
         const char* driver = std::getenv("CARDELIA_SAVES_DRIVER") ? std::getenv("CARDELIA_SAVES_DRIVER") : SAVES_DRIVER;
-        execl(driver, driver, "--headless", "--seed", "5", "--data-dir", data.c_str(), "--script",
-              script.c_str(), static_cast<char*>(nullptr));
+        execl(driver, driver, "--headless", "--seed", "5", "--data-dir", data.c_str(), "--script", script.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -85,7 +85,8 @@ std::string Read(const fs::path& path) {
 std::vector<std::string> TemporaryFiles(const fs::path& data) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(data))
-        if (entry.path().filename().string().find(".tmp") != std::string::npos) names.push_back(entry.path().filename());
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            names.push_back(entry.path().filename());
     return names;
 }
 
@@ -136,7 +137,8 @@ TEST(CrashSafeSaves, AKillWhileSavingLeavesTheOldOrTheNewFileWholeAndTheNextStar
     for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         pid_t pid = Start(folder.path, folder.path / "save.txt", folder.path / "save.out");
-        std::this_thread::sleep_for(std::chrono::duration<double>(std::uniform_real_distribution<double>(std::min(start, span) * 0.8, span)(random)));
+        std::this_thread::sleep_for(std::chrono::duration<double>(
+            std::uniform_real_distribution<double>(std::min(start, span) * 0.8, span)(random)));
         kill(pid, SIGKILL);
         Wait(pid);
         if (!TemporaryFiles(folder.path / "data").empty()) ++killedWithTemporary;
@@ -149,8 +151,7 @@ TEST(CrashSafeSaves, AKillWhileSavingLeavesTheOldOrTheNewFileWholeAndTheNextStar
         Reading reading = StartAgain(folder);
         ASSERT_EQ(reading.code, 0);
         EXPECT_TRUE(TemporaryFiles(folder.path / "data").empty()) << "a temporary file outlived the next start";
-        for (const std::string& line : reading.log)
-            EXPECT_EQ(line.find("damaged"), std::string::npos) << line;
+        for (const std::string& line : reading.log) EXPECT_EQ(line.find("damaged"), std::string::npos) << line;
         // The store holds one generation whole: its padding is that generation's.
         if (reading.store.contains("gen")) {
             int g = std::stoi(reading.store["gen"]["value"].get<std::string>());

@@ -31,8 +31,9 @@ GameRun Play(const fs::path& data, const std::string& script) {
     std::ofstream(dir / "script.txt") << script;
     const char* driver = std::getenv("CARDELIA_SAVES_DRIVER") ? std::getenv("CARDELIA_SAVES_DRIVER") : SAVES_DRIVER;
     std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 ") + driver +
-                          " --headless --seed 5 --data-dir " + data.string() + " --script " + (dir / "script.txt").string() +
-                          " >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+                          " --headless --seed 5 --data-dir " + data.string() + " --script " +
+                          (dir / "script.txt").string() + " >" + (dir / "out.txt").string() + " 2>" +
+                          (dir / "err.txt").string();
     GameRun run;
     int status = std::system(command.c_str());
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -76,7 +77,10 @@ void Apply(Damage damage, const fs::path& file) {
         Write(file, bytes);
         break;
     }
-    case Damage::FlippedByte: text[text.size() / 3] = static_cast<char>(text[text.size() / 3] ^ 0x5a); Write(file, text); break;
+    case Damage::FlippedByte:
+        text[text.size() / 3] = static_cast<char>(text[text.size() / 3] ^ 0x5a);
+        Write(file, text);
+        break;
     case Damage::WrongShape: Write(file, "[1, 2, {\"int\": \"three\"}, null]"); break;
     case Damage::Huge: Write(file, std::string(20 << 20, ' ') + text); break;
     case Damage::Directory:
@@ -103,7 +107,8 @@ TEST_P(DamagedSaves, TheGameStartsKeepsACopyAndTheNextSaveRepairsTheFile) {
     // The store's file has the build's name: release builds and debug builds write different files.
     std::string stored = fileName;
     if (stored == "store")
-        for (const char* candidate : {"AdvancedQASettings.ini", "QASettings.ini", "TestPlayerPrefs.txt", "PlayerPrefs.txt"})
+        for (const char* candidate :
+             {"AdvancedQASettings.ini", "QASettings.ini", "TestPlayerPrefs.txt", "PlayerPrefs.txt"})
             if (fs::is_regular_file(data / candidate)) {
                 stored = candidate;
                 break;
@@ -159,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryFileEveryDamage, DamagedSaves,
     testing::Combine(testing::Values("prefs.json", "store"),
                      testing::Values(DamageCase{"empty", Damage::Empty}, DamageCase{"truncated", Damage::Truncated},
-                                     DamageCase{"random", Damage::RandomBytes}, DamageCase{"flipped", Damage::FlippedByte},
+                                     DamageCase{"random", Damage::RandomBytes},
+                                     DamageCase{"flipped", Damage::FlippedByte},
                                      DamageCase{"wrongshape", Damage::WrongShape}, DamageCase{"huge", Damage::Huge},
                                      DamageCase{"directory", Damage::Directory})),
     [](const auto& info) {

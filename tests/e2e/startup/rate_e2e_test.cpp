@@ -23,7 +23,8 @@ class Folder {
 public:
     Folder() {
         static int counter = 0;
-        path_ = fs::temp_directory_path() / ("cardelia-rate-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        path_ = fs::temp_directory_path() /
+                ("cardelia-rate-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }

@@ -25,7 +25,8 @@ class Folder {
 public:
     Folder() {
         static int counter = 0;
-        path_ = fs::temp_directory_path() / ("cardelia-startup-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        path_ = fs::temp_directory_path() /
+                ("cardelia-startup-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -38,8 +39,8 @@ private:
 
 struct GameRun {
     int code = -1;
-    std::vector<Json> json;          // the lines that are JSON
-    std::vector<std::string> lines;  // every line of standard output
+    std::vector<Json> json;         // the lines that are JSON
+    std::vector<std::string> lines; // every line of standard output
     std::string err;
     bool Printed(const std::string& text) const {
         for (const auto& line : lines)
@@ -48,7 +49,8 @@ struct GameRun {
     }
 };
 
-GameRun Game(const Folder& folder, const std::string& script, const std::string& args = "", const std::string& env = "") {
+GameRun Game(const Folder& folder, const std::string& script, const std::string& args = "",
+             const std::string& env = "") {
     std::ofstream(folder.path() / "script.txt") << script;
     std::string command = env + " " + GAME_PROGRAM + " --headless --seed 3 --size 720x1280 --data-dir " +
                           (folder.path() / "data").string() + " " + args + " --script " +
@@ -97,8 +99,10 @@ std::string WithShots(std::string script, const Folder& folder) {
 
 TEST(StartupEndToEnd, AFreshFolderShowsLogoThenTheTermsAndOnceAnsweredGoesStraightOn) {
     Folder folder;
-    GameRun first = Game(folder, WithShots(std::string(kFirstRun) + "log\npress Accept\nbootstate\nwait 1.1\nbootstate\nstate\nlog\n", folder),
-                     "--intro");
+    GameRun first = Game(
+        folder,
+        WithShots(std::string(kFirstRun) + "log\npress Accept\nbootstate\nwait 1.1\nbootstate\nstate\nlog\n", folder),
+        "--intro");
     ASSERT_EQ(first.code, 0) << first.err;
     ASSERT_EQ(first.json.size(), 5u);
     EXPECT_EQ(first.json[0]["boot"]["step"], "logo");
@@ -131,9 +135,10 @@ TEST(StartupEndToEnd, AFreshFolderShowsLogoThenTheTermsAndOnceAnsweredGoesStraig
 TEST(StartupEndToEnd, DecliningTheTermsRefusesBothConsentsAndTheLinksOpen) {
     Folder folder;
     GameRun run = Game(folder,
-                   WithShots(std::string(kFirstRun) + "press \"Terms of Service\"\npress \"Privacy Policy\"\n"
-                                                      "press Decline\nbootstate\n", folder),
-                   "--intro");
+                       WithShots(std::string(kFirstRun) + "press \"Terms of Service\"\npress \"Privacy Policy\"\n"
+                                                          "press Decline\nbootstate\n",
+                                 folder),
+                       "--intro");
     ASSERT_EQ(run.code, 0) << run.err;
     const Json& after = run.json.back();
     EXPECT_EQ(after["boot"]["consent"], Consent(1, 1, 1));
@@ -171,10 +176,12 @@ TEST(StartupEndToEnd, AScriptRunSkipsTheStartUpAndKeepsTheStoredAnswers) {
 
 TEST(StartupEndToEnd, TheConsentSettingsDialogStoresTheAdsToggle) {
     Folder folder;
-    GameRun run = Game(folder, WithShots("consentsettings\nwait 0.5\nbootstate\nscreenshot SHOTS/settings.png\n"
-                                     "press \"Ads Personalization\"\npress \"Open Analytics Dashboard\"\n"
-                                     "press \"AppLovin Privacy Policy\"\npress Close\nbootstate\nlog\n", folder),
-                   "--consent-region eu");
+    GameRun run = Game(folder,
+                       WithShots("consentsettings\nwait 0.5\nbootstate\nscreenshot SHOTS/settings.png\n"
+                                 "press \"Ads Personalization\"\npress \"Open Analytics Dashboard\"\n"
+                                 "press \"AppLovin Privacy Policy\"\npress Close\nbootstate\nlog\n",
+                                 folder),
+                       "--consent-region eu");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_GE(run.json.size(), 2u);
     EXPECT_EQ(run.json[0]["dialog"], "ConsentDialog");
@@ -203,7 +210,8 @@ TEST(StartupEndToEnd, WithoutAReadableSettingsRecordNothingRunsAndTheExitCodeIsM
     };
     const Case cases[] = {
         {"missing", std::nullopt, nullptr},
-        {"wrong type", R"({"sceneToLoad": "Stage", "animationTime": "three"})", "[error] ZentuSettings: cannot read animationTime"},
+        {"wrong type", R"({"sceneToLoad": "Stage", "animationTime": "three"})",
+         "[error] ZentuSettings: cannot read animationTime"},
         {"broken", R"({"sceneToLoad": )", "[error] Asset is not valid JSON: ZentuSettings"},
     };
     for (const Case& c : cases) {
@@ -243,7 +251,8 @@ TEST(StartupEndToEnd, TheDeploymentKeysAreNeverLogged) {
 TEST(StartupEndToEnd, AToastSlidesInAtTheBottomAndLeaves) {
     Folder folder;
     GameRun run = Game(folder, WithShots("idle\ntoast \"Welcome back!\"\nwait 0.5\nscreenshot SHOTS/toast.png\n"
-                                     "wait 4\nscreenshot SHOTS/after.png\n", folder));
+                                         "wait 4\nscreenshot SHOTS/after.png\n",
+                                         folder));
     ASSERT_EQ(run.code, 0) << run.err;
     auto shown = platform::LoadPng(folder.path() / "toast.png");
     auto gone = platform::LoadPng(folder.path() / "after.png");

@@ -44,9 +44,10 @@ public:
     };
     Run Start(const std::string& script, const std::string& today = "2024-03-15") {
         std::ofstream(dir_ / "script.txt") << script;
-        std::string command = std::string(UI_STAGE_DRIVER) + " --headless --ads fill=0 --seed 5 --size 720x1280 --today " + today +
-                              " --data-dir " + (dir_ / "data").string() + " --script " + (dir_ / "script.txt").string() +
-                              " 2>" + (dir_ / "err.txt").string();
+        std::string command = std::string(UI_STAGE_DRIVER) +
+                              " --headless --ads fill=0 --seed 5 --size 720x1280 --today " + today + " --data-dir " +
+                              (dir_ / "data").string() + " --script " + (dir_ / "script.txt").string() + " 2>" +
+                              (dir_ / "err.txt").string();
         Run run;
         FILE* out = popen(command.c_str(), "r");
         std::string text;
@@ -117,8 +118,8 @@ TEST(SettingsEndToEnd, SettingsChangedThroughTheWindowSurviveARestart) {
 TEST(SettingsEndToEnd, OnlyThePressedSwitchChangesOnScreen) {
     Program game;
     std::string before = game.Shot("before.png").string(), after = game.Shot("after.png").string();
-    Program::Run run = game.Start("press options\nwait 1\nscreenshot " + before + "\npress clearAll\nwait 1\nscreenshot " +
-                                  after + "\nstate\n");
+    Program::Run run = game.Start("press options\nwait 1\nscreenshot " + before +
+                                  "\npress clearAll\nwait 1\nscreenshot " + after + "\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     auto a = platform::LoadPng(before), b = platform::LoadPng(after);
     ASSERT_TRUE(a && b);

@@ -35,13 +35,15 @@ struct DriverRun {
 
 DriverRun RunScript(const std::string& script, const std::string& size = "720x1280") {
     static int counter = 0;
-    fs::path dir = fs::temp_directory_path() / ("cardelia-ui-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fs::path dir = fs::temp_directory_path() /
+                   ("cardelia-ui-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "script.txt") << script;
     // These runs are about the game's own screens: the ad network never fills, so no ad covers them.
-    std::string command = std::string(UI_STAGE_DRIVER) + " --headless --seed 3 --ads fill=0 --size " + size + " --data-dir " + (dir / "data").string() +
-                          " --script " + (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
+    std::string command = std::string(UI_STAGE_DRIVER) + " --headless --seed 3 --ads fill=0 --size " + size +
+                          " --data-dir " + (dir / "data").string() + " --script " + (dir / "script.txt").string() +
+                          " 2>" + (dir / "err.txt").string();
     DriverRun run;
     FILE* out = popen(command.c_str(), "r");
     std::string text;
@@ -61,11 +63,11 @@ DriverRun RunScript(const std::string& script, const std::string& size = "720x12
 }
 
 // Every row pairs up within itself, with a King on each odd row: won in 16 taps.
-const std::vector<int> kWinSlots = {
-    Id(S, 13), Id(S, 1), Id(S, 12), Id(S, 2), Id(S, 11), Id(S, 3), Id(S, 10), Id(H, 1), Id(H, 12), Id(H, 2),
-    Id(H, 11), Id(H, 3), Id(H, 10), Id(H, 13), Id(S, 4), Id(S, 9), Id(S, 5), Id(S, 8), Id(H, 4), Id(H, 9),
-    Id(H, 5),  Id(H, 8), Id(D, 13), Id(S, 6), Id(S, 7), Id(H, 6), Id(H, 7), Id(C, 13)};
-const std::vector<int> kWinTaps = {Id(S, 13), Id(S, 1), Id(S, 2), Id(S, 3), Id(H, 1), Id(H, 2), Id(H, 3), Id(H, 13),
+const std::vector<int> kWinSlots = {Id(S, 13), Id(S, 1),  Id(S, 12), Id(S, 2),  Id(S, 11), Id(S, 3),  Id(S, 10),
+                                    Id(H, 1),  Id(H, 12), Id(H, 2),  Id(H, 11), Id(H, 3),  Id(H, 10), Id(H, 13),
+                                    Id(S, 4),  Id(S, 9),  Id(S, 5),  Id(S, 8),  Id(H, 4),  Id(H, 9),  Id(H, 5),
+                                    Id(H, 8),  Id(D, 13), Id(S, 6),  Id(S, 7),  Id(H, 6),  Id(H, 7),  Id(C, 13)};
+const std::vector<int> kWinTaps = {Id(S, 13), Id(S, 1), Id(S, 2), Id(S, 3), Id(H, 1),  Id(H, 2), Id(H, 3), Id(H, 13),
                                    Id(S, 4),  Id(S, 5), Id(H, 4), Id(H, 5), Id(D, 13), Id(S, 6), Id(H, 6), Id(C, 13)};
 
 // The deal text that lays these cards from the base row up, the rest in the stock, dealt through the HUD's
@@ -101,12 +103,12 @@ std::vector<std::string> Sounds(const Json& state) { return state["sounds"].get<
 TEST(UiEndToEnd, AGameWonFromTheHudGoesThroughSplashDanceAndResultToTheNextDeal) {
     // Times after the last tap: completion 1.5 s, splash 4 s, dance 2.6 + 20 + 0.5 s, then 0.1 s.
     DriverRun run = RunScript(DealThroughHud() + "state\n" + PlayToTheLastCard() +
-                        "wait 1.6\nstate\n"  // 1.6: splash up
-                        "wait 3.8\nstate\n"  // 5.4: splash still up
-                        "wait 0.3\nstate\n"  // 5.7: the dance has started
-                        "wait 22.9\nstate\n" // 28.6: still dancing
-                        "wait 0.4\nstate\n"  // 29.0: the result
-                        "press \"New Game\"\nidle\nstate\n");
+                              "wait 1.6\nstate\n"  // 1.6: splash up
+                              "wait 3.8\nstate\n"  // 5.4: splash still up
+                              "wait 0.3\nstate\n"  // 5.7: the dance has started
+                              "wait 22.9\nstate\n" // 28.6: still dancing
+                              "wait 0.4\nstate\n"  // 29.0: the result
+                              "press \"New Game\"\nidle\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 8u);
     const Json& dealt = run.states[1];
@@ -133,9 +135,9 @@ TEST(UiEndToEnd, AGameWonFromTheHudGoesThroughSplashDanceAndResultToTheNextDeal)
 TEST(UiEndToEnd, WithoutTheCelebrationTheResultFollowsTheSplashAfterATenthOfASecond) {
     // The splash opens 1.5 s after the last card and the result 4.1 s after that, at 5.6 s.
     DriverRun run = RunScript("set isCongratsScreenSet false\n" + DealThroughHud() + PlayToTheLastCard() +
-                        "wait 1.6\nstate\n"   // 1.6: splash up
-                        "wait 3.85\nstate\n"  // 5.45: still the splash
-                        "wait 0.3\nstate\n"); // 5.75: the result
+                              "wait 1.6\nstate\n"   // 1.6: splash up
+                              "wait 3.85\nstate\n"  // 5.45: still the splash
+                              "wait 0.3\nstate\n"); // 5.75: the result
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 4u);
     EXPECT_THAT(Windows(run.states[1]), ElementsAre("WinPref"));
@@ -146,8 +148,8 @@ TEST(UiEndToEnd, WithoutTheCelebrationTheResultFollowsTheSplashAfterATenthOfASec
 
 TEST(UiEndToEnd, NewGameMenuToggleAndTheStatisticsResetThroughTheWindows) {
     DriverRun run = RunScript("state\npress newgame\nstate\npress newgame\nstate\n"
-                        "press stats\nstate\npress Reset\nstate\npress Cancel\nframes 30\nstate\n"
-                        "press Reset\npress Ok\nframes 30\nstate\npress Back\nframes 30\nstate\n");
+                              "press stats\nstate\npress Reset\nstate\npress Cancel\nframes 30\nstate\n"
+                              "press Reset\npress Ok\nframes 30\nstate\npress Back\nframes 30\nstate\n");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.states.size(), 8u);
     EXPECT_TRUE(run.states[1]["newGameMenu"].get<bool>());

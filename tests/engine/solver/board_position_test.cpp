@@ -11,8 +11,8 @@
 #include "platform/world.h"
 #include "session/stage_manager.h"
 #include "storage/game_settings.h"
-#include "tests/platform/core/fixture.h"
 #include "tests/engine/solver/replay.h"
+#include "tests/platform/core/fixture.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ std::vector<Step> StepsOf(const std::vector<SolitaireEngine::Model::ContractComm
         if (command.action == State::ShiftDeckOnece) steps.push_back({StepKind::Draw});
         else if (command.action == State::ReverseDeck) steps.push_back({StepKind::Recycle});
         else if (command.action == State::Move)
-            steps.push_back({command.idFrom == command.idTo ? StepKind::King : StepKind::Pair, command.idFrom,
-                             command.idTo});
+            steps.push_back(
+                {command.idFrom == command.idTo ? StepKind::King : StepKind::Pair, command.idFrom, command.idTo});
         else ADD_FAILURE() << "unexpected step record " << static_cast<int>(command.action);
     }
     return steps;

@@ -89,10 +89,9 @@ TEST(DealMaker, SolvableDealOfTheFacadeIsProvenAndCarriesItsWinningLine) {
     for (const auto& command : solitaire.solutionCommands) {
         using State = SolitaireEngine::Model::ContractCommand::State;
         if (command.action == State::Move)
-            line.push_back({command.idFrom == command.idTo ? StepKind::King : StepKind::Pair, command.idFrom,
-                            command.idTo});
-        else
-            line.push_back({command.action == State::ReverseDeck ? StepKind::Recycle : StepKind::Draw});
+            line.push_back(
+                {command.idFrom == command.idTo ? StepKind::King : StepKind::Pair, command.idFrom, command.idTo});
+        else line.push_back({command.action == State::ReverseDeck ? StepKind::Recycle : StepKind::Draw});
     }
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(ReplayProblem(LayoutFromStartingCards(starting), DealRequirements{}.solve, line), "");
@@ -179,8 +178,8 @@ TEST(WinningArrangement, LogsAndDealsTheLastArrangementAtTheBound) {
     std::mt19937 random(3);
     platform::LogCapture log;
     const auto cards = BoardOrderFromStartingCards(ShuffledDeck(11));
-    const WinningOrder order =
-        ArrangeWinnableOrder(cards, {.stockRuns = 1, .maxAttempts = 3, .nodeLimitPerAttempt = 1}, Seeded(random));
+    const WinningOrder order = ArrangeWinnableOrder(cards, {.stockRuns = 1, .maxAttempts = 3, .nodeLimitPerAttempt = 1},
+                                                    Seeded(random));
     EXPECT_FALSE(order.proven);
     EXPECT_EQ(order.attempts, 3);
     EXPECT_EQ(order.boardOrder.size(), 52u);

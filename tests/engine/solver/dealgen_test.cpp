@@ -75,9 +75,9 @@ TEST(Dealgen, WritesBothListsAndTheSameDealsWhateverTheNumberOfJobs) {
     const fs::path one = TempFolder("one");
     const fs::path three = TempFolder("three");
     ASSERT_EQ(Wait(Start({"--one-card", "2", "--three-cards", "1", "--seed", "8", "--out", one.string()})), 0);
-    ASSERT_EQ(Wait(Start({"--one-card", "2", "--three-cards", "1", "--seed", "8", "--jobs", "3", "--out",
-                          three.string()})),
-              0);
+    ASSERT_EQ(
+        Wait(Start({"--one-card", "2", "--three-cards", "1", "--seed", "8", "--jobs", "3", "--out", three.string()})),
+        0);
     const std::string oneCard = ReadText(one / "OneCardData.txt");
     const std::string threeCards = ReadText(one / "ThreeCardsData.txt");
     EXPECT_EQ(CheckList(oneCard), 2);

@@ -70,8 +70,9 @@ TEST(ExactSolver, ClearAllNeedsTheStockTopAndTheWasteTopTogether) {
     const SolveResult result = Solve(layout, options);
     ASSERT_EQ(result.verdict, Verdict::Winnable);
     EXPECT_EQ(ReplayProblem(layout, options, result.line), "");
-    const std::vector<Step> expected = {
-        {StepKind::Draw}, {StepKind::Pair, C(8).id, C(5).id}, {StepKind::Pair, C(1).id, C(12).id}};
+    const std::vector<Step> expected = {{StepKind::Draw},
+                                        {StepKind::Pair, C(8).id, C(5).id},
+                                        {StepKind::Pair, C(1).id, C(12).id}};
     EXPECT_EQ(result.line, expected);
 
     // Without the 5 and 8 pairing across stock and waste, the same cards in another order cannot be cleared.
@@ -323,8 +324,8 @@ TEST(ExactSolver, WinningLinesOfFullDealsReplay) {
             int wins = 0;
             for (std::uint64_t seed = 0; seed < 30; ++seed) {
                 const Layout layout = LayoutFromStartingCards(ShuffledDeck(seed));
-                const SolveOptions options{.stockRuns = runs, .completion = completion, .nodeLimit = 20'000,
-                                           .passes = PassOrder::AllAtOnce};
+                const SolveOptions options{
+                    .stockRuns = runs, .completion = completion, .nodeLimit = 20'000, .passes = PassOrder::AllAtOnce};
                 const SolveResult result = solver.Solve(layout, options);
                 if (result.verdict != Verdict::Winnable) continue;
                 ++wins;

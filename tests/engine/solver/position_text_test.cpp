@@ -77,8 +77,10 @@ TEST(PositionText, RefusesMalformedAndImpossiblePositionsWithTheReason) {
         std::string text;
         std::string error;
     } cases[] = {
-        {"position pyramid=" + full + " stock= waste=", "Position text needs pyramid=, stock=, waste= and recycles= fields, found 3 fields"},
-        {"position pyramid=" + full + " waste= stock= recycles=0", "Position text needs pyramid=, stock=, waste= and recycles= fields, found \"waste=\""},
+        {"position pyramid=" + full + " stock= waste=",
+         "Position text needs pyramid=, stock=, waste= and recycles= fields, found 3 fields"},
+        {"position pyramid=" + full + " waste= stock= recycles=0",
+         "Position text needs pyramid=, stock=, waste= and recycles= fields, found \"waste=\""},
         {"position pyramid=1,2,3 stock= waste= recycles=0", "Position text needs 28 pyramid slots, found 3"},
         {"position pyramid=" + full + " stock=53 waste= recycles=0", "Position text names no card of the deck: \"53\""},
         {"position pyramid=" + full + " stock=x waste= recycles=0", "Position text names no card of the deck: \"x\""},
@@ -87,7 +89,8 @@ TEST(PositionText, RefusesMalformedAndImpossiblePositionsWithTheReason) {
         {"position pyramid=" + full + " stock= waste= recycles=-1", "Position text has a bad recycle count: \"-1\""},
         {"position pyramid=" + full + " stock= waste= recycles=", "Position text has a bad recycle count: \"\""},
         // The apex emptied while the row below still holds cards.
-        {"position pyramid=-" + full.substr(full.find(',')) + " stock= waste= recycles=0", "Position text has a card lying on emptied slot 0"},
+        {"position pyramid=-" + full.substr(full.find(',')) + " stock= waste= recycles=0",
+         "Position text has a card lying on emptied slot 0"},
     };
     for (const auto& c : cases) {
         try {

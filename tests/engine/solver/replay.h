@@ -12,8 +12,8 @@ namespace cardelia_test {
 
 struct Table {
     std::vector<std::optional<SolitaireEngine::Pyramid::LaidCard>> slots; // 28, empty when removed
-    std::vector<SolitaireEngine::Pyramid::LaidCard> stock;               // top first
-    std::vector<SolitaireEngine::Pyramid::LaidCard> waste;               // bottom first
+    std::vector<SolitaireEngine::Pyramid::LaidCard> stock;                // top first
+    std::vector<SolitaireEngine::Pyramid::LaidCard> waste;                // bottom first
     int recyclesLeft = 0;
 
     static Table From(const SolitaireEngine::Pyramid::Layout& layout, int stockRuns);

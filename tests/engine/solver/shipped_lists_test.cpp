@@ -38,8 +38,8 @@ std::vector<Step> StepsOf(const std::vector<SolitaireEngine::Model::ContractComm
     for (const auto& command : commands) {
         switch (command.action) {
         case State::Move:
-            steps.push_back({command.idFrom == command.idTo ? StepKind::King : StepKind::Pair, command.idFrom,
-                             command.idTo});
+            steps.push_back(
+                {command.idFrom == command.idTo ? StepKind::King : StepKind::Pair, command.idFrom, command.idTo});
             break;
         case State::ShiftDeckOnece: steps.push_back({StepKind::Draw}); break;
         case State::ReverseDeck: steps.push_back({StepKind::Recycle}); break;
@@ -93,7 +93,8 @@ struct GameRun {
 };
 
 GameRun PlayThroughTheBoard(const std::string& deal, const std::string& solution, const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("cardelia-solver-replay-" + std::to_string(::getpid()) + "-" + name);
+    const fs::path dir = fs::temp_directory_path() /
+                         ("cardelia-solver-replay-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     std::ostringstream script;

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/solver/deal_maker.h"
 
@@ -39,7 +39,10 @@ TEST(SolveTool, ReportsEachDealSkipsSolutionLinesAndGoesOnAfterABadOne) {
     {
         std::ofstream out(file, std::ios::binary);
         // Line 1 a deal, line 2 its solution (skipped), line 3 a broken deal, line 4 a deal.
-        out << DealText(ShuffledDeck(1)) << "\r\n" << "1:5:8*3:-1:-1\r\n" << "1:1:0:1*2:2:0\r\n" << DealText(ShuffledDeck(2)) << "\n";
+        out << DealText(ShuffledDeck(1)) << "\r\n"
+            << "1:5:8*3:-1:-1\r\n"
+            << "1:1:0:1*2:2:0\r\n"
+            << DealText(ShuffledDeck(2)) << "\n";
     }
     const ToolRun run = RunSolve("--node-limit 3000000 " + file.string());
     fs::remove(file);
@@ -58,7 +61,8 @@ TEST(SolveTool, ReportsEachDealSkipsSolutionLinesAndGoesOnAfterABadOne) {
 TEST(SolveTool, NodeLimitGivesUnknownAndAnUnreadableFileFails) {
     // A deal the partner check cannot refute from the start (deal 3 it can, in the first position).
     const std::string deal = SolitaireEngine::Pyramid::DealText(SolitaireEngine::Pyramid::ShuffledDeck(2));
-    FILE* pipe = popen((std::string("printf '%s\\n' '") + deal + "' | " + SOLVE_TOOL + " --stock-runs 3 --node-limit 1").c_str(), "r");
+    FILE* pipe = popen(
+        (std::string("printf '%s\\n' '") + deal + "' | " + SOLVE_TOOL + " --stock-runs 3 --node-limit 1").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     ToolRun limited;
     char buffer[4096];

@@ -66,7 +66,9 @@ StageRun RunStage(const std::string& script, const std::string& options = "--see
 // The position a state line shows, in the solver's terms (its stock is listed bottom first there).
 Layout LayoutOfState(const Json& state) {
     Layout layout;
-    const auto card = [](int id) { return LaidCard{id, SolitaireEngine::RankOfCardId(id), SolitaireEngine::SuitOfCardId(id)}; };
+    const auto card = [](int id) {
+        return LaidCard{id, SolitaireEngine::RankOfCardId(id), SolitaireEngine::SuitOfCardId(id)};
+    };
     for (const Json& slot : state["slots"]) {
         const int at = SlotIndex(slot["row"].get<int>(), slot["col"].get<int>());
         if (slot["id"].is_null()) layout.emptySlots |= 1u << at;

@@ -86,7 +86,8 @@ protected:
 // A network adapter whose readiness the test sets; it keeps the handlers it was given.
 class FakeAdapter : public IAdManager {
 public:
-    explicit FakeAdapter(int order, bool ready = true) : order(order), interstitial(ready), rewarded(ready), banner(ready) {}
+    explicit FakeAdapter(int order, bool ready = true)
+        : order(order), interstitial(ready), rewarded(ready), banner(ready) {}
     int order;
     bool interstitial, rewarded, banner;
     std::vector<std::string> calls;

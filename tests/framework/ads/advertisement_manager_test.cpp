@@ -13,7 +13,8 @@ TEST_F(AdsTest, WithoutAManagerEveryQuestionAnswersNotReadyAndTheBannerWarns) {
     platform::LogCapture log;
     bool heard = false;
     EXPECT_FALSE(AdvertisementManager::IsInterstitialReady());
-    EXPECT_FALSE(AdvertisementManager::ShowInterstitial(0, [&](AdResult) { heard = true; }, InterstitialKind::Any));
+    EXPECT_FALSE(AdvertisementManager::ShowInterstitial(
+        0, [&](AdResult) { heard = true; }, InterstitialKind::Any));
     EXPECT_FALSE(AdvertisementManager::IsRewardedVideoReady());
     EXPECT_FALSE(AdvertisementManager::ShowRewardedVideo([&](AdResult, std::string, double) { heard = true; }));
     EXPECT_FALSE(AdvertisementManager::IsBannerReady());
@@ -172,8 +173,8 @@ TEST_F(AdsTest, WithTheFirstAdapterNeverReadyEveryRequestIsServedByTheSecond) {
         EXPECT_TRUE(AdvertisementManager::ShowBanner());
     }
     EXPECT_THAT(never.calls, IsEmpty());
-    EXPECT_THAT(second.calls, ElementsAre("kind:Any", "rewarded", "banner:bottom", "kind:Any", "rewarded",
-                                          "banner:bottom"));
+    EXPECT_THAT(second.calls,
+                ElementsAre("kind:Any", "rewarded", "banner:bottom", "kind:Any", "rewarded", "banner:bottom"));
     EXPECT_TRUE(log.Contains(std::string(ad_messages::kInterstitialFrom) + "1"));
     EXPECT_TRUE(log.Contains(std::string(ad_messages::kRewardedFrom) + "1"));
     EXPECT_TRUE(log.Contains(std::string(ad_messages::kBannerFrom) + "1"));
@@ -226,8 +227,8 @@ TEST_F(AdsTest, NoReadyAdapterAnswersFalseAndStillReportsFailedSoNothingStaysPau
     manager.RegisterAdManager(&never);
     std::vector<AdResult> heard;
     platform::LogCapture log;
-    EXPECT_FALSE(AdvertisementManager::ShowInterstitial(0, [&](AdResult r) { heard.push_back(r); },
-                                                        InterstitialKind::Any));
+    EXPECT_FALSE(AdvertisementManager::ShowInterstitial(
+        0, [&](AdResult r) { heard.push_back(r); }, InterstitialKind::Any));
     EXPECT_THAT(heard, ElementsAre(AdResult::Failed));
     EXPECT_TRUE(log.Contains(ad_messages::kNoInterstitial));
     EXPECT_EQ(platform::Time::timeScale, 1.0f);
@@ -248,8 +249,8 @@ TEST_P(PauseTest, AFullScreenAdHoldsMusicAndGameTimeUntilAResultThatEndsIt) {
     auto paused = Count(message_ids::kPauseMusic);
     auto unpaused = Count(message_ids::kUnpauseMusic);
     std::vector<AdResult> heard;
-    ASSERT_TRUE(AdvertisementManager::ShowInterstitial(0, [&](AdResult r) { heard.push_back(r); },
-                                                       InterstitialKind::Any));
+    ASSERT_TRUE(AdvertisementManager::ShowInterstitial(
+        0, [&](AdResult r) { heard.push_back(r); }, InterstitialKind::Any));
     EXPECT_EQ(*paused, 1);
     EXPECT_EQ(platform::Time::timeScale, 0.0f);
     EXPECT_TRUE(platform::AudioListener::Paused());
@@ -292,8 +293,8 @@ TEST_F(AdsTest, AWatchedRewardedVideoIsTrackedOnceAndAClosedInterstitialOnce) {
     adapter.lastRewarded(AdResult::Shown, "virtual_currency", 1.0);
     adapter.lastRewarded(AdResult::Rewarded, "virtual_currency", 1.0);
     adapter.lastRewarded(AdResult::Skipped, "virtual_currency", 1.0);
-    EXPECT_THAT(heard, ElementsAre("Shown virtual_currency 1", "Rewarded virtual_currency 1",
-                                   "Skipped virtual_currency 1"));
+    EXPECT_THAT(heard,
+                ElementsAre("Shown virtual_currency 1", "Rewarded virtual_currency 1", "Skipped virtual_currency 1"));
     EXPECT_EQ(*rewardedTracked, 1);
     ASSERT_TRUE(AdvertisementManager::ShowInterstitial(0, nullptr, InterstitialKind::Any));
     adapter.lastInterstitial(AdResult::Shown);
@@ -314,8 +315,8 @@ TEST_F(AdsTest, TheCrossPromotionTakesThePlaceOfTheInterstitialWithoutAPause) {
     };
     auto paused = Count(message_ids::kPauseMusic);
     std::vector<AdResult> heard;
-    EXPECT_TRUE(AdvertisementManager::ShowInterstitial(0, [&](AdResult r) { heard.push_back(r); },
-                                                       InterstitialKind::Any));
+    EXPECT_TRUE(AdvertisementManager::ShowInterstitial(
+        0, [&](AdResult r) { heard.push_back(r); }, InterstitialKind::Any));
     EXPECT_THAT(adapter.calls, IsEmpty());
     EXPECT_EQ(*paused, 0);
     EXPECT_EQ(platform::Time::timeScale, 1.0f);
@@ -372,7 +373,8 @@ TEST_F(AdsTest, SwitchedOffAdTypesAnswerFalseWithoutACallback) {
     manager.RegisterAdManager(&adapter);
     platform::LogCapture log;
     bool heard = false;
-    EXPECT_FALSE(AdvertisementManager::ShowInterstitial(0, [&](AdResult) { heard = true; }, InterstitialKind::Any));
+    EXPECT_FALSE(AdvertisementManager::ShowInterstitial(
+        0, [&](AdResult) { heard = true; }, InterstitialKind::Any));
     EXPECT_FALSE(AdvertisementManager::ShowRewardedVideo([&](AdResult, std::string, double) { heard = true; }));
     EXPECT_FALSE(AdvertisementManager::ShowBanner());
     AdvertisementManager::HideBanner();

@@ -24,8 +24,8 @@ protected:
     void SetUp() override {
         AdsTest::SetUp();
         platform::World::Get().AddFrameHook([] { AdNetwork::Update(platform::Time::unscaledDeltaTime); });
-        AdNetwork::Configure({.fillRate = 1.0, .latencySeconds = 0.5, .interstitialSeconds = 1.0,
-                              .rewardedSeconds = 2.0});
+        AdNetwork::Configure(
+            {.fillRate = 1.0, .latencySeconds = 0.5, .interstitialSeconds = 1.0, .rewardedSeconds = 2.0});
         AppLovinManager::revenueSink = [this](const AdRevenueRecord& record) { revenue.push_back(record); };
         AppLovinManager::hasAdsConsent = nullptr;
     }
@@ -35,7 +35,8 @@ protected:
         AdsTest::TearDown();
     }
 
-    AdvertisementManager& Start(std::vector<AdvertisementProviders> providers, AdSettings settings = PausingSettings()) {
+    AdvertisementManager& Start(std::vector<AdvertisementProviders> providers,
+                                AdSettings settings = PausingSettings()) {
         settings.advertisementProviders = std::move(providers);
         settings.useTimeBetweenInterstitials = false;
         settings.appLovinSettings.AndroidInterstitialAdUnitId = "inter";
@@ -62,8 +63,8 @@ TEST(RetryDelay, DoublesFromTwoSecondsUpToSixtyFour) {
 }
 
 TEST_F(AdapterTest, TheListedNetworksRegisterInListOrderAndAnUnlistedOneStaysOut) {
-    AdvertisementManager& manager =
-        Start({AdvertisementProviders::UnityAds, AdvertisementProviders::AppLovin, AdvertisementProviders::Chartboost});
+    AdvertisementManager& manager = Start(
+        {AdvertisementProviders::UnityAds, AdvertisementProviders::AppLovin, AdvertisementProviders::Chartboost});
     ASSERT_EQ(manager._adManagers.size(), 3u);
     EXPECT_NE(dynamic_cast<UnityAdsManager*>(manager._adManagers[0]), nullptr);
     EXPECT_NE(dynamic_cast<AppLovinManager*>(manager._adManagers[1]), nullptr);
@@ -138,8 +139,8 @@ TEST_F(AdapterTest, AnInterstitialIsShownUntilThePlayerClosesItAndGameTimeStopsM
     Seconds(0.6);
     ASSERT_TRUE(AdvertisementManager::IsInterstitialReady());
     std::vector<AdResult> heard;
-    ASSERT_TRUE(AdvertisementManager::ShowInterstitial(0, [&](AdResult r) { heard.push_back(r); },
-                                                       InterstitialKind::Any));
+    ASSERT_TRUE(AdvertisementManager::ShowInterstitial(
+        0, [&](AdResult r) { heard.push_back(r); }, InterstitialKind::Any));
     EXPECT_EQ(AdNetwork::OnScreen(), AdFormat::Interstitial);
     double gameTime = platform::Time::time;
     Frames(2);
@@ -199,10 +200,11 @@ TEST_P(DisplayFailureTest, ADisplayFailureReportsFailedGivesTimeBackAndLoadsAgai
     AdNetwork::SetFailMode(AdFailMode::Display);
     std::vector<AdResult> heard;
     if (GetParam() == AdFormat::Interstitial)
-        ASSERT_TRUE(AdvertisementManager::ShowInterstitial(0, [&](AdResult r) { heard.push_back(r); },
-                                                           InterstitialKind::Any));
+        ASSERT_TRUE(AdvertisementManager::ShowInterstitial(
+            0, [&](AdResult r) { heard.push_back(r); }, InterstitialKind::Any));
     else
-        ASSERT_TRUE(AdvertisementManager::ShowRewardedVideo([&](AdResult r, std::string, double) { heard.push_back(r); }));
+        ASSERT_TRUE(
+            AdvertisementManager::ShowRewardedVideo([&](AdResult r, std::string, double) { heard.push_back(r); }));
     EXPECT_FALSE(AdNetwork::OnScreen());
     Frames(1);
     EXPECT_THAT(heard, ElementsAre(AdResult::Failed));
@@ -251,8 +253,8 @@ TEST_F(AdapterTest, ALoadFailureIsReportedToTheLastInterstitialCallerAndNeverBlo
     Start({AdvertisementProviders::AppLovin});
     std::vector<AdResult> heard;
     EXPECT_FALSE(AdvertisementManager::IsInterstitialReady());
-    EXPECT_FALSE(AdvertisementManager::ShowInterstitial(0, [&](AdResult r) { heard.push_back(r); },
-                                                        InterstitialKind::Any));
+    EXPECT_FALSE(AdvertisementManager::ShowInterstitial(
+        0, [&](AdResult r) { heard.push_back(r); }, InterstitialKind::Any));
     EXPECT_THAT(heard, ElementsAre(AdResult::Failed));
     EXPECT_EQ(platform::Time::timeScale, 1.0f);
     EXPECT_FALSE(AdNetwork::OnScreen());
@@ -273,7 +275,8 @@ TEST_F(AdapterTest, TheBannerStripSitsEightyPixelsHighAtTheConfiguredEdge) {
         ASSERT_NE(strip, nullptr);
         platform::Rect local = strip->LocalRect();
         platform::Vec2 a = strip->SceneToScreen(strip->WorldMatrix().Apply({local.x, local.y}));
-        platform::Vec2 b = strip->SceneToScreen(strip->WorldMatrix().Apply({local.x + local.width, local.y + local.height}));
+        platform::Vec2 b = strip->SceneToScreen(
+            strip->WorldMatrix().Apply({local.x + local.width, local.y + local.height}));
         float top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
         EXPECT_NEAR(bottom - top, 80.0f, 1.0f);
         EXPECT_NEAR(std::abs(b.x - a.x), 720.0f, 1.0f);

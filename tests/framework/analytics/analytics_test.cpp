@@ -176,12 +176,15 @@ TEST_F(AnalyticsTest, TheAttributionControllersEventsFollowItsMapping) {
         Json expected; // name and params
     };
     const Case cases[] = {
-        {[] { AnalyticsManager::TrackScreen("Main Menu"); }, {{"name", "Show"}, {"params", {{"screenName", "Main Menu"}}}}},
-        {[] { AnalyticsManager::TrackLevelProgression(5); }, {{"name", "Level_Completed"}, {"params", {{"currentLevel", 5}}}}},
+        {[] { AnalyticsManager::TrackScreen("Main Menu"); },
+         {{"name", "Show"}, {"params", {{"screenName", "Main Menu"}}}}},
+        {[] { AnalyticsManager::TrackLevelProgression(5); },
+         {{"name", "Level_Completed"}, {"params", {{"currentLevel", 5}}}}},
         {[] { AnalyticsManager::TrackObtainedCoins("daily", 30); },
          {{"name", "Coins_Added"}, {"params", {{"origin", "daily"}, {"coins", 30}}}}},
         {[] { AnalyticsManager::TrackRate("settings"); }, {{"name", "Rated"}, {"params", {{"origin", "settings"}}}}},
-        {[] { AnalyticsManager::TrackShowRatePopup("settings"); }, {{"name", "Rate_Popup"}, {"params", Json::object()}}},
+        {[] { AnalyticsManager::TrackShowRatePopup("settings"); },
+         {{"name", "Rate_Popup"}, {"params", Json::object()}}},
         {[] { AnalyticsManager::TrackCrossPromo(AnalyticsManager::CrossPromoEvent::Shown, nullptr); },
          {{"name", "CrossPromo_Shown"}, {"params", Json::object()}}},
     };
@@ -206,8 +209,8 @@ TEST_F(AnalyticsTest, TheBaseNamesOfTheOtherControllers) {
     recorder->TrackInterstitial(100);
     recorder->TrackRewardedVideo(25);
     recorder->TrackShowRatePopup("x");
-    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"Show_Main_Menu", "Invitation_Some_Network", "Interstitial_100",
-                                                         "Video_Reward_25", "Rate_Shown"}));
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"Show_Main_Menu", "Invitation_Some_Network",
+                                                         "Interstitial_100", "Video_Reward_25", "Rate_Shown"}));
 }
 
 TEST_F(AnalyticsTest, AScreenMessageWithoutDataReportsTheDefaultScreen) {
@@ -217,7 +220,8 @@ TEST_F(AnalyticsTest, AScreenMessageWithoutDataReportsTheDefaultScreen) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["params"], (Json{{"screenName", "ScreenName"}}));
     platform::LogCapture log;
-    MessageManager::main().PostNotification(message_ids::kTrackObtainedCoins, {}, ValueMap{{"origin", "shop"}, {"coins", "ten"}});
+    MessageManager::main().PostNotification(message_ids::kTrackObtainedCoins, {},
+                                            ValueMap{{"origin", "shop"}, {"coins", "ten"}});
     EXPECT_TRUE(log.Contains("AnalyticsManager.TrackObtainedCoins: Incorrect obtained coins format"));
     sent = AttributionService::TakeRecent();
     ASSERT_EQ(sent.size(), 1u);

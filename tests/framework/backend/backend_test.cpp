@@ -89,10 +89,18 @@ TEST_F(BackendTest, EveryOperationPostsItsFieldsInOrderWithTheDebugFieldLast) {
          "gameID=game-7&playerID=p+1%262"},
         {"add player, debug", [](BackEndManager& m) { m.AddPlayer(); }, true, "/game/add_player",
          "gameID=game-7&playerID=p+1%262&test=1"},
-        {"add score", [](BackEndManager& m) { m.playerID = "abc"; m.AddScore(12, -340, 3); }, false,
-         "/game/add_score", "level=12&score=-340&stars=3&gameID=game-7&playerID=abc"},
-        {"add score, debug", [](BackEndManager& m) { m.playerID = "abc"; m.AddScore(1, 0, 0); }, true,
-         "/game/add_score", "level=1&score=0&stars=0&gameID=game-7&playerID=abc&test=1"},
+        {"add score",
+         [](BackEndManager& m) {
+             m.playerID = "abc";
+             m.AddScore(12, -340, 3);
+         },
+         false, "/game/add_score", "level=12&score=-340&stars=3&gameID=game-7&playerID=abc"},
+        {"add score, debug",
+         [](BackEndManager& m) {
+             m.playerID = "abc";
+             m.AddScore(1, 0, 0);
+         },
+         true, "/game/add_score", "level=1&score=0&stars=0&gameID=game-7&playerID=abc&test=1"},
         {"delete player", [](BackEndManager& m) { m.DeletePlayer(); }, false, "/game/delete_player",
          "gameID=game-7&playerID=p+1%262"},
         {"delete player, debug", [](BackEndManager& m) { m.DeletePlayer(); }, true, "/game/delete_player",
@@ -129,12 +137,12 @@ TEST_F(BackendTest, QuotedPlayerIdOfTheServerIsStoredWithoutQuotesAndAnnounced) 
         BackEndManager& manager = Make(server.Url(""), false);
         int announced = 0;
         MessageManager::main().Clear();
-        MessageManager::main().AddObserver(BackEndManager::AddPlayerMessageID, MessageObserver(
-            &announced, "count", [&](const Message& m) {
-                ++announced;
-                EXPECT_FALSE(m.data.has_value());
-                EXPECT_EQ(m.sender.lock().get(), static_cast<const void*>(&manager));
-            }));
+        MessageManager::main().AddObserver(BackEndManager::AddPlayerMessageID,
+                                           MessageObserver(&announced, "count", [&](const Message& m) {
+                                               ++announced;
+                                               EXPECT_FALSE(m.data.has_value());
+                                               EXPECT_EQ(m.sender.lock().get(), static_cast<const void*>(&manager));
+                                           }));
         manager.AddPlayer();
         EXPECT_EQ(announced, 0) << "the answer comes from the frame loop's poll";
         ASSERT_TRUE(PollUntilDone());
@@ -183,12 +191,10 @@ TEST_F(BackendTest, DeletionAnswerEmptiesIdAndName) {
 
 TEST_F(BackendTest, NetworkFailuresAreLoggedAndChangeNothingWhileServerErrorsCountAsAnswers) {
     RefusingPort refusing;
-    TestHttpServer slow([](const TestHttpServer::Request&) {
-        return TestHttpServer::Reply{.body = "\"late\"", .delaySeconds = 3.0};
-    });
-    TestHttpServer failing([](const TestHttpServer::Request&) {
-        return TestHttpServer::Reply{.status = 500, .body = "\"from-500\""};
-    });
+    TestHttpServer slow(
+        [](const TestHttpServer::Request&) { return TestHttpServer::Reply{.body = "\"late\"", .delaySeconds = 3.0}; });
+    TestHttpServer failing(
+        [](const TestHttpServer::Request&) { return TestHttpServer::Reply{.status = 500, .body = "\"from-500\""}; });
     const struct {
         const char* what;
         std::string url;
@@ -290,8 +296,9 @@ TEST_F(BackendTest, FormTextOfValues) {
     const struct {
         Value value;
         std::string text;
-    } cases[] = {{Value(42), "42"}, {Value(int64_t{-9000000000}), "-9000000000"}, {Value("a b"), "a b"},
-                 {Value(2.5), "2.5"}, {Value(true), "True"}, {Value(), ""}};
+    } cases[] = {{Value(42), "42"},     {Value(int64_t{-9000000000}), "-9000000000"},
+                 {Value("a b"), "a b"}, {Value(2.5), "2.5"},
+                 {Value(true), "True"}, {Value(), ""}};
     for (const auto& c : cases) EXPECT_EQ(FormText(c.value), c.text);
 }
 

@@ -139,15 +139,13 @@ TEST_F(RateTest, TheSwitchesCombineTheTriggers) {
         float playedMinutes;
         bool asks;
     } cases[] = {
-        {true, true, 3, 30, false},   // neither holds
-        {true, true, 10, 30, false},  // launches only
-        {true, true, 3, 95, false},   // time only
-        {true, true, 10, 95, true},   // both
-        {true, false, 3, 95, true},   // time alone decides
-        {true, false, 10, 30, false},
-        {false, true, 10, 0, true},   // launches alone decide
-        {false, true, 9, 95, false},
-        {false, false, 10, 95, false}, // no switch, no prompt
+        {true, true, 3, 30, false},                                  // neither holds
+        {true, true, 10, 30, false},                                 // launches only
+        {true, true, 3, 95, false},                                  // time only
+        {true, true, 10, 95, true},                                  // both
+        {true, false, 3, 95, true},                                  // time alone decides
+        {true, false, 10, 30, false}, {false, true, 10, 0, true},    // launches alone decide
+        {false, true, 9, 95, false},  {false, false, 10, 95, false}, // no switch, no prompt
     };
     for (const Case& c : cases) {
         RateManager manager;
@@ -157,8 +155,8 @@ TEST_F(RateTest, TheSwitchesCombineTheTriggers) {
         manager.numAppLaunch = c.launch;
         manager._gameTime = c.playedMinutes * 60.0f;
         manager._showTime = 90 * 60.0f;
-        EXPECT_EQ(manager.Decide(0), c.asks) << c.time << c.launches << " launch " << c.launch << ", "
-                                             << c.playedMinutes << " min";
+        EXPECT_EQ(manager.Decide(0), c.asks)
+            << c.time << c.launches << " launch " << c.launch << ", " << c.playedMinutes << " min";
     }
 }
 

@@ -71,16 +71,15 @@ TEST_F(ConsentTest, TheTermsDialogShowsUntilBothConsentsAreDecided) {
         bool dialog;
     };
     const Case cases[] = {
-        {ConsentState::Unknown, ConsentState::Unknown, true},
-        {ConsentState::Yes, ConsentState::Unknown, true},
-        {ConsentState::Unknown, ConsentState::No, true},
-        {ConsentState::No, ConsentState::Yes, false},
+        {ConsentState::Unknown, ConsentState::Unknown, true}, {ConsentState::Yes, ConsentState::Unknown, true},
+        {ConsentState::Unknown, ConsentState::No, true},      {ConsentState::No, ConsentState::Yes, false},
         {ConsentState::Yes, ConsentState::Yes, false},
     };
     for (const Case& c : cases) {
         ConsentPackage::Open(folder.path());
         if (c.ads != ConsentState::Unknown) ConsentPackage::SetConsent(GDPRManager::ADS_CONSENT, c.ads);
-        if (c.analytics != ConsentState::Unknown) ConsentPackage::SetConsent(GDPRManager::ANALYTICS_CONSENT, c.analytics);
+        if (c.analytics != ConsentState::Unknown)
+            ConsentPackage::SetConsent(GDPRManager::ANALYTICS_CONSENT, c.analytics);
         presenter.terms = 0;
         called = 0;
         manager->TryShowGDPRConsent(Count());

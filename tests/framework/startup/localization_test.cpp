@@ -61,7 +61,8 @@ TEST_F(LocalizationTest, LookupsPickTheLanguageExactlyAndFallBackToTheBaseValue)
 TEST_F(LocalizationTest, ARepeatedKeyStopsTheLoadKeepingWhatCameBefore) {
     platform::LogCapture log;
     EXPECT_FALSE(manager->ReadTable(R"({"items": [{"key": "a", "base_value": "1"}, {"key": "b", "base_value": "2"},
-                                                   {"key": "a", "base_value": "3"}]})", "base"));
+                                                   {"key": "a", "base_value": "3"}]})",
+                                    "base"));
     EXPECT_TRUE(log.Contains("Localization table repeats the key a"));
     EXPECT_FALSE(manager->IsReady());
     EXPECT_EQ(manager->localizedText.size(), 2u);

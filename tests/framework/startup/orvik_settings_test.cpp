@@ -45,7 +45,8 @@ TEST(OrvikSettingsTest, AnEmptyRecordHasTheFreshRecordsValues) {
     EXPECT_TRUE(rate.useNumLaunches && rate.launchAtStartup);
     NotificationsSettings notifications;
     ASSERT_EQ(notifications.ReminderNotifications.size(), 3u);
-    EXPECT_EQ(notifications.ReminderNotifications[2], (Notification{"7days", "We really miss you!", "Come play with us!", 168}));
+    EXPECT_EQ(notifications.ReminderNotifications[2],
+              (Notification{"7days", "We really miss you!", "Come play with us!", 168}));
 }
 
 TEST(OrvikSettingsTest, PlaceholderKeysHaveTheShapeOfRealOnesAndSayTheyAreNot) {
@@ -86,7 +87,8 @@ TEST(OrvikSettingsTest, MembersAreReadByNameOrNumber) {
     EXPECT_EQ(s.bannerPosition, BannerPosition::top);
     EXPECT_EQ(s.advertisementProviders,
               (std::vector<AdvertisementProviders>{AdvertisementProviders::AdMob, AdvertisementProviders::AdColony}));
-    EXPECT_EQ(s.analyticsProviders, (std::vector<AnalyticsProviders>{AnalyticsProviders::Singular, AnalyticsProviders::Tenjin}));
+    EXPECT_EQ(s.analyticsProviders,
+              (std::vector<AnalyticsProviders>{AnalyticsProviders::Singular, AnalyticsProviders::Tenjin}));
     EXPECT_EQ(s.animationTime, 0);
     EXPECT_FALSE(s.encryptedPlayerPrefs);
     ASSERT_TRUE(s.AppLovinSettings);

@@ -32,10 +32,10 @@ TEST(UIAnimationEase, StylesStartAtZeroEndAtOneAndBendAsNamed) {
         float t, expected;
     };
     const Case cases[] = {
-        {Style::Linear, 0, 0},     {Style::Linear, 0.5f, 0.5f},  {Style::Linear, 1, 1},
-        {Style::EaseIn, 0, 0},     {Style::EaseIn, 0.5f, 0.125f}, {Style::EaseIn, 1, 1},
-        {Style::EaseOut, 0, 0},    {Style::EaseOut, 0.5f, 0.875f}, {Style::EaseOut, 1, 1},
-        {Style::Custom, 0, 0},     {Style::Custom, 0.6f, 1.1f},   {Style::Custom, 1, 1},
+        {Style::Linear, 0, 0},  {Style::Linear, 0.5f, 0.5f},    {Style::Linear, 1, 1},
+        {Style::EaseIn, 0, 0},  {Style::EaseIn, 0.5f, 0.125f},  {Style::EaseIn, 1, 1},
+        {Style::EaseOut, 0, 0}, {Style::EaseOut, 0.5f, 0.875f}, {Style::EaseOut, 1, 1},
+        {Style::Custom, 0, 0},  {Style::Custom, 0.6f, 1.1f},    {Style::Custom, 1, 1},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(UIAnimation::Ease(c.style, c.t, AnimationCurve::Overshoot()), c.expected, 1e-5f)

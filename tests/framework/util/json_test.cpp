@@ -76,8 +76,8 @@ TEST(FrameworkJson, StringEscapesAndNumbers) {
         {R"("\b\f\n\r\t")", "\b\f\n\r\t"},
         {R"("\u00e9\u20AC")", "\xC3\xA9\xE2\x82\xAC"},
         {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"}, // a surrogate pair is one character
-        {R"("a\qb")", "ab"},                        // unknown escapes are dropped
-        {R"("open)", "open"},                       // ends with the input
+        {R"("a\qb")", "ab"},                       // unknown escapes are dropped
+        {R"("open)", "open"},                      // ends with the input
     };
     for (const auto& c : cases) {
         Value v = Json::Deserialize(c.json);
@@ -94,8 +94,8 @@ TEST(FrameworkJson, StringEscapesAndNumbers) {
 TEST(FrameworkJson, WritesCompactAsciiText) {
     EXPECT_EQ(Json::Serialize(std::string("\t\xC3\xA9")), R"("\t\u00e9")");
     EXPECT_EQ(Json::Serialize(std::string("q\"b\\ \x01 \xF0\x9F\x98\x80")), R"("q\"b\\ \u0001 \ud83d\ude00")");
-    ValueMap map{{"n", Value()}, {"b", false}, {"i", int64_t{-7}}, {"f", 0.1f}, {"d", 0.1},
-                 {"l", ValueList{1, "x", ValueMap{{"k", true}}}}};
+    ValueMap map{{"n", Value()}, {"b", false}, {"i", int64_t{-7}},
+                 {"f", 0.1f},    {"d", 0.1},   {"l", ValueList{1, "x", ValueMap{{"k", true}}}}};
     EXPECT_EQ(Json::Serialize(map), R"({"n":null,"b":false,"i":-7,"f":0.1,"d":0.1,"l":[1,"x",{"k":true}]})");
     EXPECT_EQ(Json::Serialize(1.0 / 3.0), "0.3333333333333333");
     EXPECT_EQ(Json::Serialize(1.0f / 3.0f), "0.33333334");
@@ -103,7 +103,9 @@ TEST(FrameworkJson, WritesCompactAsciiText) {
 }
 
 TEST(FrameworkJson, WrittenTextReadsBack) {
-    ValueMap map{{"name", "Zoë \"Z\""}, {"scores", ValueList{int64_t{1}, 2.5, true, Value()}}, {"nested", ValueMap{{"a", "b"}}}};
+    ValueMap map{{"name", "Zoë \"Z\""},
+                 {"scores", ValueList{int64_t{1}, 2.5, true, Value()}},
+                 {"nested", ValueMap{{"a", "b"}}}};
     EXPECT_EQ(Json::Deserialize(Json::Serialize(map)), Value(map));
 }
 

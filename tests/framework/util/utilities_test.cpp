@@ -142,7 +142,8 @@ protected:
 TEST_F(SceneComponentsTest, SingletonRecordsTheFirstAndRefusesTheSecond) {
     platform::LogCapture log;
     EXPECT_EQ(Manager::Instance(), nullptr);
-    EXPECT_TRUE(log.Contains("[SingletonComponent] Returning null instance for component of type (anonymous namespace)::Manager."));
+    EXPECT_TRUE(log.Contains(
+        "[SingletonComponent] Returning null instance for component of type (anonymous namespace)::Manager."));
     auto& root = platform::World::Get().CreateRoot("managers");
     Manager& first = root.Add<Manager>();
     EXPECT_EQ(Manager::Instance(), &first);
@@ -162,7 +163,8 @@ TEST_F(SceneComponentsTest, SafeAreaFitsItsPanelOnce) {
     EXPECT_EQ(panel.rect.anchorMin, (platform::Vec2{0, 0.05f}));
     EXPECT_EQ(panel.rect.anchorMax, (platform::Vec2{1, 0.95f}));
     EXPECT_EQ(panel.rect.sizeDelta, (platform::Vec2{0, 0}));
-    EXPECT_TRUE(log.Contains("New safe area applied to Panel: x=0, y=100, w=1000, h=1800 on full extents w=1000, h=2000"));
+    EXPECT_TRUE(
+        log.Contains("New safe area applied to Panel: x=0, y=100, w=1000, h=1800 on full extents w=1000, h=2000"));
 
     auto& bottom = platform::World::Get().CreateRoot("Bottom");
     auto& fitter = bottom.Add<framework::SafeArea>();

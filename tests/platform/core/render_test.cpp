@@ -35,10 +35,10 @@ protected:
 
 TEST_F(RenderTest, TheHeadlessScreenShowsTheSceneAtKnownPoints) {
     Node& canvas = MakeCanvas();
-    Box(canvas, {0, 0}, {200, 100}, 0xff0000);           // screen x 300..500, y 250..350
-    Box(canvas, {100, 0}, {200, 100}, 0x0000ff);         // on top: x 400..600
+    Box(canvas, {0, 0}, {200, 100}, 0xff0000);   // screen x 300..500, y 250..350
+    Box(canvas, {100, 0}, {200, 100}, 0x0000ff); // on top: x 400..600
     Node& faded = Box(canvas, {-300, -200}, {100, 100}, 0xffffff);
-    faded.Add<CanvasGroup>().alpha = 0.5f;               // x 50..150, y 450..550
+    faded.Add<CanvasGroup>().alpha = 0.5f; // x 50..150, y 450..550
     Node& hidden = Box(canvas, {300, 200}, {100, 100}, 0x00ff00);
     hidden.SetActive(false);
 

@@ -180,7 +180,9 @@ TEST_F(RoutineTest, AnErrorInAnAwaitedRoutineEndsTheRoutinesAwaitingItAndIsLogge
         Frames(4);
         EXPECT_EQ(journal, c.expected) << c.name << ": nothing after the raise runs, in the child or above it";
         EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
-                                [](const std::string& line) { return line.find("Can't find card with id 12") != std::string::npos; }),
+                                [](const std::string& line) {
+                                    return line.find("Can't find card with id 12") != std::string::npos;
+                                }),
                   1)
             << c.name;
         EXPECT_EQ(RunningRoutines(&owner), 1u) << c.name << ": only the other routine is left";

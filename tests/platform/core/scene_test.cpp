@@ -42,8 +42,7 @@ TEST_F(SceneTest, BehavioursAwakeAtOnceStartBeforeFirstUpdateAndUpdateInCreation
     EXPECT_THAT(journal, ElementsAre("a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"));
     journal.clear();
     Frames(2);
-    EXPECT_THAT(journal, ElementsAre("a.Start", "b.Start", "a.Update", "b.Update", "a.Update",
-                                     "b.Update"));
+    EXPECT_THAT(journal, ElementsAre("a.Start", "b.Start", "a.Update", "b.Update", "a.Update", "b.Update"));
 }
 
 TEST_F(SceneTest, InactiveNodesDoNotUpdateAndDestroyRunsOnDestroyAtEndOfFrame) {

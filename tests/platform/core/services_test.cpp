@@ -76,8 +76,9 @@ TEST_F(PrefsTest, ADamagedFileIsLoggedStartsEmptyAndIsReplacedAtTheNextSave) {
 }
 
 // The file as a sound save writes it, with three entries.
-const char* kThreeEntries = "{\n \"Name\": {\n  \"string\": \"ID12\"\n },\n \"StatsGame\": {\n  \"string\": \"{\\\"a\\\":1}\"\n },\n"
-                            " \"launchCount\": {\n  \"int\": 7\n }\n}\n";
+const char* kThreeEntries =
+    "{\n \"Name\": {\n  \"string\": \"ID12\"\n },\n \"StatsGame\": {\n  \"string\": \"{\\\"a\\\":1}\"\n },\n"
+    " \"launchCount\": {\n  \"int\": 7\n }\n}\n";
 
 std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> copies;
@@ -93,15 +94,21 @@ TEST_F(PrefsTest, ADamagedFileKeepsEveryEntryItCanStillReadAndACopyOfItself) {
         std::string text;
         std::vector<std::string> kept; // keys read back
     } cases[] = {
-        {"one bad byte in the second entry", std::string(sound).replace(sound.find("\"a"), 1, "\x01"), {"Name", "launchCount"}},
+        {"one bad byte in the second entry",
+         std::string(sound).replace(sound.find("\"a"), 1, "\x01"),
+         {"Name", "launchCount"}},
         {"a cut-off end", sound.substr(0, sound.find("launchCount") + 20), {"Name", "StatsGame"}},
-        {"an entry with two tags", std::string(sound).replace(sound.find("\"int\": 7"), 8, "\"int\": 7, \"float\": 1.5"),
+        {"an entry with two tags",
+         std::string(sound).replace(sound.find("\"int\": 7"), 8, "\"int\": 7, \"float\": 1.5"),
          {"Name", "StatsGame"}},
-        {"a float no float can hold", std::string(sound).replace(sound.find("\"int\": 7"), 8, "\"float\": 1e300"),
+        {"a float no float can hold",
+         std::string(sound).replace(sound.find("\"int\": 7"), 8, "\"float\": 1e300"),
          {"Name", "StatsGame"}},
-        {"an integer beyond 32 bits", std::string(sound).replace(sound.find("\"int\": 7"), 8, "\"int\": 4294967296"),
+        {"an integer beyond 32 bits",
+         std::string(sound).replace(sound.find("\"int\": 7"), 8, "\"int\": 4294967296"),
          {"Name", "StatsGame"}},
-        {"a bad byte between entries", std::string(sound).replace(sound.find(",\n \"launchCount\""), 1, ";"),
+        {"a bad byte between entries",
+         std::string(sound).replace(sound.find(",\n \"launchCount\""), 1, ";"),
          {"Name", "StatsGame", "launchCount"}},
     };
     for (const Case& c : cases) {
@@ -193,7 +200,8 @@ TEST_F(PrefsTest, OnlyARegularFileOfBoundedSizeIsRead) {
         {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
         {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
         {"a folder", [&] { std::filesystem::create_directory(file); }},
-        {"a file over the size cap", [&] {
+        {"a file over the size cap",
+         [&] {
              std::ofstream out(file, std::ios::binary);
              out << "{\"k\":{\"string\":\"";
              out << std::string(kMaxReadBytes, 'x') << "\"}}";
@@ -268,8 +276,8 @@ TEST(ClockTest, DatesParseOnlyWhenTheyAreRealCalendarDays) {
     struct Case {
         const char* text;
         bool ok;
-    } cases[] = {{"2026-12-23", true}, {"2024-02-29", true}, {"2023-02-29", false}, {"2026-13-01", false},
-                 {"2026-1-01", false}, {"2026-12-23x", false}, {"", false}, {"2026-04-31", false}};
+    } cases[] = {{"2026-12-23", true}, {"2024-02-29", true},   {"2023-02-29", false}, {"2026-13-01", false},
+                 {"2026-1-01", false}, {"2026-12-23x", false}, {"", false},           {"2026-04-31", false}};
     for (const auto& c : cases) EXPECT_EQ(Clock::ParseDate(c.text).has_value(), c.ok) << c.text;
     Clock::SetToday(Date{2025, 3, 9});
     EXPECT_EQ(Clock::Today(), (Date{2025, 3, 9}));
@@ -281,8 +289,11 @@ TEST(ClockTest, AdvancingMovesNowAndAFixedTodayByWholeDays) {
         Date from;
         int days;
         Date to;
-    } cases[] = {{{2024, 2, 28}, 1, {2024, 2, 29}}, {{2024, 2, 29}, 1, {2024, 3, 1}}, {{2023, 12, 31}, 1, {2024, 1, 1}},
-                 {{2024, 3, 1}, -1, {2024, 2, 29}}, {{2024, 3, 1}, 30, {2024, 3, 31}}};
+    } cases[] = {{{2024, 2, 28}, 1, {2024, 2, 29}},
+                 {{2024, 2, 29}, 1, {2024, 3, 1}},
+                 {{2023, 12, 31}, 1, {2024, 1, 1}},
+                 {{2024, 3, 1}, -1, {2024, 2, 29}},
+                 {{2024, 3, 1}, 30, {2024, 3, 31}}};
     for (const auto& c : cases) EXPECT_EQ(Clock::AddDays(c.from, c.days), c.to);
     Clock::SetToday(Date{2024, 3, 1});
     auto before = Clock::NowUtc();

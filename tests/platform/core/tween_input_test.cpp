@@ -14,8 +14,8 @@ TEST_F(TweenTest, ReachesItsEndValueExactlyAndRemovesItself) {
     Node& node = World::Get().CreateRoot("n");
     node.rect.anchoredPosition = {10, 0};
     bool done = false;
-    TweenId id = Tweens::Start(node, {.property = TweenProperty::AnchoredX, .to = 2000, .duration = 0.2f,
-                                      .onComplete = [&] { done = true; }});
+    TweenId id = Tweens::Start(
+        node, {.property = TweenProperty::AnchoredX, .to = 2000, .duration = 0.2f, .onComplete = [&] { done = true; }});
     Frames(6); // 0.1 s: half way
     EXPECT_NEAR(node.rect.anchoredPosition.x, 10 + (2000 - 10) * 0.5f, 1.0f);
     Frames(7);
@@ -26,10 +26,11 @@ TEST_F(TweenTest, ReachesItsEndValueExactlyAndRemovesItself) {
 
 TEST_F(TweenTest, DelayRepeatAndTimeScaleApply) {
     Node& node = World::Get().CreateRoot("n");
-    Tweens::Start(node, {.property = TweenProperty::RotationZ, .from = 0.0f, .to = 360, .duration = 0.2f,
-                         .loop = TweenLoop::Repeat});
+    Tweens::Start(
+        node,
+        {.property = TweenProperty::RotationZ, .from = 0.0f, .to = 360, .duration = 0.2f, .loop = TweenLoop::Repeat});
     Tweens::Start(node, {.property = TweenProperty::Scale, .from = 0.0f, .to = 1, .duration = 0.4f, .delay = 0.5f});
-    Frames(33); // 0.55 s
+    Frames(33);                                                            // 0.55 s
     EXPECT_NEAR(node.rect.rotation, 360.0f * (0.55f - 0.4f) / 0.2f, 2.0f); // third lap, three quarters in
     EXPECT_NEAR(node.rect.scale.x, 0.125f, 0.01f);
     Time::timeScale = 0.0f;
@@ -42,8 +43,9 @@ TEST_F(TweenTest, ATweenOnADestroyedNodeIsDroppedSafely) {
     Node& root = World::Get().CreateRoot("root");
     Node& card = root.AddChild("card");
     int calls = 0;
-    Tweens::Start(card, {.property = TweenProperty::AnchoredY, .to = -2000, .duration = 1.0f,
-                         .onComplete = [&] { ++calls; }});
+    Tweens::Start(card, {.property = TweenProperty::AnchoredY, .to = -2000, .duration = 1.0f, .onComplete = [&] {
+                             ++calls;
+                         }});
     Frames(2);
     Destroy(card);
     Frames(70);

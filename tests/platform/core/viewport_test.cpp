@@ -43,8 +43,8 @@ TEST_F(ViewportTest, AFixedOrientationLetterboxesAWindowOfTheOtherShape) {
     const Case cases[] = {
         {1280, 800, std::nullopt, 1280, 800, {0, 0}},
         {1280, 800, ScreenOrientation::Landscape, 1280, 800, {0, 0}},
-        {1280, 800, ScreenOrientation::Portrait, 500, 800, {390, 0}},    // the window turned: 800 * 800/1280
-        {720, 1280, ScreenOrientation::Landscape, 720, 405, {0, 437}},   // 720 * 720/1280
+        {1280, 800, ScreenOrientation::Portrait, 500, 800, {390, 0}},  // the window turned: 800 * 800/1280
+        {720, 1280, ScreenOrientation::Landscape, 720, 405, {0, 437}}, // 720 * 720/1280
         {720, 1280, ScreenOrientation::Portrait, 720, 1280, {0, 0}},
         {2560, 1080, ScreenOrientation::Portrait, 456, 1080, {1052, 0}}, // 21:9 turned
         {800, 800, ScreenOrientation::Portrait, 800, 800, {0, 0}},       // square: nothing to turn
@@ -165,11 +165,11 @@ TEST_F(ViewportTest, AFitLimitKeepsTheReferenceOnVeryWideAndTallScreens) {
     };
     // Reference 1280x800, match 0.5, limit 1.1 of the fitting scale.
     const Case cases[] = {
-        {1280, 800, 1.0f},       // the reference itself
-        {1024, 768, 0.8764f},    // 4:3: the blend, within the limit
-        {1920, 1080, 1.4230f},   // 16:9: the blend
-        {2560, 1080, 1.485f},    // 21:9: fitting height 1.35 x 1.1
-        {3840, 1080, 1.485f},    // 32:9: the same height
+        {1280, 800, 1.0f},     // the reference itself
+        {1024, 768, 0.8764f},  // 4:3: the blend, within the limit
+        {1920, 1080, 1.4230f}, // 16:9: the blend
+        {2560, 1080, 1.485f},  // 21:9: fitting height 1.35 x 1.1
+        {3840, 1080, 1.485f},  // 32:9: the same height
     };
     Node& node = World::Get().CreateRoot("c");
     Canvas& canvas = node.Add<Canvas>();
@@ -210,9 +210,20 @@ TEST_F(ViewportTest, WhatAWholeWindowPictureStopsCoveringIsClearedAgain) {
         std::function<void()> apply;
     };
     const Case cases[] = {
-        {"moved aside", [&] { table.rect.anchoredPosition = {200, 0}; }},
-        {"faded", [&] { table.rect.anchoredPosition = {0, 0}; table.image()->color.a = 0.5f; }},
-        {"turned", [&] { table.image()->color.a = 1; table.rect.rotation = 10; }},
+        {"moved aside",
+         [&] {
+             table.rect.anchoredPosition = {200, 0};
+         }},
+        {"faded",
+         [&] {
+             table.rect.anchoredPosition = {0, 0};
+             table.image()->color.a = 0.5f;
+         }},
+        {"turned",
+         [&] {
+             table.image()->color.a = 1;
+             table.rect.rotation = 10;
+         }},
     };
     for (const Case& c : cases) {
         c.apply();

@@ -20,8 +20,8 @@ TEST(RasterCoverage, RectangleEdgesGetTheExactFractionOfEachPixel) {
         int x, y;
         float expected;
     } cases[] = {
-        {0, 1, 0.0f}, {1, 1, 0.75f}, {2, 1, 1.0f}, {3, 1, 0.5f}, {4, 1, 0.0f},
-        {1, 2, 0.375f}, {2, 2, 0.5f}, {3, 2, 0.25f}, {2, 0, 0.0f}, {2, 3, 0.0f},
+        {0, 1, 0.0f},   {1, 1, 0.75f}, {2, 1, 1.0f},  {3, 1, 0.5f}, {4, 1, 0.0f},
+        {1, 2, 0.375f}, {2, 2, 0.5f},  {3, 2, 0.25f}, {2, 0, 0.0f}, {2, 3, 0.0f},
     };
     for (const auto& c : cases) EXPECT_NEAR(At(cov, 5, c.x, c.y), c.expected, 1e-4f) << c.x << "," << c.y;
 }
@@ -113,7 +113,8 @@ TEST(RasterCanvas, BlendingKeepsStraightAlpha) {
 TEST(RasterCanvas, GradientsRunBetweenTheirStops) {
     Image image(100, 1);
     Canvas canvas(image);
-    canvas.Fill(Path().AddRect({0, 0, 100, 1}), Paint::Linear({0, 0}, {100, 0}, {{0, Color{0, 0, 0, 1}}, {1, Color{1, 1, 1, 1}}}));
+    canvas.Fill(Path().AddRect({0, 0, 100, 1}),
+                Paint::Linear({0, 0}, {100, 0}, {{0, Color{0, 0, 0, 1}}, {1, Color{1, 1, 1, 1}}}));
     EXPECT_LE(image.At(0, 0)[0], 2);
     EXPECT_NEAR(image.At(50, 0)[0], 129, 2);
     EXPECT_GE(image.At(99, 0)[0], 253);
@@ -148,7 +149,8 @@ TEST(RasterCanvas, TheSameDrawingGivesTheSameBytes) {
     auto draw = [] {
         Image image(64, 48);
         Canvas canvas(image);
-        canvas.Fill(Path().AddRoundedRect({3.3f, 4.1f, 50, 30}, 7), Paint::Radial({20, 20}, {40, 30}, {{0, Color::Rgb(0xffcc00)}, {1, Color::Rgb(0x336699)}}));
+        canvas.Fill(Path().AddRoundedRect({3.3f, 4.1f, 50, 30}, 7),
+                    Paint::Radial({20, 20}, {40, 30}, {{0, Color::Rgb(0xffcc00)}, {1, Color::Rgb(0x336699)}}));
         canvas.Stroke(Path().AddCircle({32, 24}, 14), {.width = 2.5f}, Paint::Solid(Color::Rgb(0x112233, 0.7f)));
         canvas.FillShadow(Path().AddCircle({40, 30}, 6), Color{0, 0, 0, 0.5f}, 4);
         Blur(image, 1.5f);

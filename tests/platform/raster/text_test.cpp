@@ -8,9 +8,9 @@ namespace {
 TEST(RasterText, GlyphCheckFindsRealGlyphsOnly) {
     EXPECT_TRUE(HasGlyphs(FontFace::SansBold, "A2345678910JQK+"));
     EXPECT_TRUE(HasGlyphs(FontFace::SerifBold, "Cardelia PYRAMID"));
-    EXPECT_FALSE(HasGlyphs(FontFace::SansBold, "\xee\x80\x80"));   // U+E000, private use: no glyph
-    EXPECT_FALSE(HasGlyphs(FontFace::SansBold, "A\xff"));          // broken UTF-8
-    EXPECT_FALSE(HasGlyphs(FontFace::SansBold, "\xe2\x82"));       // cut-off sequence
+    EXPECT_FALSE(HasGlyphs(FontFace::SansBold, "\xee\x80\x80")); // U+E000, private use: no glyph
+    EXPECT_FALSE(HasGlyphs(FontFace::SansBold, "A\xff"));        // broken UTF-8
+    EXPECT_FALSE(HasGlyphs(FontFace::SansBold, "\xe2\x82"));     // cut-off sequence
 }
 
 // Bounds of the pixels with any ink.
@@ -48,7 +48,8 @@ TEST(RasterText, AWideTextIsNarrowedThenShrunkToStayInItsBox) {
     for (const auto& c : cases) {
         Image image(100, 100);
         Canvas canvas(image);
-        ASSERT_TRUE(DrawTextInBox(canvas, "10", {20, 20, 40, 50}, Paint::Solid({0, 0, 0, 1}), {.minCondense = c.condense}));
+        ASSERT_TRUE(
+            DrawTextInBox(canvas, "10", {20, 20, 40, 50}, Paint::Solid({0, 0, 0, 1}), {.minCondense = c.condense}));
         Ink ink = InkOf(image);
         EXPECT_GE(ink.x0, 19);
         EXPECT_LE(ink.x1, 60);

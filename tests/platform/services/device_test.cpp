@@ -158,9 +158,9 @@ protected:
         DeviceTest::SetUp();
         fs::create_directories(root_ / "bin");
         output_ = root_ / "xdg-open.out";
-        WriteText(root_ / "bin" / "xdg-open",
-                  "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + output_.string() + ".part'\nmv '" +
-                      output_.string() + ".part' '" + output_.string() + "'\n");
+        WriteText(root_ / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + output_.string() +
+                                                  ".part'\nmv '" + output_.string() + ".part' '" + output_.string() +
+                                                  "'\n");
         fs::permissions(root_ / "bin" / "xdg-open", fs::perms::owner_all);
         const char* path = std::getenv("PATH");
         oldPath_ = path ? path : "";
@@ -189,8 +189,8 @@ protected:
 
 TEST_F(OpenUrlTest, UrlReachesXdgOpenAsOneArgumentWithoutAShell) {
     const std::string marker = (root_ / "injected").string();
-    const std::string url = "https://example.com/?q=1;touch " + marker + "&x=$(touch " + marker + ")`touch " +
-                            marker + "` 'quoted' \"dq\" | cat";
+    const std::string url = "https://example.com/?q=1;touch " + marker + "&x=$(touch " + marker + ")`touch " + marker +
+                            "` 'quoted' \"dq\" | cat";
     EXPECT_TRUE(Application::OpenUrl(url));
     auto output = WaitForOutput();
     ASSERT_TRUE(output.has_value());
@@ -226,8 +226,7 @@ TEST_F(OpenUrlTest, RefusedAndFailedOpenings) {
     fs::create_directories(root_ / "empty");
     ::setenv("PATH", (root_ / "empty").string().c_str(), 1);
     EXPECT_FALSE(Application::OpenUrl("https://example.com/"));
-    EXPECT_THAT(log.Lines(),
-                ::testing::ElementsAre("Can't open URL https://example.com/: No such file or directory"));
+    EXPECT_THAT(log.Lines(), ::testing::ElementsAre("Can't open URL https://example.com/: No such file or directory"));
 }
 
 } // namespace

@@ -134,8 +134,9 @@ void TestHttpServer::Serve(int fd) {
         if (reply.delaySeconds > 0)
             stopped_.wait_for(lock, std::chrono::duration<double>(reply.delaySeconds), [this] { return stop_; });
     }
-    std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\nContent-Length: " +
-                         std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
+    std::string answer = "HTTP/1.1 " + std::to_string(reply.status) +
+                         " Status\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                         "\r\nConnection: close\r\n";
     if (!reply.location.empty()) answer += "Location: " + reply.location + "\r\n";
     answer += "\r\n" + reply.body;
     ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);

@@ -80,9 +80,8 @@ TEST_F(WebTest, GetDeliversStatusAndBodyOnlyFromPoll) {
 }
 
 TEST_F(WebTest, HttpErrorStatusIsAnAnswer) {
-    TestHttpServer server([](const TestHttpServer::Request&) {
-        return TestHttpServer::Reply{.status = 404, .body = "no such page"};
-    });
+    TestHttpServer server(
+        [](const TestHttpServer::Request&) { return TestHttpServer::Reply{.status = 404, .body = "no such page"}; });
     WebResponse seen;
     Web::Get(server.Url("/missing"), [&](const WebResponse& response) { seen = response; });
     ASSERT_TRUE(PollUntilDone());
@@ -92,9 +91,7 @@ TEST_F(WebTest, HttpErrorStatusIsAnAnswer) {
 }
 
 TEST_F(WebTest, PostSendsEscapedFormFieldsInOrder) {
-    TestHttpServer server([](const TestHttpServer::Request&) {
-        return TestHttpServer::Reply{.body = "\"42\""};
-    });
+    TestHttpServer server([](const TestHttpServer::Request&) { return TestHttpServer::Reply{.body = "\"42\""}; });
     WebResponse seen;
     Web::PostForm(server.Url("/game/add_player"),
                   {{"gameID", "pyramid"}, {"name", "Cardelia Pyramid"}, {"note", "a&b=c+d/é"}},
@@ -133,13 +130,11 @@ TEST(WebFormTest, EncodesLikeHtmlForms) {
 }
 
 TEST_F(WebTest, SlowServerRunsIntoTheTimeOut) {
-    TestHttpServer server([](const TestHttpServer::Request&) {
-        return TestHttpServer::Reply{.body = "late", .delaySeconds = 3.0};
-    });
+    TestHttpServer server(
+        [](const TestHttpServer::Request&) { return TestHttpServer::Reply{.body = "late", .delaySeconds = 3.0}; });
     WebResponse seen;
     auto started = std::chrono::steady_clock::now();
-    Web::Get(server.Url("/slow"), [&](const WebResponse& response) { seen = response; },
-             {.timeoutSeconds = 0.2});
+    Web::Get(server.Url("/slow"), [&](const WebResponse& response) { seen = response; }, {.timeoutSeconds = 0.2});
     ASSERT_TRUE(PollUntilDone());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     EXPECT_FALSE(seen.ok);
@@ -210,9 +205,8 @@ TEST_F(WebTest, CallbacksRunInCompletionOrder) {
 }
 
 TEST_F(WebTest, CancelledRequestNeverCallsBack) {
-    TestHttpServer server([](const TestHttpServer::Request&) {
-        return TestHttpServer::Reply{.body = "x", .delaySeconds = 0.2};
-    });
+    TestHttpServer server(
+        [](const TestHttpServer::Request&) { return TestHttpServer::Reply{.body = "x", .delaySeconds = 0.2}; });
     int cancelledCalls = 0;
     int otherCalls = 0;
     WebRequestId id = Web::Get(server.Url("/a"), [&](const WebResponse&) { ++cancelledCalls; });
