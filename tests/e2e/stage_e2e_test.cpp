@@ -1,10 +1,9 @@
 #include "platform/json.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,7 +11,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -26,100 +24,24 @@ constexpr int Id(int suit, int rank) { return suit * 13 + rank; }
 constexpr int RankOf(int id) { return (id - 1) % 13 + 1; }
 constexpr int SuitOf(int id) { return (id - 1) / 13; }
 
-// A run's own temporary folder (its script, data folder and error output), removed with the run.
-class RunFolder {
-public:
-    RunFolder() = default;
-    explicit RunFolder(fs::path path) : path_(std::move(path)) {}
-    RunFolder(RunFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
-    RunFolder& operator=(RunFolder&& other) noexcept {
-        if (this != &other) {
-            Remove();
-            path_ = std::exchange(other.path_, {});
-        }
-        return *this;
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-    ~RunFolder() { Remove(); }
-
-private:
-    void Remove() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    fs::path path_;
-};
-
-struct StageRun {
-    int code = -1;
-    std::vector<Json> states;
-    std::vector<std::string> log; // the other lines of standard output (the script command `log`)
-    std::string err;
+struct StageRun : testsupport::ProgramRun {
     fs::path dataDir; // inside the run's folder: readable until the run goes
-    RunFolder folder;
+    testsupport::TempFolder folder;
 };
 
 // Runs the game scene on a script; every state line is parsed.
 StageRun RunStage(const std::string& script, int seed = 1, const std::string& options = "") {
-    static int counter = 0;
-    fs::path dir = fs::temp_directory_path() /
-                   ("cardelia-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "script.txt") << script;
-    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + STAGE_DRIVER + " --headless " +
-                          options + " --seed " + std::to_string(seed) + " --data-dir " + (dir / "data").string() +
-                          " --script " + (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
-    StageRun run;
-    run.folder = RunFolder(dir);
-    run.dataDir = dir / "data";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string line;
-    char buffer[65536];
-    while (fgets(buffer, sizeof buffer, pipe)) {
-        line += buffer;
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
-            if (auto json = platform::ParseJson(line)) run.states.push_back(*json);
-            else run.log.push_back(line);
-            line.clear();
-        }
-    }
-    int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream errFile(dir / "err.txt");
-    std::stringstream text;
-    text << errFile.rdbuf();
-    run.err = text.str();
+    StageRun run{{}, {}, testsupport::TempFolder("cardelia-e2e")};
+    run.dataDir = run.folder / "data";
+    static_cast<testsupport::ProgramRun&>(run) = testsupport::RunHeadless(STAGE_DRIVER, run.folder.path(), script,
+                                                                          options + " --seed " + std::to_string(seed));
     return run;
 }
 
-// A deal text whose random deal puts `slots` on the slots (base row first, apex last) and `stock` in the
-// stock (bottom to top); cards not named fill the rest of the stock below, in id order.
+// A script that deals `slots` on the slots (base row first, apex last) and `stock` in the stock (bottom to
+// top) as a random deal; cards not named fill the rest of the stock below, in id order.
 std::string DealFor(const std::vector<int>& slots, std::vector<int> stock = {}) {
-    std::set<int> used(slots.begin(), slots.end());
-    used.insert(stock.begin(), stock.end());
-    std::vector<int> rest;
-    for (int id = 1; id <= 52; ++id)
-        if (!used.count(id)) rest.push_back(id);
-    std::vector<int> pyramid = slots;
-    while (pyramid.size() < 28) {
-        pyramid.push_back(rest.back());
-        rest.pop_back();
-    }
-    stock.insert(stock.begin(), rest.begin(), rest.end());
-    std::vector<int> order(52);
-    for (int k = 0; k < 24; ++k) order[k] = stock[k];
-    for (int i = 0; i < 28; ++i) order[51 - i] = pyramid[i];
-    std::string text;
-    for (int k = 0; k < 52; ++k) {
-        int id = order[k];
-        text += (k ? "*" : "") + std::to_string(id) + ":" + std::to_string(RankOf(id)) + ":" +
-                std::to_string(SuitOf(id)) + ":1";
-    }
-    return "deal \"" + text + "\"\nnewgame random\nidle\n";
+    return "deal \"" + testsupport::DealText(slots, std::move(stock)) + "\"\nnewgame random\nidle\n";
 }
 
 std::vector<int> SlotIds(const Json& state) {
@@ -577,7 +499,7 @@ TEST(StageEndToEnd, ARestartInTheFrameOfANewDealLaysOutThatDeal) {
         StageRun run = RunStage(std::string("idle\nnewgame winning\n") + restart + "\nidle\nlog\nstate\n", 3);
         ASSERT_EQ(run.code, 0) << run.err;
         ASSERT_EQ(run.states.size(), 1u) << restart;
-        for (const std::string& line : run.log)
+        for (const std::string& line : run.lines)
             EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << restart << ": " << line;
         const Json& dealt = run.states[0];
         std::vector<int> slots = SlotIds(dealt);

@@ -2,18 +2,13 @@
 // checked on the state lines and screenshots it writes.
 #include "platform/image.h"
 #include "platform/json.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -21,55 +16,21 @@ namespace {
 using platform::Json;
 namespace fs = std::filesystem;
 
-constexpr int H = 1, D = 0, C = 2, S = 3; // suits
+constexpr int S = 3; // spades
 constexpr int Id(int suit, int rank) { return suit * 13 + rank; }
 
-struct GameRun {
-    int code = -1;
-    std::vector<Json> states;
-    std::string err;
-};
+using GameRun = testsupport::ProgramRun;
 
 // A temporary folder for one run, removed with it.
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("cardelia-layout-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+struct TempDir : testsupport::TempFolder {
+    TempDir() : TempFolder("cardelia-layout-e2e") {}
 };
 
 // "@DIR" in the script stands for a folder that lives as long as `dir`.
 GameRun RunGame(std::string script, const std::string& size, const TempDir& dir) {
     for (size_t at; (at = script.find("@DIR")) != std::string::npos;) script.replace(at, 4, dir.path().string());
-    std::ofstream(dir.path() / "script.txt") << script;
     // No ad fills, so nothing covers the table.
-    std::string command = std::string(LAYOUT_DRIVER) + " --headless --seed 3 --ads fill=0 --size " + size +
-                          " --data-dir " + (dir.path() / "data").string() + " --script " +
-                          (dir.path() / "script.txt").string() + " 2>" + (dir.path() / "err.txt").string();
-    GameRun run;
-    FILE* out = popen(command.c_str(), "r");
-    std::string text;
-    std::array<char, 65536> buffer;
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), out)) text.append(buffer.data(), n);
-    int status = pclose(out);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (auto json = platform::ParseJson(line)) run.states.push_back(*json);
-    std::ifstream err(dir.path() / "err.txt");
-    std::stringstream e;
-    e << err.rdbuf();
-    run.err = e.str();
-    return run;
+    return testsupport::RunHeadless(LAYOUT_DRIVER, dir.path(), script, "--seed 3 --ads fill=0 --size " + size);
 }
 
 GameRun RunGame(const std::string& script, const std::string& size = "1280x800") {
@@ -99,30 +60,10 @@ Json Game(const Json& state) {
     return game;
 }
 
-// Every row pairs up within itself, with a King on each odd row: won in 16 taps.
-const std::vector<int> kWinSlots = {Id(S, 13), Id(S, 1),  Id(S, 12), Id(S, 2),  Id(S, 11), Id(S, 3),  Id(S, 10),
-                                    Id(H, 1),  Id(H, 12), Id(H, 2),  Id(H, 11), Id(H, 3),  Id(H, 10), Id(H, 13),
-                                    Id(S, 4),  Id(S, 9),  Id(S, 5),  Id(S, 8),  Id(H, 4),  Id(H, 9),  Id(H, 5),
-                                    Id(H, 8),  Id(D, 13), Id(S, 6),  Id(S, 7),  Id(H, 6),  Id(H, 7),  Id(C, 13)};
-const std::vector<int> kWinTaps = {Id(S, 13), Id(S, 1), Id(S, 2), Id(S, 3), Id(H, 1),  Id(H, 2), Id(H, 3), Id(H, 13),
-                                   Id(S, 4),  Id(S, 5), Id(H, 4), Id(H, 5), Id(D, 13), Id(S, 6), Id(H, 6), Id(C, 13)};
-
-// Deals the cards above from the base row up, the rest in the stock, through the HUD's new-game menu.
+// Deals the winning rows through the HUD's new-game menu.
 std::string DealTheWinningRows() {
-    std::set<int> used(kWinSlots.begin(), kWinSlots.end());
-    std::vector<int> rest;
-    for (int id = 1; id <= 52; ++id)
-        if (!used.count(id)) rest.push_back(id);
-    std::vector<int> order(52);
-    for (int k = 0; k < 24; ++k) order[k] = rest[k];
-    for (int i = 0; i < 28; ++i) order[51 - i] = kWinSlots[i];
-    std::string text;
-    for (int k = 0; k < 52; ++k) {
-        int id = order[k];
-        text += (k ? "*" : "") + std::to_string(id) + ":" + std::to_string((id - 1) % 13 + 1) + ":" +
-                std::to_string((id - 1) / 13) + ":1";
-    }
-    return "deal \"" + text + "\"\npress newgame\npress random-shuffle\nidle\n";
+    return "deal \"" + testsupport::DealText(testsupport::kWinningSlots) +
+           "\"\npress newgame\npress random-shuffle\nidle\n";
 }
 
 std::string Tap(int id) { return "tap " + std::to_string(id) + "\n"; }
@@ -250,7 +191,7 @@ TEST(LayoutEndToEnd, ATurnInTheMiddleOfAnythingKeepsTheGame) {
         std::string after;  // then, until the state is compared
     };
     std::string won;
-    for (int id : kWinTaps) won += Tap(id) + "idle\n";
+    for (int id : testsupport::kWinningTaps) won += Tap(id) + "idle\n";
     const Case cases[] = {
         {"a card flying to the waste", DealTheWinningRows() + "draw\n", "idle\n"},
         {"a pair on its way out", DealTheWinningRows() + Tap(Id(S, 1)) + Tap(Id(S, 12)), "idle\n"},

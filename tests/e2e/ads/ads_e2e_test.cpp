@@ -2,18 +2,15 @@
 // it prints and the screenshots it writes.
 #include "platform/image.h"
 #include "platform/json.h"
+#include "tests/support/program_run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -22,55 +19,18 @@ using platform::Json;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
-struct DriverRun {
-    int code = -1;
-    std::vector<Json> states;
-    std::string err;
-    fs::path dir;
+// A temporary folder for one run, removed when the test ends.
+struct Folder : testsupport::TempFolder {
+    Folder() : TempFolder("cardelia-ads-e2e") {}
 };
 
-// A temporary folder for one run, removed when the test ends.
-class Folder {
-public:
-    Folder() {
-        static int counter = 0;
-        path = fs::temp_directory_path() /
-               ("cardelia-ads-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    fs::path path;
-};
+using DriverRun = testsupport::ProgramRun;
 
 // Runs the game on a script with the given network settings (`--ads`); the state lines are parsed.
 DriverRun RunScript(const Folder& folder, const std::string& script, const std::string& ads,
                     const std::string& size = "1280x800") {
-    std::ofstream(folder.path / "script.txt") << script;
-    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + ADS_STAGE_DRIVER +
-                          " --headless --seed 3 --size " + size + (ads.empty() ? "" : " --ads " + ads) +
-                          " --data-dir " + (folder.path / "data").string() + " --script " +
-                          (folder.path / "script.txt").string() + " 2>" + (folder.path / "err.txt").string();
-    DriverRun run;
-    run.dir = folder.path;
-    FILE* out = popen(command.c_str(), "r");
-    if (!out) return run;
-    std::string text;
-    std::array<char, 65536> buffer;
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), out)) text.append(buffer.data(), n);
-    int status = pclose(out);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (auto json = platform::ParseJson(line); json && json->is_object()) run.states.push_back(*json);
-    std::ifstream errFile(folder.path / "err.txt");
-    std::stringstream err;
-    err << errFile.rdbuf();
-    run.err = err.str();
-    return run;
+    return testsupport::RunHeadless(ADS_STAGE_DRIVER, folder.path(), script,
+                                    "--seed 3 --size " + size + (ads.empty() ? "" : " --ads " + ads));
 }
 
 const Json& Ads(const Json& state) { return state.at("ads"); }
@@ -198,8 +158,8 @@ TEST(AdsEndToEnd, AnAdTheWallClockTurnsDownBehindAWindowLeavesTheGameRunning) {
 
 TEST(AdsEndToEnd, TheAdPanelCoversTheTableAndItsCloseControlAppearsAfterTheCountdown) {
     Folder folder;
-    std::string early = (folder.path / "early.png").string(), late = (folder.path / "late.png").string(),
-                after = (folder.path / "after.png").string();
+    std::string early = (folder.path() / "early.png").string(), late = (folder.path() / "late.png").string(),
+                after = (folder.path() / "after.png").string();
     DriverRun run = RunScript(folder,
                               std::string(kStartedGame) + "press newgame\npress random-shuffle\nframes 2\nscreenshot " +
                                   early + "\nwait 6\nscreenshot " + late + "\nads close\nframes 3\nscreenshot " +
@@ -218,7 +178,7 @@ TEST(AdsEndToEnd, TheAdPanelCoversTheTableAndItsCloseControlAppearsAfterTheCount
 
 TEST(AdsEndToEnd, InPortraitAWindowButtonBringsTheBannerStripAtTheBottomEdge) {
     Folder folder;
-    std::string shot = (folder.path / "banner.png").string();
+    std::string shot = (folder.path() / "banner.png").string();
     DriverRun run = RunScript(folder,
                               std::string(kStartedGame) +
                                   "press newgame\npress stats\npress Back\nframes 2\nads close\n"

@@ -1,52 +1,30 @@
 // Screenshots of the game run headless: the cards' shadows on the table.
 #include "platform/image.h"
 #include "platform/json.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Json;
 
-class Folder {
-public:
-    Folder() {
-        static int counter = 0;
-        path = fs::temp_directory_path() /
-               ("cardelia-look-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    fs::path path;
+struct Folder : testsupport::TempFolder {
+    Folder() : TempFolder("cardelia-look-e2e") {}
 };
 
 // Runs a short script at a window size; gives the last state line and the screenshot taken at its end.
 std::pair<Json, std::optional<platform::Image>> Shot(const Folder& folder, const std::string& size) {
-    std::ofstream(folder.path / "script.txt") << "wait 3\nstate\n";
-    fs::path png = folder.path / "shot.png";
-    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + LOOK_STAGE_DRIVER +
-                          " --headless --seed 7 --ads fill=0 --size " + size + " --data-dir " +
-                          (folder.path / "data").string() + " --script " + (folder.path / "script.txt").string() +
-                          " --screenshot " + png.string() + " 2>/dev/null";
-    FILE* out = popen(command.c_str(), "r");
-    std::string text;
-    std::array<char, 65536> buffer;
-    while (out && fgets(buffer.data(), buffer.size(), out)) text += buffer.data();
-    if (out) pclose(out);
-    Json state = platform::ParseJson(text).value_or(Json());
+    fs::path png = folder.path() / "shot.png";
+    auto run = testsupport::RunHeadless(LOOK_STAGE_DRIVER, folder.path(), "wait 3\nstate\n",
+                                        "--seed 7 --ads fill=0 --size " + size + " --screenshot " + png.string());
+    Json state = run.states.empty() ? Json() : run.states.back();
     return {state, platform::LoadPng(png)};
 }
 
@@ -86,27 +64,19 @@ TEST(Badge, NoFrameOfTheFirstSecondShowsABlankSquareWhereTheRecycleBadgeGoes) {
     Folder folder;
     std::string script;
     for (int frame = 2; frame <= 60; frame += 2)
-        script += "frames 2\nscreenshot " + (folder.path / ("f" + std::to_string(frame) + ".png")).string() + "\n";
+        script += "frames 2\nscreenshot " + (folder.path() / ("f" + std::to_string(frame) + ".png")).string() + "\n";
     script += "state\n"; // where the stock lies once the board is laid out
-    std::ofstream(folder.path / "script.txt") << script;
-    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + LOOK_STAGE_DRIVER +
-                          " --headless --seed 7 --ads fill=0 --data-dir " + (folder.path / "data").string() +
-                          " --script " + (folder.path / "script.txt").string() + " 2>/dev/null";
-    FILE* out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::array<char, 65536> buffer;
-    std::string first = fgets(buffer.data(), buffer.size(), out) ? buffer.data() : "";
-    while (fgets(buffer.data(), buffer.size(), out)) {
-    }
-    pclose(out);
-    Json state = platform::ParseJson(first).value_or(Json());
+    auto run = testsupport::RunHeadless(LOOK_STAGE_DRIVER, folder.path(), script, "--seed 7 --ads fill=0");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_FALSE(run.states.empty());
+    Json state = run.states.front();
     ASSERT_TRUE(state.contains("layout"));
     auto stock = state["layout"]["stock"];
     // The badge sits on the stock's top right corner.
     int cx = stock[0].get<int>() + stock[2].get<int>() - 8, cy = stock[1].get<int>() + 8;
     int shots = 0;
     for (int frame = 2; frame <= 60; frame += 2) {
-        auto image = platform::LoadPng(folder.path / ("f" + std::to_string(frame) + ".png"));
+        auto image = platform::LoadPng(folder.path() / ("f" + std::to_string(frame) + ".png"));
         if (!image) continue;
         ++shots;
         int white = 0, all = 0;

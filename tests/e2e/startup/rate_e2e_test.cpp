@@ -1,17 +1,14 @@
 // When the game asks for a rating: launches and play time counted across runs of the real program, run
 // headless through the script driver and checked on the `rate` member of the state lines it prints.
 #include "platform/json.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,48 +16,18 @@ using platform::Json;
 namespace fs = std::filesystem;
 
 // The data folder the runs of one test share, with their scripts. Removed at the end.
-class Folder {
-public:
-    Folder() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("cardelia-rate-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Folder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+struct Folder : testsupport::TempFolder {
+    Folder() : TempFolder("cardelia-rate-e2e") {}
 };
 
-struct GameRun {
-    int code = -1;
-    Json rate;       // the `rate` member of the last state line
-    std::string out; // everything printed
-    std::string err;
+struct GameRun : testsupport::ProgramRun {
+    Json rate; // the `rate` member of the last state line
 };
 
 GameRun Game(const Folder& folder, const std::string& script, const std::string& env = "") {
-    std::ofstream(folder.path() / "script.txt") << script;
-    std::string command = env + " " + GAME_PROGRAM + " --headless --seed 3 --size 720x1280 --data-dir " +
-                          (folder.path() / "data").string() + " --script " + (folder.path() / "script.txt").string() +
-                          " 2>" + (folder.path() / "err.txt").string();
-    GameRun run;
-    FILE* out = popen(command.c_str(), "r");
-    std::array<char, 65536> buffer;
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), out)) run.out.append(buffer.data(), n);
-    int status = pclose(out);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);)
-        if (auto json = platform::ParseJson(line); json && json->is_object() && json->contains("rate"))
-            run.rate = (*json)["rate"];
-    std::ifstream err(folder.path() / "err.txt");
-    std::stringstream e;
-    e << err.rdbuf();
-    run.err = e.str();
+    GameRun run{testsupport::RunHeadless(GAME_PROGRAM, folder.path(), script, "--seed 3 --size 720x1280", env), {}};
+    for (const Json& state : run.states)
+        if (state.contains("rate")) run.rate = state["rate"];
     return run;
 }
 

@@ -2,17 +2,14 @@
 // and checked on the lines it prints and the screenshots it writes.
 #include "platform/image.h"
 #include "platform/json.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -21,57 +18,15 @@ using platform::Json;
 namespace fs = std::filesystem;
 
 // A folder for one test: the data folder the runs share, scripts and screenshots. Removed at the end.
-class Folder {
-public:
-    Folder() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("cardelia-startup-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Folder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+struct Folder : testsupport::TempFolder {
+    Folder() : TempFolder("cardelia-startup-e2e") {}
 };
 
-struct GameRun {
-    int code = -1;
-    std::vector<Json> json;         // the lines that are JSON
-    std::vector<std::string> lines; // every line of standard output
-    std::string err;
-    bool Printed(const std::string& text) const {
-        for (const auto& line : lines)
-            if (line == text) return true;
-        return false;
-    }
-};
+using GameRun = testsupport::ProgramRun;
 
 GameRun Game(const Folder& folder, const std::string& script, const std::string& args = "",
              const std::string& env = "") {
-    std::ofstream(folder.path() / "script.txt") << script;
-    std::string command = env + " " + GAME_PROGRAM + " --headless --seed 3 --size 720x1280 --data-dir " +
-                          (folder.path() / "data").string() + " " + args + " --script " +
-                          (folder.path() / "script.txt").string() + " 2>" + (folder.path() / "err.txt").string();
-    GameRun run;
-    FILE* out = popen(command.c_str(), "r");
-    std::string text;
-    std::array<char, 65536> buffer;
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), out)) text.append(buffer.data(), n);
-    int status = pclose(out);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        run.lines.push_back(line);
-        if (auto json = platform::ParseJson(line); json && json->is_object()) run.json.push_back(*json);
-    }
-    std::ifstream err(folder.path() / "err.txt");
-    std::stringstream e;
-    e << err.rdbuf();
-    run.err = e.str();
-    return run;
+    return testsupport::RunHeadless(GAME_PROGRAM, folder.path(), script, "--seed 3 --size 720x1280 " + args, env);
 }
 
 Json Consent(int ads, int analytics, int terms) { return {{"ads", ads}, {"analytics", analytics}, {"terms", terms}}; }
@@ -104,17 +59,17 @@ TEST(StartupEndToEnd, AFreshFolderShowsLogoThenTheTermsAndOnceAnsweredGoesStraig
         WithShots(std::string(kFirstRun) + "log\npress Accept\nbootstate\nwait 1.1\nbootstate\nstate\nlog\n", folder),
         "--intro");
     ASSERT_EQ(first.code, 0) << first.err;
-    ASSERT_EQ(first.json.size(), 5u);
-    EXPECT_EQ(first.json[0]["boot"]["step"], "logo");
-    EXPECT_EQ(first.json[0]["dialog"], "");
-    EXPECT_EQ(first.json[1]["boot"]["step"], "consent");
-    EXPECT_EQ(first.json[1]["dialog"], "TermsDialog");
-    EXPECT_EQ(first.json[1]["boot"]["consent"], Consent(0, 0, 0));
-    EXPECT_EQ(first.json[2]["boot"]["step"], "managers");
-    EXPECT_EQ(first.json[2]["boot"]["consent"], Consent(2, 2, 2)) << "accepting grants both";
-    EXPECT_EQ(first.json[3]["boot"]["step"], "game");
-    EXPECT_EQ(first.json[4]["boot"]["step"], "game") << "the state line carries the boot member";
-    EXPECT_TRUE(first.json[4].contains("slots")) << "the game is dealt";
+    ASSERT_EQ(first.states.size(), 5u);
+    EXPECT_EQ(first.states[0]["boot"]["step"], "logo");
+    EXPECT_EQ(first.states[0]["dialog"], "");
+    EXPECT_EQ(first.states[1]["boot"]["step"], "consent");
+    EXPECT_EQ(first.states[1]["dialog"], "TermsDialog");
+    EXPECT_EQ(first.states[1]["boot"]["consent"], Consent(0, 0, 0));
+    EXPECT_EQ(first.states[2]["boot"]["step"], "managers");
+    EXPECT_EQ(first.states[2]["boot"]["consent"], Consent(2, 2, 2)) << "accepting grants both";
+    EXPECT_EQ(first.states[3]["boot"]["step"], "game");
+    EXPECT_EQ(first.states[4]["boot"]["step"], "game") << "the state line carries the boot member";
+    EXPECT_TRUE(first.states[4].contains("slots")) << "the game is dealt";
     EXPECT_TRUE(first.Printed("[info] LoadGDPR"));
     EXPECT_TRUE(first.Printed("[info] MessageManager:Posting Notification [AnalyticsManager.TrackBase]"));
 
@@ -125,11 +80,11 @@ TEST(StartupEndToEnd, AFreshFolderShowsLogoThenTheTermsAndOnceAnsweredGoesStraig
 
     GameRun second = Game(folder, "wait 3.2\nbootstate\nwait 1\nbootstate\n", "--intro");
     ASSERT_EQ(second.code, 0) << second.err;
-    ASSERT_EQ(second.json.size(), 2u);
-    EXPECT_EQ(second.json[0]["boot"]["step"], "managers") << "no prompt once answered";
-    EXPECT_EQ(second.json[0]["dialog"], "");
-    EXPECT_EQ(second.json[1]["boot"]["step"], "game");
-    EXPECT_EQ(second.json[1]["boot"]["consent"], Consent(2, 2, 2));
+    ASSERT_EQ(second.states.size(), 2u);
+    EXPECT_EQ(second.states[0]["boot"]["step"], "managers") << "no prompt once answered";
+    EXPECT_EQ(second.states[0]["dialog"], "");
+    EXPECT_EQ(second.states[1]["boot"]["step"], "game");
+    EXPECT_EQ(second.states[1]["boot"]["consent"], Consent(2, 2, 2));
 }
 
 TEST(StartupEndToEnd, DecliningTheTermsRefusesBothConsentsAndTheLinksOpen) {
@@ -140,7 +95,7 @@ TEST(StartupEndToEnd, DecliningTheTermsRefusesBothConsentsAndTheLinksOpen) {
                                  folder),
                        "--intro");
     ASSERT_EQ(run.code, 0) << run.err;
-    const Json& after = run.json.back();
+    const Json& after = run.states.back();
     EXPECT_EQ(after["boot"]["consent"], Consent(1, 1, 1));
     ASSERT_EQ(after["links"].size(), 2u);
     EXPECT_EQ(after["links"][0], "https://legal.cardelia.example/GDPR/terms_conditions.php?appName=Cardelia%20Pyramid");
@@ -151,9 +106,9 @@ TEST(StartupEndToEnd, OutsideTheConsentRegionThereIsNoPrompt) {
     Folder folder;
     GameRun run = Game(folder, "wait 3.2\nbootstate\n", "--intro --consent-region other");
     ASSERT_EQ(run.code, 0) << run.err;
-    ASSERT_EQ(run.json.size(), 1u);
-    EXPECT_EQ(run.json[0]["boot"]["step"], "managers");
-    EXPECT_EQ(run.json[0]["boot"]["consent"], Consent(0, 0, 0));
+    ASSERT_EQ(run.states.size(), 1u);
+    EXPECT_EQ(run.states[0]["boot"]["step"], "managers");
+    EXPECT_EQ(run.states[0]["boot"]["consent"], Consent(0, 0, 0));
 }
 
 TEST(StartupEndToEnd, AScriptRunSkipsTheStartUpAndKeepsTheStoredAnswers) {
@@ -161,17 +116,17 @@ TEST(StartupEndToEnd, AScriptRunSkipsTheStartUpAndKeepsTheStoredAnswers) {
     // The whole start-up is over before the script's first command.
     GameRun fresh = Game(folder, "bootstate\nstate\n");
     ASSERT_EQ(fresh.code, 0) << fresh.err;
-    ASSERT_EQ(fresh.json.size(), 2u);
-    EXPECT_EQ(fresh.json[0]["boot"]["step"], "game");
-    EXPECT_EQ(fresh.json[0]["dialog"], "");
-    EXPECT_EQ(fresh.json[1]["boot"]["consent"], Consent(0, 0, 0));
+    ASSERT_EQ(fresh.states.size(), 2u);
+    EXPECT_EQ(fresh.states[0]["boot"]["step"], "game");
+    EXPECT_EQ(fresh.states[0]["dialog"], "");
+    EXPECT_EQ(fresh.states[1]["boot"]["consent"], Consent(0, 0, 0));
     EXPECT_FALSE(fs::exists(folder.path() / "data" / "consent.json")) << "nothing is answered for the player";
 
     GameRun answered = Game(folder, "wait 3.7\npress Decline\n", "--intro");
     ASSERT_EQ(answered.code, 0) << answered.err;
     GameRun later = Game(folder, "bootstate\n");
     ASSERT_EQ(later.code, 0) << later.err;
-    EXPECT_EQ(later.json[0]["boot"]["consent"], Consent(1, 1, 1));
+    EXPECT_EQ(later.states[0]["boot"]["consent"], Consent(1, 1, 1));
 }
 
 TEST(StartupEndToEnd, TheConsentSettingsDialogStoresTheAdsToggle) {
@@ -183,12 +138,12 @@ TEST(StartupEndToEnd, TheConsentSettingsDialogStoresTheAdsToggle) {
                                  folder),
                        "--consent-region eu");
     ASSERT_EQ(run.code, 0) << run.err;
-    ASSERT_GE(run.json.size(), 2u);
-    EXPECT_EQ(run.json[0]["dialog"], "ConsentDialog");
-    EXPECT_EQ(run.json[1]["dialog"], "");
-    EXPECT_EQ(run.json[1]["boot"]["consent"]["ads"], 1) << "switched off";
-    EXPECT_EQ(run.json[1]["boot"]["consent"]["analytics"], 0);
-    EXPECT_EQ(run.json[1]["links"], Json::array({"https://www.applovin.com/privacy/"}));
+    ASSERT_GE(run.states.size(), 2u);
+    EXPECT_EQ(run.states[0]["dialog"], "ConsentDialog");
+    EXPECT_EQ(run.states[1]["dialog"], "");
+    EXPECT_EQ(run.states[1]["boot"]["consent"]["ads"], 1) << "switched off";
+    EXPECT_EQ(run.states[1]["boot"]["consent"]["analytics"], 0);
+    EXPECT_EQ(run.states[1]["links"], Json::array({"https://www.applovin.com/privacy/"}));
     EXPECT_TRUE(run.Printed("[info] Analytics dashboard requested"));
     EXPECT_TRUE(fs::exists(folder.path() / "settings.png"));
 }
@@ -270,7 +225,7 @@ TEST(StartupEndToEnd, EveryLaunchPlansTheThreeComeBackRemindersInTheServicesFile
     Folder folder;
     GameRun run = Game(folder, "state\n");
     ASSERT_EQ(run.code, 0) << run.err;
-    const Json& plan = run.json.at(0)["notifications"];
+    const Json& plan = run.states.at(0)["notifications"];
     ASSERT_EQ(plan.size(), 3u);
     EXPECT_EQ(plan[0]["id"], "1days");
     EXPECT_EQ(plan[1]["id"], "3days");
@@ -284,17 +239,17 @@ TEST(StartupEndToEnd, EveryLaunchPlansTheThreeComeBackRemindersInTheServicesFile
     EXPECT_EQ(kept["channels"][0]["id"], "comeback_channel_id");
     GameRun again = Game(folder, "state\n");
     ASSERT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(again.json.at(0)["notifications"].size(), 3u);
+    EXPECT_EQ(again.states.at(0)["notifications"].size(), 3u);
 }
 
 TEST(StartupEndToEnd, ARetentionDayReachesTheAttributionLogOnTheLaunchItFallsDue) {
     Folder folder;
     GameRun first = Game(folder, "wait 11\nstate\n", "--today 2024-03-01");
     ASSERT_EQ(first.code, 0) << first.err;
-    EXPECT_TRUE(first.json.at(0)["analytics"].empty()) << "the first launch only sets the days";
+    EXPECT_TRUE(first.states.at(0)["analytics"].empty()) << "the first launch only sets the days";
     GameRun later = Game(folder, "wait 11\nstate\n", "--today 2024-03-09");
     ASSERT_EQ(later.code, 0) << later.err;
-    const Json& sent = later.json.at(0)["analytics"];
+    const Json& sent = later.states.at(0)["analytics"];
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["name"], "Retention_Day_3_");
     std::ifstream file(folder.path() / "data" / "analytics.jsonl");

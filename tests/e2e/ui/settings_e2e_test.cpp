@@ -2,19 +2,14 @@
 // settings changed through the window are found again by the next start of the program.
 #include "platform/image.h"
 #include "platform/json.h"
+#include "tests/support/program_run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -22,51 +17,20 @@ namespace {
 using platform::Json;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-namespace fs = std::filesystem;
 
 // A data folder kept across runs of the program, removed at the end of the test. The ad network fills
 // nothing, so no advertisement comes between a press and what it does.
 class Program {
 public:
-    Program() {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("cardelia-settings-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~Program() { fs::remove_all(dir_); }
-
-    struct Run {
-        int code = -1;
-        std::vector<Json> states;
-        std::string err;
-    };
+    using Run = testsupport::ProgramRun;
     Run Start(const std::string& script, const std::string& today = "2024-03-15") {
-        std::ofstream(dir_ / "script.txt") << script;
-        std::string command = std::string(UI_STAGE_DRIVER) +
-                              " --headless --ads fill=0 --seed 5 --size 720x1280 --today " + today + " --data-dir " +
-                              (dir_ / "data").string() + " --script " + (dir_ / "script.txt").string() + " 2>" +
-                              (dir_ / "err.txt").string();
-        Run run;
-        FILE* out = popen(command.c_str(), "r");
-        std::string text;
-        std::array<char, 65536> buffer;
-        while (size_t n = fread(buffer.data(), 1, buffer.size(), out)) text.append(buffer.data(), n);
-        int status = pclose(out);
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);)
-            if (auto json = platform::ParseJson(line)) run.states.push_back(*json);
-        std::stringstream e;
-        e << std::ifstream(dir_ / "err.txt").rdbuf();
-        run.err = e.str();
-        return run;
+        return testsupport::RunHeadless(UI_STAGE_DRIVER, dir_.path(), script,
+                                        "--ads fill=0 --seed 5 --size 720x1280 --today " + today);
     }
-    fs::path Shot(const std::string& name) const { return dir_ / name; }
+    std::filesystem::path Shot(const std::string& name) const { return dir_ / name; }
 
 private:
-    fs::path dir_;
+    testsupport::TempFolder dir_{"cardelia-settings-e2e"};
 };
 
 std::vector<std::string> Windows(const Json& state) { return state["windows"].get<std::vector<std::string>>(); }

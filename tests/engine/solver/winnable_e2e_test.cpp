@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +13,7 @@
 #include "engine/solver/deal_maker.h"
 #include "engine/solver/exact_solver.h"
 #include "platform/json.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -24,43 +21,11 @@ namespace fs = std::filesystem;
 using platform::Json;
 using namespace SolitaireEngine::Pyramid;
 
-struct StageRun {
-    int code = -1;
-    std::vector<Json> states;
-    std::vector<std::string> lines; // everything else it printed
-    std::string err;
-};
+using StageRun = testsupport::ProgramRun;
 
 StageRun RunStage(const std::string& script, const std::string& options = "--seed 1") {
-    static int counter = 0;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("cardelia-winnable-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "script.txt") << script;
-    const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + STAGE_DRIVER +
-                                " --headless " + options + " --data-dir " + (dir / "data").string() + " --script " +
-                                (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
-    StageRun run;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::string line;
-        char buffer[65536];
-        while (fgets(buffer, sizeof buffer, pipe)) {
-            line += buffer;
-            if (line.back() != '\n') continue;
-            line.pop_back();
-            if (auto json = platform::ParseJson(line); json && json->is_object()) run.states.push_back(*json);
-            else run.lines.push_back(line);
-            line.clear();
-        }
-        const int status = pclose(pipe);
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::stringstream err;
-    err << std::ifstream(dir / "err.txt").rdbuf();
-    run.err = err.str();
-    fs::remove_all(dir);
-    return run;
+    const testsupport::TempFolder dir("cardelia-winnable");
+    return testsupport::RunHeadless(STAGE_DRIVER, dir.path(), script, options);
 }
 
 // The position a state line shows, in the solver's terms (its stock is listed bottom first there).
