@@ -19,6 +19,7 @@
 #include "framework/services/dispatcher.h"
 #include "framework/startup/gdpr_manager.h"
 #include "framework/startup/logo_scene_manager.h"
+#include "session/saved_game_file.h"
 #include "storage/content_records.h"
 #include "storage/game_progress.h"
 #include "storage/game_settings.h"
@@ -118,6 +119,8 @@ int Main(const app::Options& options) {
     // Saves are written to a temporary file and renamed; a run killed in between leaves the temporary file.
     RemoveStaleTempFilesIn(DataFolder::Path());
     Prefs::Open(DataFolder::Path());
+    // The game in progress: resumed at the game's first deal, written after every action.
+    session::SavedGameFile::Open(DataFolder::Path());
     storage::SaveOnApplicationPause();
     Clock::SetToday(options.today);
     // The framework's settings record comes first: without it nothing else runs.

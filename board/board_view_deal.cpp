@@ -47,6 +47,24 @@ void SolitaireStageViewHelperClass::Init(int, int deck_stack_holder, const std::
                                          const std::array<int, 28>& tableau_stack_holder,
                                          const std::vector<SolitaireEngine::Model::Card>& startingCards,
                                          const ManagerUtils::DealContract& deal_contract) {
+    std::vector<CardItem*> cards = BuildDealCards(deck_stack_holder, startingCards);
+    if (Settings().isCalendarGame && !Settings().calendarData[0].empty()) {
+        // A day's deal is laid out alike for everyone who plays it with the same stock runs, so the day's
+        // results compare: its arrangement draws from a generator seeded by the deal text. Later deals go on
+        // from the board's own generator.
+        SolitaireEngine::Utility::Random own = utils.random;
+        utils.random = SolitaireEngine::Utility::Random(DealTextSeed(Settings().calendarData[0]));
+        cards = BuildProvenWinningDeal(cards);
+        utils.random = own;
+    } else if (!Settings().randomDeal || Settings().isCalendarGame) {
+        cards = BuildProvenWinningDeal(cards);
+    }
+    StackDeal(cards, tableau_stack_holder, deal_contract);
+    DealCard(nullptr);
+}
+
+std::vector<CardItem*> SolitaireStageViewHelperClass::BuildDealCards(
+    int deck_stack_holder, const std::vector<SolitaireEngine::Model::Card>& startingCards) {
     paidRemovals_.clear();
     paidRows_.clear();
     ++dealNumber_;
@@ -62,17 +80,12 @@ void SolitaireStageViewHelperClass::Init(int, int deck_stack_holder, const std::
         card->openCard(false);
         cards.push_back(card);
     }
-    if (Settings().isCalendarGame && !Settings().calendarData[0].empty()) {
-        // A day's deal is laid out alike for everyone who plays it with the same stock runs, so the day's
-        // results compare: its arrangement draws from a generator seeded by the deal text. Later deals go on
-        // from the board's own generator.
-        SolitaireEngine::Utility::Random own = utils.random;
-        utils.random = SolitaireEngine::Utility::Random(DealTextSeed(Settings().calendarData[0]));
-        cards = BuildProvenWinningDeal(cards);
-        utils.random = own;
-    } else if (!Settings().randomDeal || Settings().isCalendarGame) {
-        cards = BuildProvenWinningDeal(cards);
-    }
+    return cards;
+}
+
+void SolitaireStageViewHelperClass::StackDeal(const std::vector<CardItem*>& cards,
+                                              const std::array<int, 28>& tableau_stack_holder,
+                                              const ManagerUtils::DealContract& deal_contract) {
     for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
         MoveCard(*it, GetLastStockCardFrom(), false, false, nullptr);
         Register(*it);
@@ -88,7 +101,6 @@ void SolitaireStageViewHelperClass::Init(int, int deck_stack_holder, const std::
     dealContract.clear();
     for (const auto& row : deal_contract) dealContract.emplace_back(row.begin(), row.end());
     ApplyLayout();
-    DealCard(nullptr);
 }
 
 void SolitaireStageViewHelperClass::Reset(const std::vector<int>& originCards, std::function<void()> callback) {

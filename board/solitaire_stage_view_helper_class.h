@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -150,6 +151,14 @@ public:
               const std::vector<SolitaireEngine::Model::Card>& startingCards,
               const ManagerUtils::DealContract& deal_contract);
     void Reset(const std::vector<int>& originCards, std::function<void()> callback);
+    // The first half of Init: the pile roots and one card object per starting card, in reverse starting
+    // order, face down and not yet stacked.
+    std::vector<CardItem*> BuildDealCards(int deck_stack_holder,
+                                          const std::vector<SolitaireEngine::Model::Card>& startingCards);
+    // The second half: stacks the cards (the first one on top, dealt first), names the piles and lays the
+    // board out; the deal itself is left to the caller.
+    void StackDeal(const std::vector<CardItem*>& cards, const std::array<int, 28>& tableau_stack_holder,
+                   const ManagerUtils::DealContract& deal_contract);
     void DealCard(std::function<void()> callback);
     void DealOneCard(CardItem* card, CardItem* cardTo, bool isFaceUp);
     // The winning-deal arrangement (engine/solver/winning_arrangement.h) over the cards in reverse starting
@@ -255,6 +264,13 @@ public:
     bool IsRemovalPending() const override;
     bool IsDealing() const override { return dealing; }
     void PressDraw() override { OnPressMoveCard(); }
+    // --- a saved game (board_view_resume.cpp) ---
+    std::optional<session::BoardKeeping> Keeping() const override;
+    bool LayOutSaved(int deck_stack_holder, const std::array<int, 28>& tableau_stack_holder,
+                     const std::vector<SolitaireEngine::Model::Card>& startingCards,
+                     const ManagerUtils::DealContract& deal_contract, const std::vector<int>& order) override;
+    void SettleSaved(const session::BoardKeeping& keeping) override;
+
     // True when the cards of a deal are on the table and nothing animates or waits.
     bool IsDealt() const { return cardsOnStage.size() > 52 && !IsBusy(); }
 

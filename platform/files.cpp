@@ -1,6 +1,12 @@
 #include "platform/files.h"
 
+#include "platform/clock.h"
 #include "platform/log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <vector>
 
 #include <cerrno>
 #include <csignal>
@@ -113,6 +119,29 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
         std::remove(temp.c_str());
     }
     return ok;
+}
+
+std::filesystem::path KeepDamagedCopy(const std::filesystem::path& file, std::string_view text) {
+    std::time_t now = std::chrono::system_clock::to_time_t(Clock::NowUtc());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const std::string prefix = file.filename().string() + ".damaged-";
+    std::filesystem::path copy = file.parent_path() / (prefix + stamp);
+    for (int n = 2; std::filesystem::exists(copy); ++n)
+        copy = file.parent_path() / (prefix + stamp + "-" + std::to_string(n));
+    if (!WriteFileAtomic(copy, text)) return {};
+    std::vector<std::filesystem::path> copies;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) copies.push_back(entry.path());
+    std::sort(copies.begin(), copies.end());
+    while (copies.size() > kKeptDamagedCopies) {
+        std::filesystem::remove(copies.front(), error);
+        copies.erase(copies.begin());
+    }
+    return copy;
 }
 
 namespace {

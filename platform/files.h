@@ -25,6 +25,12 @@ int RemoveStaleTempFilesIn(const std::filesystem::path& folder);
 // the target, so a crash mid-write never leaves half a file. Returns false (and logs) on failure.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view contents);
 
+// Keeps a damaged file's text beside it as "NAME.damaged-YYYYMMDD-HHMMSS" (UTC), so what was lost can still be
+// looked at; only the newest kKeptDamagedCopies such copies of one file are kept. Returns the copy's path,
+// empty when it could not be written.
+inline constexpr size_t kKeptDamagedCopies = 3;
+std::filesystem::path KeepDamagedCopy(const std::filesystem::path& file, std::string_view text);
+
 // The persistent data folder: --data-dir when given, else $XDG_DATA_HOME/cardelia, else
 // ~/.local/share/cardelia. Created on first use by the program, not by this call.
 class DataFolder {

@@ -145,32 +145,6 @@ Decoded Decode(std::string_view text) {
     return out;
 }
 
-// "prefs.json.damaged-YYYYMMDD-HHMMSS" (UTC) beside the file; the oldest copies go beyond kKeptDamagedCopies.
-constexpr size_t kKeptDamagedCopies = 3;
-
-std::filesystem::path KeepDamagedCopy(const std::filesystem::path& file, std::string_view text) {
-    std::time_t now = std::chrono::system_clock::to_time_t(Clock::NowUtc());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    const std::string prefix = file.filename().string() + ".damaged-";
-    std::filesystem::path copy = file.parent_path() / (prefix + stamp);
-    for (int n = 2; std::filesystem::exists(copy); ++n)
-        copy = file.parent_path() / (prefix + stamp + "-" + std::to_string(n));
-    if (!WriteFileAtomic(copy, text)) return {};
-    std::vector<std::filesystem::path> copies;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) copies.push_back(entry.path());
-    std::sort(copies.begin(), copies.end());
-    while (copies.size() > kKeptDamagedCopies) {
-        std::filesystem::remove(copies.front(), error);
-        copies.erase(copies.begin());
-    }
-    return copy;
-}
-
 } // namespace
 
 const char* Prefs::kFileName = "prefs.json";

@@ -5,8 +5,19 @@
 #include "session/movement_speed.h"
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace session {
+
+// What the board keeps of a game beside its piles, as the saved game holds it.
+struct BoardKeeping {
+    std::vector<int> dealtOrder;   // card ids as stacked, first dealt first
+    std::vector<int> paidRows;     // rows whose bonus this deal has paid
+    std::vector<int> paidRemovals; // cards whose removal this deal has scored
+    int indexClearRow = 6;         // the next row expected to clear; -1 when all are
+    int stockRunsLeft = 0;         // recycles of the waste left
+};
 
 // The board operations the stage manager needs beyond the command target: clearing the table, the view
 // reset, the card movement it paces, and the hint queries. The board sets `instance` while it exists.
@@ -36,6 +47,19 @@ public:
     virtual bool IsDealing() const { return false; }
     // Lets the draw button take presses again, or locks it when the stock is empty with no recycle left.
     virtual void ButtonDrawCard() {}
+    // --- a saved game ---
+    // What the board keeps of the game on the table; nullopt when it has none to give.
+    virtual std::optional<BoardKeeping> Keeping() const { return std::nullopt; }
+    // Builds the cards of a saved deal and lays them out at once in `order` (card ids, first dealt first),
+    // with no deal animation. False (nothing laid out) when the order does not name the starting cards.
+    virtual bool LayOutSaved(int /*deck_stack_holder*/, const std::array<int, 28>& /*tableau_stack_holder*/,
+                             const std::vector<SolitaireEngine::Model::Card>& /*startingCards*/,
+                             const ManagerUtils::DealContract& /*deal_contract*/, const std::vector<int>& /*order*/) {
+        return false;
+    }
+    // Once the saved history has been played back onto that layout: every flight landed, the faces, the
+    // draw button and the counters as a game at rest shows them, and the board's own records as saved.
+    virtual void SettleSaved(const BoardKeeping& /*keeping*/) {}
     // The draw button's action (the keyboard's draw keys take the same path as a press on the button).
     virtual void PressDraw() = 0;
 };

@@ -5,6 +5,7 @@
 #include "engine/solution_asset.h"
 #include "platform/error.h"
 #include "platform/log.h"
+#include "platform/loop.h"
 #include "session/debug_game.h"
 #include "session/game_events.h"
 #include "session/game_flow_dispatcher.h"
@@ -14,6 +15,8 @@
 #include "storage/player_pref_api.h"
 #include "storage/sound.h"
 #include "storage/stats_settings.h"
+
+#include <utility>
 
 namespace session {
 namespace {
@@ -37,6 +40,8 @@ ManagerUtils::DealContract MakeDealContract() {
     return contract;
 }
 
+constexpr const char* kSavedGamePauseHook = "saved game";
+
 } // namespace
 
 StageManager::StageManager() : dealContract(MakeDealContract()) {}
@@ -49,7 +54,13 @@ IHintTapCatcher* StageManager::Hints() const { return context ? context->hints :
 GameFlowDispatcher* StageManager::Flow() const { return context ? context->flow : GameFlowDispatcher::instance; }
 DebugGame* StageManager::Debug() const { return context ? context->debug : DebugGame::instance; }
 
-void StageManager::OnDestroy() { instanceView_.Release(); }
+void StageManager::OnDestroy() {
+    // The scene goes when the program ends (the window closed, Escape, the end of a script): the game on
+    // the table is kept with its clock.
+    SaveGame();
+    platform::ApplicationPause::Remove(kSavedGamePauseHook);
+    instanceView_.Release();
+}
 
 void StageManager::Start() {
     Settings().isGameStarted = false;
@@ -60,9 +71,14 @@ void StageManager::Start() {
         commandUpdater->isCardMoving = [] { return IStageBoard::instance && IStageBoard::instance->IsMoving(); };
     Settings().isMenu = true;
     managerLogic = std::make_unique<ManagerLogic>();
+    // A window that loses the focus may never come back (the program killed while it is away).
+    platform::ApplicationPause::Add(kSavedGamePauseHook, [](bool paused) {
+        if (paused && instance) instance->SaveGame();
+    });
 }
 
 void StageManager::Update(float dt) {
+    SaveGameIfChanged();
     if (!managerLogic || !solitaire) return;
     if (!Settings().isGameStarted || managerLogic->isGameWin) return;
     managerLogic->IncreaseTimers(dt, [this] {
@@ -88,6 +104,9 @@ bool StageManager::IsDealPending() const { return dealRoutine && platform::IsRou
 
 platform::Routine StageManager::InitGenegal() {
     co_await platform::EndOfFrame();
+    ++gameSerial_;
+    // The scene's first deal is the game the player left, when one was saved.
+    if (!std::exchange(resumeTried_, true) && ResumeSavedGame()) co_return;
     InitSolitaire();
     InitHUD();
     managerLogic->InitScoring();
@@ -143,6 +162,7 @@ void StageManager::OnRestartGame() {
     // While a new deal waits for the end of the frame, the board holds no cards of the old one: the deal
     // about to be laid out is already the restarted game.
     if (!solitaire || IsDealPending()) return;
+    ++gameSerial_;
     managerLogic->InitScoring();
     InitHUD();
     solitaire->Restart();
@@ -168,10 +188,10 @@ void StageManager::UndoShiftDeck() {
 
 void StageManager::ReverseDeck(bool isOpenCard) {
     if (!isOpenCard) {
-        PlayIfSoundOn(&storage::Sound::Down);
+        if (!replaying_) PlayIfSoundOn(&storage::Sound::Down);
         managerLogic->countDeckTurn += 1;
     } else {
-        PlayIfSoundOn(&storage::Sound::Up);
+        if (!replaying_) PlayIfSoundOn(&storage::Sound::Up);
         managerLogic->countDeckTurn -= 1;
     }
     if (IStageBoard* board = Board())

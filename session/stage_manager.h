@@ -17,6 +17,7 @@
 #include "session/manager_logic.h"
 #include "session/stage_context.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ inline constexpr const char* kShareText = "Try to beat my score points!";
 inline constexpr const char* kPartialSolutionStopped = "Partial solution stopped at step ";
 inline constexpr const char* kNoDealList = "No deal list for this variant; dealing a random shuffle";
 } // namespace stage_messages
+
+struct SavedGame;
 
 // The controller of the game scene: deals games into the engine and onto the board, runs the player's
 // actions as commands, keeps the clock and the score, and leads a completed game to its result.
@@ -128,6 +131,11 @@ public:
     // A move of the player (draw, recycle, removal, undo).
     void AddMove();
 
+    // --- the saved game (stage_manager_resume.cpp) ---
+    // Writes the game on the table to the saved-game file now, its clock included (the game is being left:
+    // the window closes or loses the focus). A won game leaves no file.
+    void SaveGame();
+
     // --- solution playback and automatic completion (no control of this game reaches these) ---
     // Lays the deal out again and prepares its recorded solution; the game cannot complete meanwhile.
     void OnReturnSolution();
@@ -165,6 +173,31 @@ private:
     IHintTapCatcher* Hints() const;
     GameFlowDispatcher* Flow() const;
     DebugGame* Debug() const;
+
+    // The saved game: the first deal of the scene resumes it when there is one (true), and after that every
+    // action (a change of the history, the figures or the deal) writes it again at the next frame.
+    bool ResumeSavedGame();
+    void SaveGameIfChanged();
+    std::optional<SavedGame> CaptureGame() const;
+    struct SaveMark {
+        uint64_t game = 0;
+        size_t history = 0;
+        const void* newest = nullptr;
+        int moves = 0;
+        int score = 0;
+        bool started = false;
+        bool won = false;
+        bool finish = true;
+        bool operator==(const SaveMark&) const = default;
+    };
+    SaveMark CurrentSaveMark() const;
+    bool resumeTried_ = false;
+    bool replaying_ = false;  // a saved history is being played back: no sounds
+    uint64_t gameSerial_ = 0; // counts the deals and restarts of the scene
+    std::optional<SaveMark> savedMark_;
+    // The board's command target as the saved history's commands see it: while the history is played back
+    // it refuses a move that does not fit the table (a hand-edited file), then it only passes them on.
+    std::unique_ptr<ManagerUtils::IViewBaseCommands> savedView_;
 
     std::optional<std::string> nextDealText;
     std::vector<ManagerUtils::CommandPtr> preparedCommands;

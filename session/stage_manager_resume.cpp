@@ -1,0 +1,264 @@
+#include "session/stage_manager.h"
+
+#include "engine/board_view.h"
+#include "engine/deal_text.h"
+#include "platform/error.h"
+#include "platform/log.h"
+#include "session/debug_game.h"
+#include "session/saved_game.h"
+#include "session/saved_game_file.h"
+#include "storage/game_settings.h"
+
+// The game in progress kept across runs: written to the saved-game file after every action and when the
+// game is left, and at the scene's first deal laid out again with its undo history instead of a new deal.
+
+namespace session {
+namespace {
+
+storage::GameSettings& Settings() { return storage::GameSettings::Instance(); }
+
+inline constexpr const char* kMoveDoesNotFit = "a move of card ";
+
+// The board's command target as a saved history's commands see it. While `checking`, a move must take a
+// card lying at the top of its pile onto the top of another pile, as every move of the game does; a
+// hand-edited file that asks otherwise (a card onto itself or onto a covered card) is refused before it
+// can tangle the piles. Afterwards it only passes the commands on (their undo included).
+class SavedHistoryView final : public ManagerUtils::IViewBaseCommands {
+public:
+    ManagerUtils::IViewBaseCommands* target = nullptr;
+    bool checking = false;
+
+    void Init(int null_card, int deck_stack_holder, const std::array<int, 4>& foundation_stack_holder,
+              const std::array<int, 28>& tableau_stack_holder,
+              const std::vector<SolitaireEngine::Model::Card>& startingCards,
+              const ManagerUtils::DealContract& dealContract) override {
+        Target().Init(null_card, deck_stack_holder, foundation_stack_holder, tableau_stack_holder, startingCards,
+                      dealContract);
+    }
+    void Restart(const std::vector<int>& ids, std::function<void()> callback) override {
+        Target().Restart(ids, std::move(callback));
+    }
+    void MoveCard(int id, int destination_id, bool animation, bool move_back_to_parent) override {
+        if (checking) Check(id, destination_id);
+        Target().MoveCard(id, destination_id, animation, move_back_to_parent);
+    }
+    void TurnCard(int id) override { Target().TurnCard(id); }
+    void ShakeCard(int id) override { Target().ShakeCard(id); }
+    void BlinkCard(int id) override { Target().BlinkCard(id); }
+    void UnblinkAll() override { Target().UnblinkAll(); }
+    int ShiftDeck(bool forward) override { return Target().ShiftDeck(forward); }
+    void TurnDeck(bool forward) override { Target().TurnDeck(forward); }
+
+private:
+    ManagerUtils::IViewBaseCommands& Target() {
+        if (!target) platform::Raise(SolitaireEngine::kCantFindCardWithId);
+        return *target;
+    }
+    static void Check(int id, int destination_id) {
+        SolitaireEngine::IBoardView* board = SolitaireEngine::BoardView();
+        if (!board) platform::Raise(SolitaireEngine::kCantFindCardWithId + std::to_string(id));
+        SolitaireEngine::IBoardCardItem* card = board->getCardById(id);
+        SolitaireEngine::IBoardCardItem* destination = board->getCardById(destination_id);
+        if (card->isRoot() || card == destination || card->ChildCard() || destination->ChildCard())
+            platform::Raise(std::string(kMoveDoesNotFit) + std::to_string(id) + " onto " +
+                            std::to_string(destination_id) + " does not fit the table");
+    }
+};
+
+// The settings that make up the game's mode, as the saved game keeps them.
+struct Mode {
+    bool isOneCardSet, isClearAllMode, randomDeal, isCalendarGame;
+    std::array<std::string, 2> calendarData;
+    int32_t calendarGameDay, calendarGameMonth, calendarGameYear, calendarTryEarnPoints;
+    bool calendarIsOneCardSet;
+};
+
+Mode ModeOf(const storage::GameSettings& s) {
+    return {s.isOneCardSet,      s.isClearAllMode,    s.randomDeal,       s.isCalendarGame,
+            s.calendarData,      s.calendarGameDay,   s.calendarGameMonth, s.calendarGameYear,
+            s.calendarTryEarnPoints, s.calendarIsOneCardSet};
+}
+
+Mode ModeOf(const SavedGame& g) {
+    return {g.isOneCardSet,      g.isClearAllMode,    g.randomDeal,       g.isCalendarGame,
+            g.calendarData,      g.calendarGameDay,   g.calendarGameMonth, g.calendarGameYear,
+            g.calendarTryEarnPoints, g.calendarIsOneCardSet};
+}
+
+void Apply(const Mode& mode, storage::GameSettings& s) {
+    s.isOneCardSet = mode.isOneCardSet;
+    s.isClearAllMode = mode.isClearAllMode;
+    s.randomDeal = mode.randomDeal;
+    s.isCalendarGame = mode.isCalendarGame;
+    s.calendarData = mode.calendarData;
+    s.calendarGameDay = mode.calendarGameDay;
+    s.calendarGameMonth = mode.calendarGameMonth;
+    s.calendarGameYear = mode.calendarGameYear;
+    s.calendarTryEarnPoints = mode.calendarTryEarnPoints;
+    s.calendarIsOneCardSet = mode.calendarIsOneCardSet;
+}
+
+} // namespace
+
+StageManager::SaveMark StageManager::CurrentSaveMark() const {
+    SaveMark mark;
+    mark.game = gameSerial_;
+    mark.history = executor.executedCommands.size();
+    mark.newest = executor.executedCommands.empty() ? nullptr : executor.executedCommands.back().get();
+    if (managerLogic) {
+        mark.moves = managerLogic->moves;
+        mark.score = managerLogic->score;
+        mark.won = managerLogic->isGameWin;
+        mark.finish = managerLogic->isAllowFinish;
+    }
+    mark.started = Settings().isGameStarted;
+    return mark;
+}
+
+std::optional<SavedGame> StageManager::CaptureGame() const {
+    IStageBoard* board = Board();
+    if (!solitaire || !managerLogic || !board || IsDealPending()) return std::nullopt;
+    std::optional<BoardKeeping> keeping = board->Keeping();
+    if (!keeping) return std::nullopt;
+    SavedGame game;
+    game.deal = SolitaireEngine::ConvertDeckToString(solitaire->GetStartingCards());
+    game.solution = SolitaireEngine::ConvertSolutionToString(solitaire->GetSolution());
+    game.dealtOrder = keeping->dealtOrder;
+    for (const ManagerUtils::CommandPtr& command : executor.executedCommands) {
+        std::optional<platform::Json> tree = command ? CommandToJson(*command) : std::nullopt;
+        if (!tree) {
+            platform::Log::Warning(std::string(saved_game_messages::kNotSaved) +
+                                   (command ? command->ToString() : std::string("an empty command")));
+            return std::nullopt;
+        }
+        game.history.push_back(std::move(*tree));
+    }
+    const ManagerLogic& logic = *managerLogic;
+    game.moves = logic.moves;
+    game.score = logic.score;
+    game.timer = logic.timer;
+    game.countDeckTurn = logic.countDeckTurn;
+    game.isGameStarted = Settings().isGameStarted;
+    // Only a shown solution takes both flags away. With the automatic completion still allowed, a cleared
+    // finish flag is a completion already seen but not yet celebrated (the game was left in the 1.5 s
+    // before the win): the resumed game sees it again and is won.
+    game.isAllowFinish = logic.isAllowFinish || logic.isAllowAutoComplete;
+    game.isAllowAutoComplete = logic.isAllowAutoComplete;
+    game.paidRows = keeping->paidRows;
+    game.paidRemovals = keeping->paidRemovals;
+    game.indexClearRow = keeping->indexClearRow;
+    game.stockRunsLeft = keeping->stockRunsLeft;
+    const Mode mode = ModeOf(Settings());
+    game.isOneCardSet = mode.isOneCardSet;
+    game.isClearAllMode = mode.isClearAllMode;
+    game.randomDeal = mode.randomDeal;
+    game.isCalendarGame = mode.isCalendarGame;
+    game.calendarData = mode.calendarData;
+    game.calendarGameDay = mode.calendarGameDay;
+    game.calendarGameMonth = mode.calendarGameMonth;
+    game.calendarGameYear = mode.calendarGameYear;
+    game.calendarTryEarnPoints = mode.calendarTryEarnPoints;
+    game.calendarIsOneCardSet = mode.calendarIsOneCardSet;
+    return game;
+}
+
+void StageManager::SaveGame() {
+    if (!SavedGameFile::IsOpen() || !managerLogic || !solitaire) return;
+    // A won game is over: the next start deals a new one.
+    if (managerLogic->isGameWin) {
+        SavedGameFile::Remove();
+        savedMark_ = CurrentSaveMark();
+        return;
+    }
+    std::optional<SavedGame> game = CaptureGame();
+    if (!game) return;
+    if (SavedGameFile::Write(*game)) savedMark_ = CurrentSaveMark();
+}
+
+void StageManager::SaveGameIfChanged() {
+    if (!SavedGameFile::IsOpen() || !solitaire || IsDealPending()) return;
+    if (savedMark_ && *savedMark_ == CurrentSaveMark()) return;
+    SaveGame();
+}
+
+bool StageManager::ResumeSavedGame() {
+    IStageBoard* board = Board();
+    if (!SavedGameFile::IsOpen() || !board || !viewer || !managerLogic) return false;
+    std::optional<SavedGame> saved = SavedGameFile::Read();
+    if (!saved) return false;
+    storage::GameSettings& settings = Settings();
+    const Mode before = ModeOf(settings);
+    Apply(ModeOf(*saved), settings);
+    auto* view = dynamic_cast<SavedHistoryView*>(savedView_.get());
+    if (!view) {
+        savedView_ = std::make_unique<SavedHistoryView>();
+        view = static_cast<SavedHistoryView*>(savedView_.get());
+    }
+    view->target = viewer;
+    try {
+        solitaire = std::make_unique<SolitaireEngine::Solitaire>(
+            SolitaireEngine::CalendarParser::DeckParse(saved->deal),
+            SolitaireEngine::CalendarParser::SolutionCommandsParse(saved->solution));
+        InitHUD();
+        managerLogic->InitScoring();
+        executor.Reset();
+        SolitaireEngine::Model::ConstantContainer holders = solitaire->GetStackHolderId();
+        if (!board->LayOutSaved(holders.DECK_STACK_HOLDER(), holders.TABLEAU_STACK_HOLDER(),
+                                solitaire->GetStartingCards(), dealContract, saved->dealtOrder))
+            platform::Raise("its layout does not hold its deal's cards");
+        commandBuilder = std::make_unique<ManagerUtils::CommandBuilder>(solitaire.get(), manager, viewer);
+        view->checking = true;
+        replaying_ = true;
+        for (const platform::Json& entry : saved->history) {
+            std::string error;
+            ManagerUtils::CommandPtr command = CommandFromJson(entry, manager, view, &error);
+            if (!command) platform::Raise(error);
+            executor.Execute(std::move(command), true);
+            board->ClearAllMoves();
+        }
+        replaying_ = false;
+        view->checking = false;
+        board->SettleSaved({.dealtOrder = saved->dealtOrder,
+                            .paidRows = saved->paidRows,
+                            .paidRemovals = saved->paidRemovals,
+                            .indexClearRow = saved->indexClearRow,
+                            .stockRunsLeft = saved->stockRunsLeft});
+    } catch (const std::exception& error) {
+        replaying_ = false;
+        view->checking = false;
+        SavedGameFile::Drop(std::string(saved_game_messages::kReplayFailed) + error.what());
+        Apply(before, settings);
+        board->RemoveCards();
+        executor.Reset();
+        commandBuilder.reset();
+        solitaire.reset();
+        return false;
+    }
+
+    ManagerLogic& logic = *managerLogic;
+    logic.moves = saved->moves;
+    logic.score = saved->score;
+    logic.timer = saved->timer;
+    logic.countDeckTurn = saved->countDeckTurn;
+    logic.isAllowFinish = saved->isAllowFinish;
+    logic.isAllowAutoComplete = saved->isAllowAutoComplete;
+    // Counted as played when its first action was made, in whichever run that was: never again.
+    settings.isGameStarted = saved->isGameStarted;
+    if (hud) {
+        hud->SetScore(logic.score);
+        hud->SetMove(logic.moves);
+        hud->SetTime(logic.WholeSeconds());
+        hud->RefreshGameModeLabel();
+    }
+    board->SetDeckImage(settings.isStandardSet || logic.countDeckTurn < ManagerLogic::DECK_TURN_LIMIT);
+    if (DebugGame* debug = Debug()) {
+        debug->StopTesting();
+        debug->StartTesting(board->DebugView(), solitaire.get());
+    }
+    savedMark_ = CurrentSaveMark();
+    platform::Log::Info(std::string(saved_game_messages::kResumed) + std::to_string(saved->history.size()) +
+                        " actions on the undo history, " + std::to_string(logic.moves) + " moves");
+    return true;
+}
+
+} // namespace session
