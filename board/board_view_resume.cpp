@@ -23,15 +23,15 @@ std::optional<session::BoardKeeping> SolitaireStageViewHelperClass::Keeping() co
                                  .stockRunsLeft = stockRunCard ? stockRunCard->valueMove : 0};
 }
 
-bool SolitaireStageViewHelperClass::LayOutSaved(int deck_stack_holder,
-                                                const std::array<int, 28>& tableau_stack_holder,
+bool SolitaireStageViewHelperClass::LayOutSaved(int deck_stack_holder, const std::array<int, 28>& tableau_stack_holder,
                                                 const std::vector<SolitaireEngine::Model::Card>& startingCards,
                                                 const ManagerUtils::DealContract& deal_contract,
                                                 const std::vector<int>& order) {
     std::multiset<int> given(order.begin(), order.end());
     std::multiset<int> dealt;
     for (const auto& card : startingCards) dealt.insert(card.id);
-    if (given != dealt || given.size() < tableuStacks.size() || std::set<int>(order.begin(), order.end()).size() != order.size())
+    if (given != dealt || given.size() < tableuStacks.size() ||
+        std::set<int>(order.begin(), order.end()).size() != order.size())
         return false;
 
     std::vector<CardItem*> built = BuildDealCards(deck_stack_holder, startingCards);

@@ -75,8 +75,8 @@ std::string Text(const Json& object, const char* name) {
 
 std::vector<int> IntsOf(const Json& object, const char* name, int low, int high, size_t most) {
     const Json& list = Member(object, name);
-    if (!list.is_array() || list.size() > most) Fail(std::string(name) + " is not a list of at most " +
-                                                     std::to_string(most) + " integers");
+    if (!list.is_array() || list.size() > most)
+        Fail(std::string(name) + " is not a list of at most " + std::to_string(most) + " integers");
     std::vector<int> values;
     for (const Json& item : list) {
         if (!item.is_number_integer()) Fail(std::string(name) + " holds something else than an integer");
@@ -174,7 +174,8 @@ SavedGame Read(const Json& root) {
     game.isAllowFinish = Bool(root, "isAllowFinish");
     game.isAllowAutoComplete = Bool(root, "isAllowAutoComplete");
     game.paidRows = DistinctIntsOf(root, "paidRows", 0, 6, 7);
-    game.paidRemovals = DistinctIntsOf(root, "paidRemovals", 1, SolitaireEngine::kCardCount, SolitaireEngine::kCardCount);
+    game.paidRemovals = DistinctIntsOf(root, "paidRemovals", 1, SolitaireEngine::kCardCount,
+                                       SolitaireEngine::kCardCount);
     game.indexClearRow = Int(root, "indexClearRow", -1, 6);
     game.stockRunsLeft = Int(root, "stockRunsLeft", -1000, 1000);
 
@@ -273,7 +274,10 @@ std::optional<Json> CommandToJson(const ICommand& command) {
         return Json{{"k", "multi"}, {"runs", multi->stockRuns}, {"c", std::move(steps)}};
     }
     if (auto* move = dynamic_cast<const MoveCardCommand*>(&command))
-        return Json{{"k", "move"}, {"id", move->id}, {"to", move->dest_id}, {"from", move->parent_id},
+        return Json{{"k", "move"},
+                    {"id", move->id},
+                    {"to", move->dest_id},
+                    {"from", move->parent_id},
                     {"anim", move->animation}};
     if (auto* turn = dynamic_cast<const TurnCardCommand*>(&command)) return Json{{"k", "turn"}, {"id", turn->id}};
     if (auto* shift = dynamic_cast<const ShiftDeckCommand*>(&command))

@@ -74,14 +74,14 @@ struct Mode {
 };
 
 Mode ModeOf(const storage::GameSettings& s) {
-    return {s.isOneCardSet,      s.isClearAllMode,    s.randomDeal,       s.isCalendarGame,
-            s.calendarData,      s.calendarGameDay,   s.calendarGameMonth, s.calendarGameYear,
+    return {s.isOneCardSet,          s.isClearAllMode,      s.randomDeal,        s.isCalendarGame,
+            s.calendarData,          s.calendarGameDay,     s.calendarGameMonth, s.calendarGameYear,
             s.calendarTryEarnPoints, s.calendarIsOneCardSet};
 }
 
 Mode ModeOf(const SavedGame& g) {
-    return {g.isOneCardSet,      g.isClearAllMode,    g.randomDeal,       g.isCalendarGame,
-            g.calendarData,      g.calendarGameDay,   g.calendarGameMonth, g.calendarGameYear,
+    return {g.isOneCardSet,          g.isClearAllMode,      g.randomDeal,        g.isCalendarGame,
+            g.calendarData,          g.calendarGameDay,     g.calendarGameMonth, g.calendarGameYear,
             g.calendarTryEarnPoints, g.calendarIsOneCardSet};
 }
 

@@ -73,8 +73,8 @@ ProgramRun RunHeadless(const std::string& program, const fs::path& dir, const st
                        const std::string& args, const std::string& env) {
     fs::create_directories(dir / "data");
     std::ofstream(dir / "script.txt") << script;
-    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " " + program +
-                                " --headless " + args + " --data-dir " + (dir / "data").string() + " --script " +
+    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " " + program + " --headless " +
+                                args + " --data-dir " + (dir / "data").string() + " --script " +
                                 (dir / "script.txt").string();
     return RunCommand(command, dir / "err.txt");
 }
@@ -109,12 +109,12 @@ constexpr int D = 0, H = 1, C = 2, S = 3; // suits
 constexpr int Id(int suit, int rank) { return suit * 13 + rank; }
 } // namespace
 
-const std::vector<int> kWinningSlots = {
-    Id(S, 13), Id(S, 1), Id(S, 12), Id(S, 2),  Id(S, 11), Id(S, 3), Id(S, 10), Id(H, 1), Id(H, 12), Id(H, 2),
-    Id(H, 11), Id(H, 3), Id(H, 10), Id(H, 13), Id(S, 4),  Id(S, 9), Id(S, 5),  Id(S, 8), Id(H, 4),  Id(H, 9),
-    Id(H, 5),  Id(H, 8), Id(D, 13), Id(S, 6),  Id(S, 7),  Id(H, 6), Id(H, 7),  Id(C, 13)};
-const std::vector<int> kWinningTaps = {Id(S, 13), Id(S, 1), Id(S, 2), Id(S, 3),  Id(H, 1), Id(H, 2),
-                                       Id(H, 3),  Id(H, 13), Id(S, 4), Id(S, 5),  Id(H, 4), Id(H, 5),
-                                       Id(D, 13), Id(S, 6), Id(H, 6), Id(C, 13)};
+const std::vector<int> kWinningSlots = {Id(S, 13), Id(S, 1),  Id(S, 12), Id(S, 2),  Id(S, 11), Id(S, 3),  Id(S, 10),
+                                        Id(H, 1),  Id(H, 12), Id(H, 2),  Id(H, 11), Id(H, 3),  Id(H, 10), Id(H, 13),
+                                        Id(S, 4),  Id(S, 9),  Id(S, 5),  Id(S, 8),  Id(H, 4),  Id(H, 9),  Id(H, 5),
+                                        Id(H, 8),  Id(D, 13), Id(S, 6),  Id(S, 7),  Id(H, 6),  Id(H, 7),  Id(C, 13)};
+const std::vector<int> kWinningTaps = {Id(S, 13), Id(S, 1),  Id(S, 2), Id(S, 3), Id(H, 1), Id(H, 2),
+                                       Id(H, 3),  Id(H, 13), Id(S, 4), Id(S, 5), Id(H, 4), Id(H, 5),
+                                       Id(D, 13), Id(S, 6),  Id(H, 6), Id(C, 13)};
 
 } // namespace testsupport

@@ -31,11 +31,11 @@ private:
 
 // What one run printed.
 struct ProgramRun {
-    int code = -1;                    // the exit status; -1 when the program did not exit by itself
+    int code = -1;                      // the exit status; -1 when the program did not exit by itself
     std::vector<platform::Json> states; // the lines of standard output that are JSON objects
-    std::vector<std::string> lines;   // the other lines of standard output
-    std::string out;                  // all of standard output
-    std::string err;                  // all of standard error
+    std::vector<std::string> lines;     // the other lines of standard output
+    std::string out;                    // all of standard output
+    std::string err;                    // all of standard error
 
     // Whether some line of standard output is exactly `line`.
     bool Printed(const std::string& line) const;
