@@ -81,6 +81,8 @@ void SolveDeals(benchmark::State& state, SolveOptions options) {
         state.counters["p99_us"] = Percentile(micros, 0.99);
         state.counters["max_us"] = micros.back();
         state.counters["nodes_per_s"] = static_cast<double>(nodes) / (total / 1e6);
+        // All positions searched: a change that should only make each position cheaper keeps this figure.
+        state.counters["nodes"] = static_cast<double>(nodes);
         state.counters["winnable_share"] = static_cast<double>(winnable) / static_cast<double>(deals.size());
         state.counters["unknown"] = unknown;
     }

@@ -54,11 +54,18 @@ CandidateOutcome TryCandidate(ExactSolver& solver, std::uint64_t runSeed, std::u
                               const DealRequirements& requirements) {
     CandidateOutcome outcome;
     std::vector<LaidCard> starting = ShuffledDeck(CandidateSeed(runSeed, index));
-    SolveResult result = solver.Solve(LayoutFromStartingCards(starting), requirements.solve);
+    const Layout layout = LayoutFromStartingCards(starting);
+    const SolveResult result = solver.Solve(layout, requirements.solve);
     outcome.verdict = result.verdict;
-    outcome.nodes = result.nodes;
-    if (result.verdict != Verdict::Winnable || result.nodes < requirements.minNodes) return outcome;
-    outcome.deal = SolvableDeal{std::move(starting), std::move(result.line), result.nodes};
+    if (result.verdict != Verdict::Winnable) return outcome;
+    // Both searches try the steps in the same order and cut off only lost positions, so the yardstick finds
+    // the same winning line.
+    SolveOptions yardstick = requirements.solve;
+    yardstick.pruning = Pruning::PartnerCheckOnly;
+    SolveResult measured = solver.Solve(layout, yardstick);
+    outcome.nodes = measured.nodes;
+    if (measured.verdict != Verdict::Winnable || measured.nodes < requirements.minNodes) return outcome;
+    outcome.deal = SolvableDeal{std::move(starting), std::move(measured.line), measured.nodes};
     return outcome;
 }
 

@@ -24,8 +24,11 @@ struct DealRequirements {
     // Proven under one stock run in clear-all mode, the hardest setting: such a deal wins whatever number
     // of runs and whichever completion mode the player picks.
     SolveOptions solve{.stockRuns = 1, .completion = Completion::ClearAll, .nodeLimit = 2'000'000};
-    // Deals the solver wins without ever stepping back are too easy to be worth shipping: at least this many
-    // positions must have been searched.
+    // Deals a plain search wins almost without stepping back are too easy to be worth shipping: at least
+    // this many positions must be searched to prove the deal with the partner check as the only cut-off
+    // (Pruning::PartnerCheckOnly). That yardstick, not the solver's own count, also decides whether the
+    // proof fits the node limit: every other cut-off makes the solver visit fewer positions, and a faster
+    // solver must not change which deals the lists hold.
     std::uint64_t minNodes = 60;
 };
 
@@ -38,11 +41,13 @@ struct SolvableDeal {
 struct CandidateOutcome {
     std::optional<SolvableDeal> deal; // set when the candidate is kept
     Verdict verdict = Verdict::Unknown;
+    // Positions the yardstick search needed (0 when the solver found no win); above the node limit when it
+    // gave up.
     std::uint64_t nodes = 0;
 };
 
 // Shuffles candidate `index` of a run and keeps it when the solver proves it winnable under the
-// requirements and it is not trivial.
+// requirements and it is not trivial. The solver refutes the losers; only the winners pay for the yardstick.
 CandidateOutcome TryCandidate(ExactSolver& solver, std::uint64_t runSeed, std::uint64_t index,
                               const DealRequirements& requirements);
 

@@ -21,6 +21,10 @@ struct SlotGeometry {
     // The slots that must all be empty before a slot's card can go: the two covering it, theirs, and so on.
     std::array<std::uint32_t, kSlotCount> blockers{};
     std::array<int, kSlotCount> row{};
+    // The blockers of any set of slots, seven slots at a time: entry k, bits b is everything that must be
+    // gone before the slots 7k + (the bits of b) can go.
+    static constexpr int kConeChunk = 7;
+    std::array<std::array<std::uint32_t, 1u << kConeChunk>, kSlotCount / kConeChunk> coneOf{};
 
     SlotGeometry() {
         for (int r = 0; r < kRowCount; ++r) {
@@ -46,6 +50,13 @@ struct SlotGeometry {
             related[slot] |= under[slot];
             for (int b = 0; b < kSlotCount; ++b) {
                 if (under[slot] & (1u << b)) related[b] |= 1u << slot;
+            }
+        }
+        for (std::size_t chunk = 0; chunk < coneOf.size(); ++chunk) {
+            for (std::uint32_t bits = 0; bits < coneOf[chunk].size(); ++bits) {
+                for (int b = 0; b < kConeChunk; ++b) {
+                    if ((bits >> b) & 1u) coneOf[chunk][bits] |= under[static_cast<int>(chunk) * kConeChunk + b];
+                }
             }
         }
     }
@@ -93,17 +104,12 @@ const char* VerdictName(Verdict verdict) {
     return "unknown";
 }
 
-// Open-addressing table of lost positions: the position's cards and stock pointer (57 bits of a slot) with
-// the most recycles it is known to be lost with (the top 7 bits). A position lost with r + 1 recycles left
-// is lost with r too, as the recycle it has in hand can simply go unused, so one slot answers for every
-// number of recycles up to the stored one. Clearing only bumps a generation stamp, so a solver reused for
+// Open-addressing hash table of 64-bit entries, each keyed by its low `keyBits` bits; the bits above the key
+// carry what the owner records about it. Clearing only bumps a generation stamp, so a solver reused for
 // thousands of deals keeps its memory and pays nothing per search to forget the last one.
 class ExactSolver::PositionTable {
 public:
-    static constexpr int kRecycleShift = 57;
-    static constexpr std::uint64_t kCardsMask = (std::uint64_t{1} << kRecycleShift) - 1;
-
-    PositionTable() { Allocate(1u << 16); }
+    explicit PositionTable(int keyBits) : keyMask_((std::uint64_t{1} << keyBits) - 1) { Allocate(1u << 16); }
 
     void Clear() {
         ++generation_;
@@ -114,25 +120,32 @@ public:
         }
     }
 
-    // False when the position is already known lost with at least this many recycles; else records it as
-    // lost with them (a search that wins instead stops at once, so the record is never read again) and
-    // returns true.
-    bool Enter(std::uint64_t cards, int recycles) {
-        if ((count_ + 1) * 2 > slots_.size()) Grow();
-        std::size_t at = Mix(cards) & mask_;
-        const std::uint64_t slot = cards | (std::uint64_t(recycles) << kRecycleShift);
+    // The entry of a key, or nullptr when there is none.
+    const std::uint64_t* Find(std::uint64_t key) const {
+        std::size_t at = Mix(key) & mask_;
         while (stamps_[at] == generation_) {
-            if ((slots_[at] & kCardsMask) == cards) {
-                if (static_cast<int>(slots_[at] >> kRecycleShift) >= recycles) return false;
-                slots_[at] = slot;
-                return true;
+            if ((slots_[at] & keyMask_) == key) return &slots_[at];
+            at = (at + 1) & mask_;
+        }
+        return nullptr;
+    }
+
+    // The entry of a key; when there is none it is made, holding `entry`, and `made` is set.
+    std::uint64_t& Slot(std::uint64_t key, std::uint64_t entry, bool& made) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        std::size_t at = Mix(key) & mask_;
+        while (stamps_[at] == generation_) {
+            if ((slots_[at] & keyMask_) == key) {
+                made = false;
+                return slots_[at];
             }
             at = (at + 1) & mask_;
         }
         stamps_[at] = generation_;
-        slots_[at] = slot;
+        slots_[at] = entry;
         ++count_;
-        return true;
+        made = true;
+        return slots_[at];
     }
 
 private:
@@ -151,11 +164,13 @@ private:
         Allocate(oldSlots.size() * 2);
         generation_ = 1;
         count_ = 0;
+        bool made = false;
         for (std::size_t i = 0; i < oldSlots.size(); ++i) {
-            if (oldStamps[i] == live) Enter(oldSlots[i] & kCardsMask, static_cast<int>(oldSlots[i] >> kRecycleShift));
+            if (oldStamps[i] == live) Slot(oldSlots[i] & keyMask_, oldSlots[i], made);
         }
     }
 
+    std::uint64_t keyMask_;
     std::vector<std::uint64_t> slots_;
     std::vector<std::uint32_t> stamps_;
     std::uint32_t generation_ = 1;
@@ -163,91 +178,26 @@ private:
     std::size_t mask_ = 0;
 };
 
-// Open-addressing table of finished losses by cards alone (the pyramid's and the deck's, 52 bits of a slot),
-// with the pointer and the recycles of the loss in the top bits. From a position the game can draw on to any
-// later pointer with the same cards, and with a recycle in hand reach every pointer with one recycle fewer;
-// so a loss at pointer p with r recycles is a loss at every pointer from p on with r, and at every pointer
-// with fewer. One slot keeps the widest such loss. Only searches that have finished are recorded: a
-// position still being searched says nothing yet about the draws it is exploring.
-class ExactSolver::LossTable {
-public:
-    static constexpr int kPointerShift = 52;
-    static constexpr int kRecycleShift = 57;
-    static constexpr std::uint64_t kCardsMask = (std::uint64_t{1} << kPointerShift) - 1;
+namespace {
 
-    LossTable() { Allocate(1u << 16); }
+// Positions searched so far: the position's cards and stock pointer (57 bits of an entry) with the most
+// recycles it is known to be lost with (the top 7 bits). A position lost with r + 1 recycles left is lost
+// with r too, as the recycle it has in hand can simply go unused, so one entry answers for every number of
+// recycles up to the stored one.
+constexpr int kVisitedKeyBits = 57;
+// Finished losses by cards alone (the pyramid's and the deck's, 52 bits of an entry), with the pointer and
+// the recycles of the loss in the top bits. From a position the game can draw on to any later pointer with
+// the same cards, and with a recycle in hand reach every pointer with one recycle fewer; so a loss at
+// pointer p with r recycles is a loss at every pointer from p on with r, and at every pointer with fewer.
+// One entry keeps the widest such loss. Only searches that have finished are recorded: a position still
+// being searched says nothing yet about the draws it is exploring.
+constexpr int kLossKeyBits = 52;
+constexpr int kRecycleShift = 57;
 
-    void Clear() {
-        ++generation_;
-        count_ = 0;
-        if (generation_ == 0) {
-            std::fill(stamps_.begin(), stamps_.end(), 0u);
-            generation_ = 1;
-        }
-    }
+int EntryRecycles(std::uint64_t entry) { return static_cast<int>(entry >> kRecycleShift); }
+int EntryPointer(std::uint64_t entry) { return static_cast<int>((entry >> kLossKeyBits) & 31u); }
 
-    // True when a recorded loss covers this position.
-    bool Covers(std::uint64_t cards, int pointer, int recycles) const {
-        std::size_t at = Mix(cards) & mask_;
-        while (stamps_[at] == generation_) {
-            if ((slots_[at] & kCardsMask) == cards) {
-                const int lostRecycles = static_cast<int>(slots_[at] >> kRecycleShift);
-                const int lostPointer = static_cast<int>((slots_[at] >> kPointerShift) & 31u);
-                return lostRecycles > recycles || (lostRecycles == recycles && lostPointer <= pointer);
-            }
-            at = (at + 1) & mask_;
-        }
-        return false;
-    }
-
-    void Record(std::uint64_t cards, int pointer, int recycles) {
-        if ((count_ + 1) * 2 > slots_.size()) Grow();
-        std::size_t at = Mix(cards) & mask_;
-        const std::uint64_t slot = cards | (std::uint64_t(pointer) << kPointerShift) |
-                                   (std::uint64_t(recycles) << kRecycleShift);
-        while (stamps_[at] == generation_) {
-            if ((slots_[at] & kCardsMask) == cards) {
-                const int lostRecycles = static_cast<int>(slots_[at] >> kRecycleShift);
-                const int lostPointer = static_cast<int>((slots_[at] >> kPointerShift) & 31u);
-                if (recycles > lostRecycles || (recycles == lostRecycles && pointer < lostPointer)) slots_[at] = slot;
-                return;
-            }
-            at = (at + 1) & mask_;
-        }
-        stamps_[at] = generation_;
-        slots_[at] = slot;
-        ++count_;
-    }
-
-private:
-    void Allocate(std::size_t capacity) {
-        slots_.assign(capacity, 0);
-        stamps_.assign(capacity, 0);
-        mask_ = capacity - 1;
-    }
-
-    void Grow() {
-        std::vector<std::uint64_t> oldSlots;
-        std::vector<std::uint32_t> oldStamps;
-        oldSlots.swap(slots_);
-        oldStamps.swap(stamps_);
-        const std::uint32_t live = generation_;
-        Allocate(oldSlots.size() * 2);
-        generation_ = 1;
-        count_ = 0;
-        for (std::size_t i = 0; i < oldSlots.size(); ++i) {
-            if (oldStamps[i] == live)
-                Record(oldSlots[i] & kCardsMask, static_cast<int>((oldSlots[i] >> kPointerShift) & 31u),
-                       static_cast<int>(oldSlots[i] >> kRecycleShift));
-        }
-    }
-
-    std::vector<std::uint64_t> slots_;
-    std::vector<std::uint32_t> stamps_;
-    std::uint32_t generation_ = 1;
-    std::size_t count_ = 0;
-    std::size_t mask_ = 0;
-};
+} // namespace
 
 // Answers of the partner check per rank class, by which of the class's cards are left and which of them
 // lie in the waste: the same few combinations come up again and again across a search.
@@ -282,7 +232,8 @@ private:
 // removed cards are one position.
 class ExactSolver::Search {
 public:
-    Search(const Layout& layout, const SolveOptions& options, PositionTable& table, LossTable& losses, ClassMemo& memo)
+    Search(const Layout& layout, const SolveOptions& options, PositionTable& table, PositionTable& losses,
+           ClassMemo& memo)
         : table_(table), losses_(losses), memo_(memo), completion_(options.completion), nodeLimit_(options.nodeLimit),
           cancel_(options.cancel) {
         startEmpty_ = layout.emptySlots & kAllSlots;
@@ -312,6 +263,7 @@ public:
         startRecycles_ = std::clamp(layout.recyclesLeft >= 0 ? layout.recyclesLeft : options.stockRuns - 1, 0,
                                     kMaxRecycles);
         widen_ = options.passes == PassOrder::FewestFirst;
+        fullPruning_ = options.pruning == Pruning::Full;
     }
 
     SolveResult Run() {
@@ -382,11 +334,42 @@ private:
         if (Won(removed, removedDeck)) return true;
         ForgetBuriedWaste(removed, removedDeck, pointer, recycles);
         const std::uint64_t deckAndPyramid = std::uint64_t{removed} | (std::uint64_t{removedDeck} << 28);
-        if (losses_.Covers(deckAndPyramid, pointer, recycles)) return false;
-        if (!table_.Enter(deckAndPyramid | (std::uint64_t(pointer) << 52), recycles)) return false;
+        if (fullPruning_ && LossCovers(deckAndPyramid, pointer, recycles)) return false;
+        if (!EnterVisited(deckAndPyramid | (std::uint64_t(pointer) << kLossKeyBits), recycles)) return false;
         const bool won = Explore(removed, removedDeck, pointer, recycles);
-        if (!won && !aborted_) losses_.Record(deckAndPyramid, pointer, recycles);
+        if (fullPruning_ && !won && !aborted_) RecordLoss(deckAndPyramid, pointer, recycles);
         return won;
+    }
+
+    // False when the position is already known lost with at least this many recycles; else records it as
+    // lost with them (a search that wins instead stops at once, so the record is never read again) and
+    // returns true.
+    bool EnterVisited(std::uint64_t cards, int recycles) {
+        const std::uint64_t entry = cards | (std::uint64_t(recycles) << kRecycleShift);
+        bool made = false;
+        std::uint64_t& slot = table_.Slot(cards, entry, made);
+        if (made) return true;
+        if (EntryRecycles(slot) >= recycles) return false;
+        slot = entry;
+        return true;
+    }
+
+    // True when a recorded loss covers this position.
+    bool LossCovers(std::uint64_t cards, int pointer, int recycles) const {
+        const std::uint64_t* entry = losses_.Find(cards);
+        if (entry == nullptr) return false;
+        const int lostRecycles = EntryRecycles(*entry);
+        return lostRecycles > recycles || (lostRecycles == recycles && EntryPointer(*entry) <= pointer);
+    }
+
+    void RecordLoss(std::uint64_t cards, int pointer, int recycles) {
+        const std::uint64_t entry = cards | (std::uint64_t(pointer) << kLossKeyBits) |
+                                    (std::uint64_t(recycles) << kRecycleShift);
+        bool made = false;
+        std::uint64_t& slot = losses_.Slot(cards, entry, made);
+        if (made) return;
+        const int lostRecycles = EntryRecycles(slot);
+        if (recycles > lostRecycles || (recycles == lostRecycles && pointer < EntryPointer(slot))) slot = entry;
     }
 
     // Everything after the position tables: the count, the cut-offs and the steps.
@@ -396,7 +379,7 @@ private:
             return false;
         }
         if (!Matchable(removed, removedDeck, pointer, recycles)) return false;
-        if (Deadlocked(removed, removedDeck, pointer, recycles)) return false;
+        if (fullPruning_ && Deadlocked(removed, removedDeck, pointer, recycles)) return false;
 
         const auto& cover = Geometry().cover;
         // Free pyramid slots, bottom row first: removing low cards opens the most.
@@ -630,7 +613,8 @@ private:
                 if ((theirs & self) != 0) continue;
                 common &= theirs;
                 any = true;
-                if (common == 0) break;
+                // The common part only shrinks: once nothing in it is new to the card, no partner can add.
+                if ((common & ~self & ~waits[c]) == 0) break;
             }
             if (!any) {
                 dead |= self;
@@ -660,23 +644,25 @@ private:
         }
         if ((dead & mustGo) != 0) return true;
         // A card without extras of its own still waits for the full waits of those it waits for.
-        const auto closed = [&](int c) {
+        std::array<std::uint64_t, kSlotCount + kMaxDeckCards> closed{};
+        for (std::uint64_t m = present; m != 0; m &= m - 1) {
+            const int c = std::countr_zero(m);
             std::uint64_t all = full[c];
             for (std::uint64_t x = waits[c] & withExtra; x != 0; x &= x - 1) all |= full[std::countr_zero(x)];
-            return all;
-        };
+            closed[c] = all;
+        }
         // Once more for the cards that must go, with the full waits: a partner still has to be one.
         for (std::uint64_t m = mustGo; m != 0; m &= m - 1) {
             const int c = std::countr_zero(m);
             const std::uint64_t self = std::uint64_t{1} << c;
-            const std::uint64_t mine = closed(c);
+            const std::uint64_t mine = closed[c];
             if ((mine & (dead | self)) != 0) return true;
             if ((kingBits_ & self) != 0) continue;
             bool any = false;
             for (std::uint64_t p = present & rankBits_[kPairSum - CardRank(c)] & ~dead & ~mine; p != 0 && !any;
                  p &= p - 1) {
                 const int partner = std::countr_zero(p);
-                any = ((closed(partner) | between(c, partner)) & (self | dead)) == 0;
+                any = ((closed[partner] | between(c, partner)) & (self | dead)) == 0;
             }
             if (!any) return true;
         }
@@ -685,12 +671,11 @@ private:
 
     // The slots under any of the given slots: everything that must be gone before they can go.
     static std::uint32_t Cone(std::uint32_t slots) {
-        std::uint32_t cone = 0;
-        for (int r = 0; r + 1 < kRowCount; ++r) {
-            const std::uint32_t row = ((slots | cone) >> (r * (r + 1) / 2)) & ((1u << (r + 1)) - 1);
-            cone |= (row << ((r + 1) * (r + 2) / 2)) | (row << ((r + 1) * (r + 2) / 2 + 1));
-        }
-        return cone;
+        const auto& coneOf = Geometry().coneOf;
+        constexpr int kChunk = SlotGeometry::kConeChunk;
+        constexpr std::uint32_t kBits = (1u << kChunk) - 1;
+        return coneOf[0][slots & kBits] | coneOf[1][(slots >> kChunk) & kBits] |
+               coneOf[2][(slots >> (2 * kChunk)) & kBits] | coneOf[3][(slots >> (3 * kChunk)) & kBits];
     }
 
     int CardRank(int c) const { return c < kSlotCount ? pyramidRank_[c] : deckRank_[c - kSlotCount]; }
@@ -726,7 +711,7 @@ private:
     };
 
     PositionTable& table_;
-    LossTable& losses_;
+    PositionTable& losses_;
     ClassMemo& memo_;
     std::array<ClassCards, kClassCount> classes_{};
     Completion completion_;
@@ -747,13 +732,14 @@ private:
     int startPointer_ = 0;
     int startRecycles_ = 0;
     bool widen_ = true;
+    bool fullPruning_ = true;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
     std::vector<Step> line_;
 };
 
 ExactSolver::ExactSolver()
-    : table_(std::make_unique<PositionTable>()), losses_(std::make_unique<LossTable>()),
+    : table_(std::make_unique<PositionTable>(kVisitedKeyBits)), losses_(std::make_unique<PositionTable>(kLossKeyBits)),
       memo_(std::make_unique<ClassMemo>()) {}
 
 ExactSolver::~ExactSolver() = default;

@@ -61,6 +61,13 @@ enum class PassOrder {
     AllAtOnce,   // search with every pass from the start: far quicker at the median and no slower at the worst
 };
 
+// Which cut-offs may refute a position.
+enum class Pruning {
+    Full,             // every cut-off the solver has
+    PartnerCheckOnly, // the position table and the partner check alone: a fixed yardstick of how much a deal
+                      // makes a plain search step back, which later cut-offs leave unchanged
+};
+
 struct SolveOptions {
     // Passes through the stock, as the settings' stockRuns: n passes allow n - 1 recycles (0 or less: none).
     int stockRuns = 1;
@@ -70,6 +77,7 @@ struct SolveOptions {
     PassOrder passes = PassOrder::AllAtOnce;
     // A search on another thread gives up (Verdict::Unknown) soon after this turns true.
     const std::atomic<bool>* cancel = nullptr;
+    Pruning pruning = Pruning::Full;
 };
 
 enum class Verdict { Winnable, Unwinnable, Unknown };
@@ -113,10 +121,9 @@ public:
 private:
     class Search;
     class PositionTable;
-    class LossTable;
     class ClassMemo;
-    std::unique_ptr<PositionTable> table_;
-    std::unique_ptr<LossTable> losses_;
+    std::unique_ptr<PositionTable> table_;  // positions searched
+    std::unique_ptr<PositionTable> losses_; // finished losses, by cards alone
     std::unique_ptr<ClassMemo> memo_;
 };
 

@@ -61,7 +61,8 @@ TEST(DealMaker, KeptCandidatesAreProvenUnderOneRunInClearAllMode) {
     for (std::uint64_t index = 0; index < 300 && kept < 2; ++index) {
         const CandidateOutcome outcome = TryCandidate(solver, 42, index, requirements);
         if (!outcome.deal) {
-            EXPECT_TRUE(outcome.verdict != Verdict::Winnable || outcome.nodes < requirements.minNodes);
+            EXPECT_TRUE(outcome.verdict != Verdict::Winnable || outcome.nodes < requirements.minNodes ||
+                        outcome.nodes > requirements.solve.nodeLimit);
             continue;
         }
         ++kept;
