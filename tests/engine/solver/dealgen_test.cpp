@@ -90,6 +90,22 @@ TEST(Dealgen, WritesBothListsAndTheSameDealsWhateverTheNumberOfJobs) {
     fs::remove_all(three);
 }
 
+// The shipped lists were made with --seed 2026; the generator must still make them, whatever its solver
+// has learnt since (a "too easy" judged by the solver's own count once dropped the 13th deal of the list).
+TEST(Dealgen, SeedOfTheShippedListsMakesTheirFirstDealsAgain) {
+    const fs::path dir = TempFolder("shipped");
+    ASSERT_EQ(
+        Wait(Start({"--one-card", "14", "--three-cards", "3", "--seed", "2026", "--jobs", "2", "--out", dir.string()})),
+        0);
+    for (const char* list : {"OneCardData.txt", "ThreeCardsData.txt"}) {
+        const std::string made = ReadText(dir / list);
+        const std::string shipped = ReadText(fs::path(CARDELIA_SOURCE_DIR) / "content" / list);
+        ASSERT_FALSE(made.empty()) << list;
+        EXPECT_EQ(shipped.substr(0, made.size()), made) << list;
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Dealgen, CtrlCLeavesAValidListOfTheDealsDone) {
     const fs::path dir = TempFolder("stop");
     const pid_t pid = Start({"--one-card", "1000000", "--jobs", "2", "--out", dir.string()});
