@@ -150,6 +150,7 @@ void Loop::PumpEvents() {
             }
             // Uncovered, shown, resized or focused again: what the window shows may be gone.
             redraw_ = true;
+            renderer_->Invalidate();
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                 ApplicationPause::Notify(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)

@@ -20,6 +20,7 @@
 #include <thread>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 
 namespace platform {
 
@@ -60,6 +61,7 @@ struct CachedTexture {
     int height = 0;
     uint64_t lastUsed = 0;
     bool opaque = false; // every pixel fully opaque
+    uint64_t id = 0;     // a new one for every picture uploaded
 };
 
 // Screen-space placement of a node's rectangle.
@@ -95,6 +97,57 @@ Placement Place(const Node& node, Rect local) {
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
 
+// FNV-1a over the bytes of plain values.
+struct Digest {
+    uint64_t value = 1469598103934665603ull;
+    void Bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
+    }
+    template <typename T> void Add(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&v, sizeof v);
+    }
+    void Add(const std::string& text) {
+        Add(text.size());
+        Bytes(text.data(), text.size());
+    }
+    void Add(const Color& c) {
+        Add(c.r);
+        Add(c.g);
+        Add(c.b);
+        Add(c.a);
+    }
+};
+
+// One thing a frame draws: a copy of a picture or text (one to one, scaled, or turned) or a plain
+// rectangle, with everything the renderer needs to draw it again.
+struct DrawOp {
+    enum class Kind : uint8_t { Fill, Geometry, Copy, CopyScaled, CopyRotated };
+    enum class Part : uint8_t { Image, Text, Particle };
+    const Node* node = nullptr;
+    Part part = Part::Image;
+    uint32_t index = 0; // the particle's place in its burst
+    Kind kind = Kind::Fill;
+    SDL_Texture* texture = nullptr;
+    uint64_t textureId = 0; // which painting the texture holds
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    bool opaque = false; // every pixel it covers ends up fully opaque
+    bool hasSrc = false;
+    SDL_Rect src{};
+    SDL_Rect dst{};   // Copy: whole pixels
+    SDL_FRect dstF{}; // the others
+    double angle = 0; // degrees clockwise
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    bool hasCentre = false;
+    SDL_FPoint centre{}; // of the turn, from dstF's corner
+    SDL_FPoint corners[4]{};
+    SDL_Rect bounds{};      // the pixels it can touch
+    uint64_t digest = 0;    // two operations with the same digest draw the same pixels
+    bool clippable = false; // a clip rectangle cuts it without changing the pixels inside
+};
+
 } // namespace
 
 struct Renderer::Impl {
@@ -102,6 +155,7 @@ struct Renderer::Impl {
     SDL_Surface* surface = nullptr; // offscreen target
     SDL_Window* window = nullptr;
     uint64_t frame = 0;
+    uint64_t textureCounter = 0;
     // Sprite pictures per sprite and pixel size.
     std::map<std::tuple<const Sprite*, int, int>, std::pair<std::weak_ptr<const Sprite>, CachedTexture>> sprites;
     // Rasterised texts per (text, bold, pixel size, wrap width, alignment of wrapped lines).
@@ -165,6 +219,7 @@ struct Renderer::Impl {
             sprites.erase(it);
         }
         CachedTexture entry{Upload(image), image.width, image.height, frame};
+        entry.id = ++textureCounter;
         entry.opaque = !image.Empty();
         for (size_t i = 3; entry.opaque && i < image.rgba.size(); i += 4) entry.opaque = image.rgba[i] == 255;
         auto& slot = sprites[key];
@@ -197,6 +252,7 @@ struct Renderer::Impl {
                                                                    : TTF_WRAPPED_ALIGN_RIGHT);
         SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, wrap > 0 ? wrap : 0);
         CachedTexture entry;
+        entry.id = ++textureCounter;
         if (rendered) {
             entry.texture = SDL_CreateTextureFromSurface(renderer, rendered);
             entry.width = rendered->w;
@@ -297,35 +353,41 @@ struct Renderer::Impl {
         for (Job& job : jobs) Store(job.sprite, job.w, job.h, job.image);
     }
 
-    // True when the first thing drawn is an opaque picture, already painted, at full strength, unrotated,
-    // whose pixels cover the whole window.
-    bool FirstCoversWindow() {
-        const Node* first = nullptr;
-        ForEachDrawnNode([&](Node& node) {
-            if (first) return;
-            bool draws = (node.image() && node.image()->enabled) || (node.text() && node.text()->enabled) ||
-                         node.Get<ParticleBurst>();
-            if (draws && node.GroupAlpha() > 0.0f) first = &node;
-        });
-        if (!first || !first->image() || !first->image()->enabled || first->text()) return false;
-        const Image2D& image = *first->image();
-        if (!image.sprite || image.fillAmount < 1.0f || image.preserveAspect) return false;
-        if (ToByte(image.color.a * first->GroupAlpha()) != 255) return false;
-        Placement p = Place(*first, first->LocalRect());
-        if (p.flip != SDL_FLIP_NONE || std::fabs(std::fmod(p.angle, 360.0)) >= 0.01) return false;
-        auto it = sprites.find(std::make_tuple(image.sprite.get(), std::max(1, p.pixelW), std::max(1, p.pixelH)));
-        if (it == sprites.end() || it->second.first.expired() || !it->second.second.opaque) return false;
-        const CachedTexture& tex = it->second.second;
-        if (std::abs(tex.width - std::max(1, p.pixelW)) > kPaintSlack ||
-            std::abs(tex.height - std::max(1, p.pixelH)) > kPaintSlack)
-            return false;
-        // Where DrawImage puts it: whole pixels at the painted size, centred on the rectangle.
-        long x = std::lround(p.dst.x + (p.dst.w - tex.width) * 0.5f);
-        long y = std::lround(p.dst.y + (p.dst.h - tex.height) * 0.5f);
-        return x <= 0 && y <= 0 && x + tex.width >= Screen::windowWidth && y + tex.height >= Screen::windowHeight;
+    // --- drawing: every frame is first turned into a list of draw operations, then composited ---
+
+    // Copies the operation's picture or colour into the target (inside the current clip rectangle).
+    void Execute(const DrawOp& op) {
+        switch (op.kind) {
+        case DrawOp::Kind::Fill:
+            SDL_SetRenderDrawColor(renderer, op.r, op.g, op.b, op.a);
+            SDL_RenderFillRectF(renderer, &op.dstF);
+            return;
+        case DrawOp::Kind::Geometry: {
+            SDL_Vertex v[4];
+            SDL_Color c{op.r, op.g, op.b, op.a};
+            for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{op.corners[i], c, {0, 0}};
+            int indices[6] = {0, 1, 2, 0, 2, 3};
+            SDL_RenderGeometry(renderer, nullptr, v, 4, indices, 6);
+            return;
+        }
+        default: break;
+        }
+        SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
+        SDL_SetTextureAlphaMod(op.texture, op.a);
+        SDL_SetTextureBlendMode(op.texture, op.blend);
+        const SDL_Rect* src = op.hasSrc ? &op.src : nullptr;
+        switch (op.kind) {
+        case DrawOp::Kind::Copy: SDL_RenderCopy(renderer, op.texture, src, &op.dst); break;
+        case DrawOp::Kind::CopyScaled: SDL_RenderCopyF(renderer, op.texture, src, &op.dstF); break;
+        case DrawOp::Kind::CopyRotated:
+            SDL_RenderCopyExF(renderer, op.texture, src, &op.dstF, op.angle, op.hasCentre ? &op.centre : nullptr,
+                              op.flip);
+            break;
+        default: break;
+        }
     }
 
-    void DrawImage(const Node& node, const Image2D& image, float alpha) {
+    void PlanImage(std::vector<DrawOp>& ops, const Node& node, const Image2D& image, float alpha) {
         Rect local = node.LocalRect();
         if (image.fillAmount < 1.0f) local.width *= Clamp01(image.fillAmount);
         if (image.preserveAspect && image.sprite && image.sprite->aspect > 0 && local.height > 0) {
@@ -344,10 +406,18 @@ struct Renderer::Impl {
         if (p.pixelW <= 0 || p.pixelH <= 0) return;
         uint8_t a = ToByte(image.color.a * alpha);
         if (a == 0) return;
+        DrawOp op;
+        op.node = &node;
+        op.part = DrawOp::Part::Image;
+        op.r = ToByte(image.color.r);
+        op.g = ToByte(image.color.g);
+        op.b = ToByte(image.color.b);
+        op.a = a;
         if (!image.sprite) {
-            SDL_SetRenderDrawColor(renderer, ToByte(image.color.r), ToByte(image.color.g), ToByte(image.color.b), a);
+            op.dstF = p.dst;
             if (std::fabs(std::fmod(p.angle, 360.0)) < 0.01) {
-                SDL_RenderFillRectF(renderer, &p.dst);
+                op.kind = DrawOp::Kind::Fill;
+                ops.push_back(op);
                 return;
             }
             // Rotated plain rectangle: two triangles.
@@ -356,19 +426,16 @@ struct Renderer::Impl {
                                {local.x + local.width, local.y},
                                {local.x + local.width, local.y + local.height},
                                {local.x, local.y + local.height}};
-            SDL_Vertex v[4];
-            SDL_Color c{ToByte(image.color.r), ToByte(image.color.g), ToByte(image.color.b), a};
             for (int i = 0; i < 4; ++i) {
                 Vec2 s = node.SceneToScreen(world.Apply(corners[i]));
-                v[i] = SDL_Vertex{{s.x, s.y}, c, {0, 0}};
+                op.corners[i] = {s.x, s.y};
             }
-            int indices[6] = {0, 1, 2, 0, 2, 3};
-            SDL_RenderGeometry(renderer, nullptr, v, 4, indices, 6);
+            op.kind = DrawOp::Kind::Geometry;
+            ops.push_back(op);
             return;
         }
         // Painted at the full size of the rectangle; a partial fill shows the left part of it.
         int paintW = p.pixelW, paintH = p.pixelH;
-        SDL_Rect src{0, 0, 0, 0};
         bool partial = image.fillAmount < 1.0f;
         if (partial) {
             Placement full = Place(node, node.LocalRect());
@@ -377,34 +444,41 @@ struct Renderer::Impl {
         }
         CachedTexture* tex = SpriteTexture(image.sprite, std::max(1, paintW), std::max(1, paintH));
         if (!tex || !tex->texture) return;
-        SDL_SetTextureColorMod(tex->texture, ToByte(image.color.r), ToByte(image.color.g), ToByte(image.color.b));
-        SDL_SetTextureAlphaMod(tex->texture, a);
+        op.texture = tex->texture;
+        op.textureId = tex->id;
         if (partial) {
-            src = {0, 0, std::max(1, static_cast<int>(std::lround(tex->width * Clamp01(image.fillAmount)))),
-                   tex->height};
+            op.hasSrc = true;
+            op.src = {0, 0, std::max(1, static_cast<int>(std::lround(tex->width * Clamp01(image.fillAmount)))),
+                      tex->height};
         }
         // An opaque picture drawn at full strength covers what is under it: a plain copy, no blending (the
         // table fills the whole screen, which at 4K is most of a frame's cost).
-        bool cover = tex->opaque && a == 255;
-        SDL_SetTextureBlendMode(tex->texture, cover ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        op.opaque = tex->opaque && a == 255;
+        op.blend = op.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         bool unrotated = p.flip == SDL_FLIP_NONE && std::fabs(std::fmod(p.angle, 360.0)) < 0.01;
         // A picture painted for this rectangle (painters that keep their own aspect may give a pixel or two
         // more or less) is copied one to one; one made at a size of its own is scaled to the rectangle.
         bool paintedForIt = std::abs(tex->width - std::max(1, paintW)) <= kPaintSlack &&
                             std::abs(tex->height - std::max(1, paintH)) <= kPaintSlack;
+        op.dstF = p.dst;
         if (unrotated && !paintedForIt) {
-            SDL_RenderCopyF(renderer, tex->texture, partial ? &src : nullptr, &p.dst);
+            op.kind = DrawOp::Kind::CopyScaled;
         } else if (unrotated) {
             // Whole pixels at the picture's own size: a software renderer then copies it one to one instead
             // of scaling it by a pixel its truncated rectangle lost.
-            int w = partial ? src.w : tex->width, h = tex->height;
-            SDL_Rect dst{static_cast<int>(std::lround(p.dst.x + (p.dst.w - w) * 0.5f)),
-                         static_cast<int>(std::lround(p.dst.y + (p.dst.h - h) * 0.5f)), w, h};
-            SDL_RenderCopy(renderer, tex->texture, partial ? &src : nullptr, &dst);
-        } else SDL_RenderCopyExF(renderer, tex->texture, partial ? &src : nullptr, &p.dst, p.angle, nullptr, p.flip);
+            int w = partial ? op.src.w : tex->width, h = tex->height;
+            op.dst = {static_cast<int>(std::lround(p.dst.x + (p.dst.w - w) * 0.5f)),
+                      static_cast<int>(std::lround(p.dst.y + (p.dst.h - h) * 0.5f)), w, h};
+            op.kind = DrawOp::Kind::Copy;
+        } else {
+            op.kind = DrawOp::Kind::CopyRotated;
+            op.angle = p.angle;
+            op.flip = p.flip;
+        }
+        ops.push_back(op);
     }
 
-    void DrawText(const Node& node, const Text& text, float alpha) {
+    void PlanText(std::vector<DrawOp>& ops, const Node& node, const Text& text, float alpha) {
         if (text.text.empty()) return;
         Rect local = node.LocalRect();
         Placement box = Place(node, local);
@@ -429,47 +503,360 @@ struct Renderer::Impl {
         case TextVAlign::Middle: dst.y += (box.dst.h - h) * 0.5f; break;
         case TextVAlign::Bottom: dst.y += box.dst.h - h; break;
         }
-        // Rotation about the rectangle's centre, as for pictures.
-        SDL_FPoint centre{box.dst.x + box.dst.w * 0.5f - dst.x, box.dst.y + box.dst.h * 0.5f - dst.y};
-        SDL_SetTextureColorMod(tex->texture, ToByte(text.color.r), ToByte(text.color.g), ToByte(text.color.b));
-        SDL_SetTextureAlphaMod(tex->texture, ToByte(text.color.a * alpha));
+        DrawOp op;
+        op.node = &node;
+        op.part = DrawOp::Part::Text;
+        op.texture = tex->texture;
+        op.textureId = tex->id;
+        op.r = ToByte(text.color.r);
+        op.g = ToByte(text.color.g);
+        op.b = ToByte(text.color.b);
+        op.a = ToByte(text.color.a * alpha);
+        op.blend = SDL_BLENDMODE_BLEND;
         bool unscaled = w == static_cast<float>(tex->width) && h == static_cast<float>(tex->height);
         if (unscaled && std::fabs(std::fmod(box.angle, 360.0)) < 0.01) {
             // As for pictures: whole pixels, copied one to one.
-            SDL_Rect whole{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), tex->width,
-                           tex->height};
-            SDL_RenderCopy(renderer, tex->texture, nullptr, &whole);
-            return;
+            op.kind = DrawOp::Kind::Copy;
+            op.dst = {static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), tex->width,
+                      tex->height};
+        } else {
+            // Rotation about the rectangle's centre, as for pictures.
+            op.kind = DrawOp::Kind::CopyRotated;
+            op.dstF = dst;
+            op.angle = box.angle;
+            op.hasCentre = true;
+            op.centre = {box.dst.x + box.dst.w * 0.5f - dst.x, box.dst.y + box.dst.h * 0.5f - dst.y};
         }
-        SDL_RenderCopyExF(renderer, tex->texture, nullptr, &dst, box.angle, &centre, SDL_FLIP_NONE);
+        ops.push_back(op);
     }
 
-    void DrawParticles(const Node& node, const ParticleBurst& burst, float alpha) {
+    void PlanParticles(std::vector<DrawOp>& ops, const Node& node, const ParticleBurst& burst, float alpha) {
         SDL_Texture* texture = Dot();
         if (!texture) return;
         Affine world = node.WorldMatrix();
         Canvas* canvas = node.RootCanvas();
         float s = canvas ? canvas->ScaleFactor() : 1.0f;
         float scale = std::sqrt(world.a * world.a + world.b * world.b) * s;
+        uint32_t index = 0;
         for (const auto& particle : burst.Particles()) {
             float life = particle.age / particle.lifetime;
             if (life >= 1.0f) continue;
             Vec2 screen = node.SceneToScreen(world.Apply(particle.position));
             float size = particle.size * scale * (1.0f - 0.5f * life);
-            SDL_FRect dst{screen.x - size * 0.5f, screen.y - size * 0.5f, size, size};
             const Color& c = particle.color;
-            SDL_SetTextureColorMod(texture, ToByte(c.r), ToByte(c.g), ToByte(c.b));
-            SDL_SetTextureAlphaMod(texture, ToByte(c.a * alpha * (1.0f - life)));
-            SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+            DrawOp op;
+            op.node = &node;
+            op.part = DrawOp::Part::Particle;
+            op.index = index++;
+            op.kind = DrawOp::Kind::CopyScaled;
+            op.texture = texture;
+            op.textureId = 0;
+            op.dstF = {screen.x - size * 0.5f, screen.y - size * 0.5f, size, size};
+            op.r = ToByte(c.r);
+            op.g = ToByte(c.g);
+            op.b = ToByte(c.b);
+            op.a = ToByte(c.a * alpha * (1.0f - life));
+            op.blend = SDL_BLENDMODE_BLEND;
+            ops.push_back(op);
         }
+    }
+
+    // Everything this frame draws, in order.
+    std::vector<DrawOp> Plan() {
+        std::vector<DrawOp> ops;
+        ForEachDrawnNode([&](Node& node) {
+            float alpha = node.GroupAlpha();
+            if (alpha <= 0.0f) return;
+            if (node.image() && node.image()->enabled) PlanImage(ops, node, *node.image(), alpha);
+            if (node.text() && node.text()->enabled) PlanText(ops, node, *node.text(), alpha);
+            if (auto* burst = node.Get<ParticleBurst>(); burst && burst->Alive())
+                PlanParticles(ops, node, *burst, alpha);
+        });
+        for (DrawOp& op : ops) Finish(op);
+        return ops;
+    }
+
+    // The pixels an operation can touch (with a margin for the renderer's rounding), its digest, and
+    // whether a clip rectangle may cut it.
+    void Finish(DrawOp& op) const {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        switch (op.kind) {
+        case DrawOp::Kind::Copy:
+            x0 = static_cast<float>(op.dst.x);
+            y0 = static_cast<float>(op.dst.y);
+            x1 = static_cast<float>(op.dst.x + op.dst.w);
+            y1 = static_cast<float>(op.dst.y + op.dst.h);
+            break;
+        case DrawOp::Kind::Fill:
+        case DrawOp::Kind::CopyScaled:
+            x0 = op.dstF.x;
+            y0 = op.dstF.y;
+            x1 = op.dstF.x + op.dstF.w;
+            y1 = op.dstF.y + op.dstF.h;
+            break;
+        case DrawOp::Kind::CopyRotated: {
+            // The rectangle turned about its centre (or the given point): the box round its four corners.
+            SDL_FPoint c = op.hasCentre ? SDL_FPoint{op.dstF.x + op.centre.x, op.dstF.y + op.centre.y}
+                                        : SDL_FPoint{op.dstF.x + op.dstF.w * 0.5f, op.dstF.y + op.dstF.h * 0.5f};
+            double rad = op.angle * 3.14159265358979 / 180.0;
+            float cs = static_cast<float>(std::cos(rad)), sn = static_cast<float>(std::sin(rad));
+            float xs[2] = {op.dstF.x - c.x, op.dstF.x + op.dstF.w - c.x};
+            float ys[2] = {op.dstF.y - c.y, op.dstF.y + op.dstF.h - c.y};
+            x0 = y0 = 1e30f;
+            x1 = y1 = -1e30f;
+            for (float dx : xs)
+                for (float dy : ys) {
+                    float rx = c.x + dx * cs - dy * sn, ry = c.y + dx * sn + dy * cs;
+                    x0 = std::min(x0, rx);
+                    x1 = std::max(x1, rx);
+                    y0 = std::min(y0, ry);
+                    y1 = std::max(y1, ry);
+                }
+            break;
+        }
+        case DrawOp::Kind::Geometry:
+            x0 = y0 = 1e30f;
+            x1 = y1 = -1e30f;
+            for (const SDL_FPoint& v : op.corners) {
+                x0 = std::min(x0, v.x);
+                x1 = std::max(x1, v.x);
+                y0 = std::min(y0, v.y);
+                y1 = std::max(y1, v.y);
+            }
+            break;
+        }
+        // Two pixels round it: renderers truncate and round their rectangles in their own ways.
+        op.bounds = ClipToTarget(static_cast<long>(std::floor(x0)) - 2, static_cast<long>(std::floor(y0)) - 2,
+                                 static_cast<long>(std::ceil(x1)) + 2, static_cast<long>(std::ceil(y1)) + 2);
+        op.clippable = op.kind == DrawOp::Kind::Copy || op.kind == DrawOp::Kind::Fill;
+        Digest d;
+        d.Add(op.kind);
+        d.Add(op.textureId);
+        d.Add(op.texture);
+        d.Add(op.r);
+        d.Add(op.g);
+        d.Add(op.b);
+        d.Add(op.a);
+        d.Add(op.blend);
+        d.Add(op.hasSrc);
+        if (op.hasSrc) d.Add(op.src);
+        d.Add(op.dst);
+        d.Add(op.dstF);
+        d.Add(op.angle);
+        d.Add(op.flip);
+        d.Add(op.hasCentre);
+        d.Add(op.centre);
+        if (op.kind == DrawOp::Kind::Geometry) d.Add(op.corners);
+        op.digest = d.value;
+    }
+
+    SDL_Rect ClipToTarget(long x0, long y0, long x1, long y1) const {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        x0 = std::clamp<long>(x0, 0, w);
+        x1 = std::clamp<long>(x1, 0, w);
+        y0 = std::clamp<long>(y0, 0, h);
+        y1 = std::clamp<long>(y1, 0, h);
+        return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    }
+
+    // True when the first operation is an opaque picture at full strength, copied one to one, whose pixels
+    // cover the whole window: the clear under it would never show.
+    static bool FirstCoversWindow(const std::vector<DrawOp>& ops) {
+        if (ops.empty()) return false;
+        const DrawOp& first = ops.front();
+        if (first.kind != DrawOp::Kind::Copy || !first.opaque || first.hasSrc) return false;
+        return first.dst.x <= 0 && first.dst.y <= 0 && first.dst.x + first.dst.w >= Screen::windowWidth &&
+               first.dst.y + first.dst.h >= Screen::windowHeight;
+    }
+
+    // --- compositing ---
+
+    struct OpKey {
+        const Node* node = nullptr;
+        DrawOp::Part part = DrawOp::Part::Image;
+        uint32_t index = 0;
+        bool operator==(const OpKey&) const = default;
+    };
+    struct OpKeyHash {
+        size_t operator()(const OpKey& k) const {
+            return std::hash<const void*>()(k.node) ^ (static_cast<size_t>(k.part) << 1) ^
+                   (static_cast<size_t>(k.index) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    // What the target shows of one operation of the last frame drawn.
+    struct Shown {
+        OpKey key;
+        SDL_Rect bounds{};
+        uint64_t digest = 0;
+    };
+
+    Compositing compositing = Compositing::ChangedOnly;
+    bool shownValid = false; // the target holds a whole frame, described by `shown`
+    std::vector<Shown> shown;
+    int shownW = 0, shownH = 0;
+    SDL_Rect shownArea{};
+    Color shownClear{};
+    long long lastRedrawn = 0; // pixels the last Render drew over
+
+    static OpKey KeyOf(const DrawOp& op) { return {op.node, op.part, op.index}; }
+
+    static bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+               inner.y + inner.h <= outer.y + outer.h;
+    }
+    static long long Area(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
+
+    // Joins rectangles that overlap until none do, so no pixel is drawn twice.
+    static void MergeOverlapping(std::vector<SDL_Rect>& rects) {
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < rects.size() && !merged; ++i)
+                for (size_t j = i + 1; j < rects.size(); ++j) {
+                    if (!SDL_HasIntersection(&rects[i], &rects[j])) continue;
+                    SDL_UnionRect(&rects[i], &rects[j], &rects[i]);
+                    rects.erase(rects.begin() + static_cast<long>(j));
+                    merged = true;
+                    break;
+                }
+        }
+    }
+
+    // The indices of `seq` that form one longest increasing run (not necessarily adjacent).
+    static std::vector<char> LongestIncreasing(const std::vector<size_t>& seq) {
+        std::vector<size_t> tails;                // index into seq of the smallest tail per length
+        std::vector<long> before(seq.size(), -1); // predecessor in the run
+        for (size_t i = 0; i < seq.size(); ++i) {
+            auto at = std::lower_bound(tails.begin(), tails.end(), seq[i],
+                                       [&](size_t t, size_t value) { return seq[t] < value; });
+            if (at != tails.begin()) before[i] = static_cast<long>(*(at - 1));
+            if (at == tails.end()) tails.push_back(i);
+            else *at = i;
+        }
+        std::vector<char> in(seq.size(), 0);
+        for (long i = tails.empty() ? -1 : static_cast<long>(tails.back()); i >= 0; i = before[static_cast<size_t>(i)])
+            in[static_cast<size_t>(i)] = 1;
+        return in;
+    }
+
+    // The parts of the target whose pixels differ between the last frame drawn and `ops`: where an
+    // operation appeared, went, changed or moved, or changed its place in the drawing order. An operation
+    // that scales or turns its picture is never cut by a clip rectangle (scaled copies sample differently when
+    // clipped), so a rectangle that touches one grows to hold it whole.
+    std::vector<SDL_Rect> DirtyRects(const std::vector<DrawOp>& ops) const {
+        std::unordered_map<OpKey, size_t, OpKeyHash> before;
+        before.reserve(shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) before.emplace(shown[i].key, i);
+        std::vector<SDL_Rect> rects;
+        auto add = [&rects](const SDL_Rect& r) {
+            if (r.w > 0 && r.h > 0) rects.push_back(r);
+        };
+        std::vector<char> kept(shown.size(), 0);
+        std::vector<size_t> order, orderNow; // unchanged operations: old index, new index
+        for (size_t i = 0; i < ops.size(); ++i) {
+            auto it = before.find(KeyOf(ops[i]));
+            if (it == before.end() || kept[it->second]) {
+                add(ops[i].bounds);
+                continue;
+            }
+            const Shown& old = shown[it->second];
+            kept[it->second] = 1;
+            if (old.digest != ops[i].digest || !SDL_RectEquals(&old.bounds, &ops[i].bounds)) {
+                add(old.bounds);
+                add(ops[i].bounds);
+                continue;
+            }
+            order.push_back(it->second);
+            orderNow.push_back(i);
+        }
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (!kept[i]) add(shown[i].bounds);
+        // Unchanged operations keep their pixels only where their order among each other is kept.
+        std::vector<char> inOrder = LongestIncreasing(order);
+        for (size_t k = 0; k < order.size(); ++k)
+            if (!inOrder[k]) {
+                add(shown[order[k]].bounds);
+                add(ops[orderNow[k]].bounds);
+            }
+        MergeOverlapping(rects);
+        for (bool grew = true; grew && !rects.empty();) {
+            grew = false;
+            for (const DrawOp& op : ops) {
+                if (op.clippable || op.bounds.w <= 0 || op.bounds.h <= 0) continue;
+                for (SDL_Rect& r : rects)
+                    if (SDL_HasIntersection(&r, &op.bounds) && !Contains(r, op.bounds)) {
+                        SDL_UnionRect(&r, &op.bounds, &r);
+                        grew = true;
+                    }
+            }
+            if (grew) MergeOverlapping(rects);
+        }
+        return rects;
+    }
+
+    // Draws `ops` over the target: the whole frame, or only the parts that changed since the last one.
+    void Composite(const std::vector<DrawOp>& ops, Color clear, const SDL_Rect& area) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        auto sameColour = [](const Color& a, const Color& b) {
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        };
+        bool full = compositing == Compositing::EveryFrame || !shownValid || w != shownW || h != shownH ||
+                    !SDL_RectEquals(&area, &shownArea) || !sameColour(clear, shownClear);
+        std::vector<SDL_Rect> rects;
+        if (!full) {
+            rects = DirtyRects(ops);
+            long long dirty = 0;
+            for (const SDL_Rect& r : rects) dirty += Area(r);
+            // Beyond this share one pass over the whole frame is cheaper than many clipped ones.
+            if (dirty * 10 > static_cast<long long>(w) * h * 6) full = true;
+        }
+        bool letterboxed = Screen::Letterboxed();
+        // Under a picture that covers the whole window (the table) the clear would never show.
+        bool covered = !letterboxed && FirstCoversWindow(ops);
+        SDL_SetRenderDrawColor(renderer, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+        if (full) {
+            SDL_RenderSetClipRect(renderer, nullptr);
+            if (!covered) SDL_RenderClear(renderer);
+            // A letterboxed area keeps everything inside it; the bars keep the clear colour.
+            if (letterboxed) SDL_RenderSetClipRect(renderer, &area);
+            for (const DrawOp& op : ops) Execute(op);
+            lastRedrawn = static_cast<long long>(w) * h;
+        } else {
+            lastRedrawn = 0;
+            for (const SDL_Rect& r : rects) {
+                SDL_Rect clip;
+                if (!SDL_IntersectRect(&r, &area, &clip)) continue;
+                SDL_RenderSetClipRect(renderer, &clip);
+                if (!covered) {
+                    SDL_SetRenderDrawColor(renderer, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+                    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+                    SDL_RenderFillRect(renderer, &clip);
+                    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+                }
+                for (const DrawOp& op : ops)
+                    if (SDL_HasIntersection(&op.bounds, &clip)) Execute(op);
+                lastRedrawn += Area(clip);
+            }
+        }
+        SDL_RenderSetClipRect(renderer, nullptr);
+        shown.clear();
+        shown.reserve(ops.size());
+        for (const DrawOp& op : ops) shown.push_back({KeyOf(op), op.bounds, op.digest});
+        shownValid = true;
+        shownW = w;
+        shownH = h;
+        shownArea = area;
+        shownClear = clear;
     }
 };
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
-std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, Compositing compositing) {
     auto impl = std::make_unique<Impl>();
+    impl->compositing = compositing;
     impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!impl->surface) {
         Log::Error(std::string("Can't create offscreen surface: ") + SDL_GetError());
@@ -493,6 +880,13 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window) {
         Log::Error(std::string("Can't create renderer: ") + SDL_GetError());
         return nullptr;
     }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(impl->renderer, &info);
+    // A software renderer draws into the window's own surface, which keeps its pixels between frames.
+    bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    impl->compositing = software ? Compositing::ChangedOnly : Compositing::EveryFrame;
+    Log::Info(std::string("Renderer: ") + (info.name ? info.name : "?") +
+              (software ? " (software, redraws what changed)" : " (accelerated, whole frames)"));
     SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
@@ -500,7 +894,7 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window) {
 void Renderer::Resize(int width, int height) {
     if (!impl_->surface || (impl_->surface->w == width && impl_->surface->h == height)) return;
     // The software renderer draws into its surface for good, so a new size needs a new pair.
-    auto fresh = CreateOffscreen(width, height);
+    auto fresh = CreateOffscreen(width, height, impl_->compositing);
     if (!fresh) return;
     std::swap(impl_, fresh->impl_);
 }
@@ -526,62 +920,30 @@ int Renderer::Height() const {
 void Renderer::Render(Color clear) {
     Impl& r = *impl_;
     ++r.frame;
-    SDL_SetRenderDrawColor(r.renderer, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
     SDL_RenderSetClipRect(r.renderer, nullptr);
     r.PaintAhead();
-    // Under a picture that covers the whole window (the table) the clear would never show.
-    if (Screen::Letterboxed() || !r.FirstCoversWindow()) SDL_RenderClear(r.renderer);
-    // A letterboxed area keeps everything inside it; the bars keep the clear colour.
-    if (Screen::Letterboxed()) {
-        SDL_Rect area{static_cast<int>(Screen::origin.x), static_cast<int>(Screen::origin.y), Screen::width,
-                      Screen::height};
-        SDL_RenderSetClipRect(r.renderer, &area);
-    }
-    ForEachDrawnNode([&](Node& node) {
-        float alpha = node.GroupAlpha();
-        if (alpha <= 0.0f) return;
-        if (node.image() && node.image()->enabled) r.DrawImage(node, *node.image(), alpha);
-        if (node.text() && node.text()->enabled) r.DrawText(node, *node.text(), alpha);
-        if (auto* burst = node.Get<ParticleBurst>(); burst && burst->Alive()) r.DrawParticles(node, *burst, alpha);
-    });
-    SDL_RenderSetClipRect(r.renderer, nullptr);
+    std::vector<DrawOp> ops = r.Plan();
+    SDL_Rect area{static_cast<int>(Screen::origin.x), static_cast<int>(Screen::origin.y), Screen::width,
+                  Screen::height};
+    if (!Screen::Letterboxed()) area = {0, 0, Screen::windowWidth, Screen::windowHeight};
+    r.Composite(ops, clear, area);
     if (r.frame % 60 == 0) r.Evict();
 }
 
+void Renderer::Invalidate() { impl_->shownValid = false; }
+
+Compositing Renderer::Mode() const { return impl_->compositing; }
+
+long long Renderer::LastRedrawnPixels() const { return impl_->lastRedrawn; }
+
 void Renderer::Clear(Color clear) {
+    impl_->shownValid = false;
     SDL_RenderSetClipRect(impl_->renderer, nullptr);
     SDL_SetRenderDrawColor(impl_->renderer, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
     SDL_RenderClear(impl_->renderer);
 }
 
 void Renderer::Present() { SDL_RenderPresent(impl_->renderer); }
-
-namespace {
-
-// FNV-1a over the bytes of plain values.
-struct Digest {
-    uint64_t value = 1469598103934665603ull;
-    void Bytes(const void* data, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
-    }
-    template <typename T> void Add(const T& v) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        Bytes(&v, sizeof v);
-    }
-    void Add(const std::string& text) {
-        Add(text.size());
-        Bytes(text.data(), text.size());
-    }
-    void Add(const Color& c) {
-        Add(c.r);
-        Add(c.g);
-        Add(c.b);
-        Add(c.a);
-    }
-};
-
-} // namespace
 
 uint64_t FrameSignature(Color clear) {
     Digest d;

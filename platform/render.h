@@ -9,20 +9,38 @@ struct SDL_Window;
 
 namespace platform {
 
+// How a renderer brings its target up to date.
+enum class Compositing {
+    // Only the parts of the frame that changed since the last one are drawn again; the rest of the target
+    // keeps its pixels. For software targets, which keep what was drawn into them.
+    ChangedOnly,
+    // The whole frame every time. For accelerated targets, whose back buffer is undefined after presenting.
+    EveryFrame,
+};
+
 // Draws the world: every canvas in sorting order, each node's picture and text at its exact on-screen pixel
 // size (sprites are painted at that size and cached per size, text is rasterised at its pixel size), tinted
 // and faded by the node's colour and groups.
 class Renderer {
 public:
     // Draws into an offscreen software surface; needs no display. Gives the same pixels run to run.
-    static std::unique_ptr<Renderer> CreateOffscreen(int width, int height);
-    // Draws into a window (accelerated when available, with vsync).
+    static std::unique_ptr<Renderer> CreateOffscreen(int width, int height,
+                                                     Compositing compositing = Compositing::ChangedOnly);
+    // Draws into a window: accelerated with vsync when a graphics driver is there (the whole frame each time,
+    // from pictures uploaded once per size), else in software, drawing again only what changed.
     static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window);
     ~Renderer();
 
     // Matches the offscreen surface to the screen size (a window renderer follows its window).
     void Resize(int width, int height);
+    // Draws the scene: the whole frame, or what changed since the last Render (by the compositing mode).
+    // Either way the target ends up with exactly the pixels a whole frame gives.
     void Render(Color clear);
+    // The next Render draws the whole frame (the target lost or may have lost its pixels).
+    void Invalidate();
+    Compositing Mode() const;
+    // Pixels the last Render drew over (the whole target for a whole frame).
+    long long LastRedrawnPixels() const;
     // Fills the whole target with one colour (nothing of the scene).
     void Clear(Color clear);
     void Present();

@@ -1,5 +1,6 @@
 // What drawing the game costs: a frame at rest and during the deal at three window sizes in the software
-// renderer, the first frame at a new size (every picture painted afresh), the CPU a window at rest takes,
+// renderer (drawing only what changed, as a software window does, and drawing every frame whole, as an
+// accelerated window does, here in software), the first frame at a new size (every picture painted afresh), the CPU a window at rest takes,
 // and a headless run from start to exit.
 #include "board/solitaire_stage_view_helper_class.h"
 #include "board/stage_scene.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -54,38 +56,57 @@ void LoadStage(int width, int height) {
 
 const platform::Color kClear = platform::Color::Rgb(0x0b3d2a);
 
+platform::Compositing ModeOf(const benchmark::State& state) {
+    return state.range(2) ? platform::Compositing::EveryFrame : platform::Compositing::ChangedOnly;
+}
+
+// Third argument: 0 draws what changed, 1 whole frames.
 void BM_DrawAtRest(benchmark::State& state) {
     int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     if (!platform::InitVideo(true)) return state.SkipWithError("no offscreen rendering");
     LoadStage(w, h);
-    auto renderer = platform::Renderer::CreateOffscreen(w, h);
+    auto renderer = platform::Renderer::CreateOffscreen(w, h, ModeOf(state));
     renderer->Render(kClear); // the pictures painted once
     for (auto _ : state) renderer->Render(kClear);
     World::Reset();
 }
-BENCHMARK(BM_DrawAtRest)->Args({1280, 800})->Args({1080, 1920})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawAtRest)
+    ->ArgsProduct({{1280}, {800}, {0, 1}})
+    ->ArgsProduct({{1080}, {1920}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // A frame of the deal's first second and a half, drawn: logic and drawing.
 void BM_DrawDuringDeal(benchmark::State& state) {
     int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     if (!platform::InitVideo(true)) return state.SkipWithError("no offscreen rendering");
     LoadStage(w, h);
-    auto renderer = platform::Renderer::CreateOffscreen(w, h);
+    auto renderer = platform::Renderer::CreateOffscreen(w, h, ModeOf(state));
     renderer->Render(kClear);
     int frame = 0;
+    double worst = 0;
     for (auto _ : state) {
         if (frame % 90 == 0) {
             state.PauseTiming();
             session::StageManager::instance->OnRestartPressed();
             state.ResumeTiming();
         }
+        auto start = std::chrono::steady_clock::now();
         Frame();
         renderer->Render(kClear);
+        worst = std::max(worst,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         ++frame;
     }
+    // The slowest frame (wall clock): the one a player would see stutter.
+    state.counters["worst_ms"] = worst;
     World::Reset();
 }
-BENCHMARK(BM_DrawDuringDeal)->Args({1280, 800})->Args({1080, 1920})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawDuringDeal)
+    ->ArgsProduct({{1280}, {800}, {0, 1}})
+    ->ArgsProduct({{1080}, {1920}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // The first frame at a size: a fresh renderer has no picture painted yet.
 void BM_FirstFrameAtANewSize(benchmark::State& state) {
