@@ -29,6 +29,11 @@ bool SolitaireStageViewHelperClass::IsRemoved(CardItem* card) {
     return root && root->isFoundation;
 }
 
+bool SolitaireStageViewHelperClass::IsLifted(const CardItem* card) const {
+    if (!card || card->isRoot()) return false;
+    return card->Drop || card == cardItemA || (movementManager && movementManager->IsMoving(card->Id()));
+}
+
 void SolitaireStageViewHelperClass::pressByCard(CardItem* targetCard) {
     if (!targetCard || !targetCard->CanClick() || IsRemoved(targetCard)) return;
     touchAnywhere();

@@ -203,6 +203,13 @@ SpritePtr CardFaces::Shadow() {
     return shadow;
 }
 
+SpritePtr CardFaces::LiftedShadow() {
+    static SpritePtr shadow = platform::Sprite::Make("card/shadow/lifted", [](int w, int h) {
+        return board::art::PaintCardShadow(w, h, board::art::kLiftedShadow);
+    });
+    return shadow;
+}
+
 SpritePtr CardFaces::Back() {
     static SpritePtr plain = StableWidth("card/plain-back", Rounded("card/plain-back", 0x2f5fa8, 0xf4f4f4, 0.07f),
                                          board::art::kCardAspect);

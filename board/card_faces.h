@@ -21,6 +21,8 @@ public:
     static platform::SpritePtr Back();
     // The soft shadow every card casts on the table (painted once per size on screen).
     static platform::SpritePtr Shadow();
+    // The darker, wider shadow of a card lifted off the table: in flight or picked up (also once per size).
+    static platform::SpritePtr LiftedShadow();
     static platform::SpritePtr Table(bool portrait);
     // Bonus digits: 0 to 9, then 10 for "+"; null when there is no art.
     static platform::SpritePtr Digit(int index);

@@ -1,5 +1,6 @@
 #include "board/card_item.h"
 
+#include "board/art/card_face.h"
 #include "board/card_faces.h"
 #include "board/card_stock_runs.h"
 #include "board/solitaire_stage_view_helper_class.h"
@@ -162,9 +163,13 @@ void CardItem::ScalePictures(float v) {
 
 void CardItem::Update(float dt) {
     if (isHighLight && _childCard) _childCard->VisibleCard(!HasCoveringCard());
-    // Only the lowest card of a pile shadows the table: the shadows of a stack would add up to black.
+    // Only the lowest card of a pile shadows the table: the shadows of a stack would add up to black. A card
+    // lifted off its pile (picked up, in flight, flying off) casts the lifted shadow over whatever is below.
     if (shadowImage) {
-        bool casts = !parentCard || parentCard->isRootCard;
+        SolitaireStageViewHelperClass* board = SolitaireStageViewHelperClass::instance;
+        bool lifted = !isRootCard && (Drop || (board && board->IsLifted(this)));
+        if (lifted != shadowLifted_) LayShadow(lifted);
+        bool casts = lifted || !parentCard || parentCard->isRootCard;
         if (shadowImage->activeSelf() != casts) shadowImage->SetActive(casts);
     }
     if (!turn) return;
@@ -181,6 +186,16 @@ void CardItem::Update(float dt) {
         return;
     }
     ScalePictures(-time);
+}
+
+void CardItem::LayShadow(bool lifted) {
+    shadowLifted_ = lifted;
+    const art::ShadowLook& look = lifted ? art::kLiftedShadow : art::kRestingShadow;
+    float width = node().rect.sizeDelta.x;
+    shadowImage->rect.sizeDelta = {2.0f * look.margin * width, 2.0f * look.margin * width};
+    shadowImage->rect.anchoredPosition = {0, -look.drop * width};
+    if (platform::Image2D* image = shadowImage->image())
+        image->sprite = lifted ? CardFaces::LiftedShadow() : CardFaces::Shadow();
 }
 
 // --- touch ---

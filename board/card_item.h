@@ -117,6 +117,9 @@ public:
 
 private:
     platform::Routine FlyOff(MoveEffectType type);
+    // Puts up the resting or the lifted shadow, each grown around the card by its own margin.
+    void LayShadow(bool lifted);
+    bool shadowLifted_ = false;
 };
 
 // Turns presses on a card into calls on the board.

@@ -21,9 +21,9 @@ CardTemplate MakeCardTemplate(platform::Vec2 size, platform::Vec2 childOffset, p
         };
         // The shadow lies under the card's pictures, grown around the card and a little lower.
         platform::Node& shadow = picture("Shadow");
-        float margin = size.x * art::kCardShadowMargin;
+        float margin = size.x * art::kRestingShadow.margin;
         shadow.rect.sizeDelta = {2.0f * margin, 2.0f * margin};
-        shadow.rect.anchoredPosition = {0, -size.x * art::kCardShadowDrop};
+        shadow.rect.anchoredPosition = {0, -size.x * art::kRestingShadow.drop};
         platform::Image2D& shadowImage = *shadow.image();
         shadowImage.sprite = CardFaces::Shadow();
         shadowImage.raycastTarget = false;

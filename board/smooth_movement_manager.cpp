@@ -45,6 +45,11 @@ void SmoothMovementManager::Move(int id, platform::Node& selectedCard, platform:
                              .onFinish = onFinish ? std::move(onFinish) : [] {}});
 }
 
+bool SmoothMovementManager::IsMoving(int id) const {
+    return std::any_of(cardsOnMoving.begin(), cardsOnMoving.end(),
+                       [id](const MovingObj& entry) { return entry.id == id; });
+}
+
 void SmoothMovementManager::SetSpeeds(const std::array<float, 9>& speeds) {
     speedDeal = speeds[0];
     speedDeck = speeds[1];

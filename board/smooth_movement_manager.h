@@ -53,6 +53,8 @@ public:
     // Forgets every flight without finishing it (the cards are about to be destroyed).
     void DropAllMoves() { cardsOnMoving.clear(); }
     bool isMoving() const { return !cardsOnMoving.empty(); }
+    // True while the flight of card `id` runs.
+    bool IsMoving(int id) const;
     void Follow(platform::Node* transform) { followTransform = transform ? transform->Ref() : platform::NodeRef{}; }
     void SetSpeeds(const std::array<float, 9>& speeds);
 

@@ -236,6 +236,8 @@ public:
     void pressByCard(CardItem* targetCard) override;
     void clickByCard(CardItem* clicked) override;
     static bool IsRemoved(CardItem* card);
+    // True for a card lifted off the table: the selected card, a card in flight, a pair flying off.
+    bool IsLifted(const CardItem* card) const;
     void startDragCard(CardItem*) override {}
     void dragCard(platform::Vec2) override {}
     void endDragCard(CardItem*) override {}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace board::art {
 
@@ -165,22 +166,27 @@ Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int 
         Place(canvas, state->mainPicture, toPixels(inset));
     }
     // The index corner: drawn on its own, so the lower corner can take the same picture turned round.
-    Box corner = Union(layout.rank, layout.suit);
-    Image index(std::max(1, static_cast<int>(std::lround(corner.w * sx))),
-                std::max(1, static_cast<int>(std::lround(corner.h * sy))));
-    Canvas indexCanvas(index);
-    auto local = [&](Box b) { return toPixels({b.x - corner.x, b.y - corner.y, b.w, b.h}); };
-    Place(indexCanvas, state->suitPicture, local(layout.suit));
-    if (state->showRankPicture) {
-        Place(indexCanvas, state->rankPicture, local(layout.rank));
-    } else if (state->showRankText) {
-        // A "10" is narrowed a little rather than drawn smaller than the other ranks.
-        DrawTextInBox(indexCanvas, state->rankText, local(layout.rank), Paint::Solid(state->rankColor),
-                      {.face = FaceOf(group->font), .minCondense = 0.8f});
-    }
+    auto paintIndex = [&](Box rankBox, Box suitBox) {
+        Box corner = Union(rankBox, suitBox);
+        Image index(std::max(1, static_cast<int>(std::lround(corner.w * sx))),
+                    std::max(1, static_cast<int>(std::lround(corner.h * sy))));
+        Canvas indexCanvas(index);
+        auto local = [&](Box b) { return toPixels({b.x - corner.x, b.y - corner.y, b.w, b.h}); };
+        Place(indexCanvas, state->suitPicture, local(suitBox));
+        if (state->showRankPicture) {
+            Place(indexCanvas, state->rankPicture, local(rankBox));
+        } else if (state->showRankText) {
+            // A "10" is narrowed a little rather than drawn smaller than the other ranks.
+            DrawTextInBox(indexCanvas, state->rankText, local(rankBox), Paint::Solid(state->rankColor),
+                          {.face = FaceOf(group->font), .minCondense = 0.8f});
+        }
+        return std::pair{index, corner};
+    };
+    auto [index, corner] = paintIndex(layout.rank, layout.suit);
     Box at = toPixels(corner);
     canvas.DrawImage(index, static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
     if (state->bottomIndex) {
+        if (layout.HasOwnLowIndex()) std::tie(index, corner) = paintIndex(layout.lowRank, layout.lowSuit);
         Image turned(index.width, index.height);
         for (int y = 0; y < index.height; ++y)
             for (int x = 0; x < index.width; ++x)
@@ -192,19 +198,19 @@ Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int 
     return image;
 }
 
-Box CardBoxInShadow(int w, int h) {
-    float cardW = w / (1.0f + 2.0f * kCardShadowMargin);
-    float margin = cardW * kCardShadowMargin, drop = cardW * kCardShadowDrop;
+Box CardBoxInShadow(int w, int h, const ShadowLook& look) {
+    float cardW = w / (1.0f + 2.0f * look.margin);
+    float margin = cardW * look.margin, drop = cardW * look.drop;
     return {margin, margin - drop, cardW, h - 2.0f * margin};
 }
 
-Image PaintCardShadow(int w, int h) {
+Image PaintCardShadow(int w, int h, const ShadowLook& look) {
     Image image(std::max(w, 1), std::max(h, 1));
-    Box card = CardBoxInShadow(image.width, image.height);
-    float radius = card.w * 0.075f, drop = card.w * kCardShadowDrop;
+    Box card = CardBoxInShadow(image.width, image.height, look);
+    float radius = card.w * 0.075f, drop = card.w * look.drop;
     Path outline = Path().AddRoundedRect(card, radius);
     Canvas canvas(image);
-    canvas.FillShadow(outline, Color::Rgb(0x000000, 0.55f), card.w * kCardShadowMargin * 0.4f, {0, drop});
+    canvas.FillShadow(outline, Color::Rgb(0x000000, look.opacity), card.w * look.blur, {0, drop});
     // Nothing of the shadow inside the card itself.
     std::vector<float> inside = Coverage(outline, image.width, image.height);
     for (size_t i = 0; i < inside.size(); ++i) {

@@ -66,13 +66,21 @@ platform::SpritePtr SelectedBackground(bool portrait = false,
 enum class FaceParts { Whole, IndexOnly };
 platform::Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int w, int h,
                               FaceParts parts = FaceParts::Whole);
-// The soft shadow under a card. Its picture is the card's rectangle grown by kCardShadowMargin of the card's
-// width on every side and placed kCardShadowDrop of the width lower; the shadow falls around the card and
-// never inside it (a card's rounded corners show the table, not a shadow).
-constexpr float kCardShadowMargin = 0.1f, kCardShadowDrop = 0.04f;
-platform::Image PaintCardShadow(int w, int h);
+// The soft shadow under a card. Its picture is the card's rectangle grown by `margin` of the card's width on
+// every side and placed `drop` of the width lower; the shadow falls around the card and never inside it (a
+// card's rounded corners show the table, not a shadow). A resting card lies on the table; a card in flight or
+// picked up is lifted off it, so its shadow is darker, wider and falls further.
+struct ShadowLook {
+    float margin = 0.1f;   // of the card's width, on every side of the picture
+    float drop = 0.04f;    // of the card's width, how much lower the shadow lies than the card
+    float blur = 0.04f;    // of the card's width, the soft edge's radius
+    float opacity = 0.55f; // of the shadow's core, before the blur
+};
+constexpr ShadowLook kRestingShadow{};
+constexpr ShadowLook kLiftedShadow{.margin = 0.2f, .drop = 0.1f, .blur = 0.075f, .opacity = 0.75f};
+platform::Image PaintCardShadow(int w, int h, const ShadowLook& look = kRestingShadow);
 // Where the card lies in a shadow picture of w x h pixels.
-platform::raster::Box CardBoxInShadow(int w, int h);
+platform::raster::Box CardBoxInShadow(int w, int h, const ShadowLook& look = kRestingShadow);
 
 // The application's icon: a small pyramid of cards on the green table, in a rounded square.
 platform::Image PaintAppIcon(int size);

@@ -60,11 +60,11 @@ void CardImage::ApplyLayout(const FaceLayout& layout, bool pipLayout) {
         AnchorToFaceBox(numberRank->node(), layout.rank);
         numberRank->fontSize = fontSize;
     }
-    if (iconSuitBottom) AnchorToFaceBox(iconSuitBottom->node(), TurnedBox(layout.suit));
-    if (suitNameBottom) AnchorToFaceBox(suitNameBottom->node(), TurnedBox(layout.rank));
+    if (iconSuitBottom) AnchorToFaceBox(iconSuitBottom->node(), TurnedBox(layout.LowSuit()));
+    if (suitNameBottom) AnchorToFaceBox(suitNameBottom->node(), TurnedBox(layout.LowRank()));
     if (numberRankBottom) {
-        AnchorToFaceBox(numberRankBottom->node(), TurnedBox(layout.rank));
-        numberRankBottom->fontSize = fontSize;
+        AnchorToFaceBox(numberRankBottom->node(), TurnedBox(layout.LowRank()));
+        numberRankBottom->fontSize = FaceSize(node()).y * layout.LowRank().h / kFaceHeight / kCapHeight;
     }
     for (platform::Node* n :
          {iconSuitBottom ? &iconSuitBottom->node() : nullptr, suitNameBottom ? &suitNameBottom->node() : nullptr,

@@ -115,6 +115,8 @@ CardFaceGroup ParseGroup(const Json& g) {
         group.layout.center = BoxOr(*it, "center", group.layout.center);
         group.layout.court = BoxOr(*it, "court", group.layout.court);
         group.layout.pips = BoxOr(*it, "pips", group.layout.pips);
+        group.layout.lowRank = BoxOr(*it, "lowRank", group.layout.lowRank);
+        group.layout.lowSuit = BoxOr(*it, "lowSuit", group.layout.lowSuit);
     }
     // "pipStyle" and "courtStyle" name the painters of the pips and of the twelve court figures.
     if (std::string style = ValueOr<std::string>(g, "pipStyle", ""); !style.empty())

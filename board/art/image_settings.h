@@ -19,6 +19,15 @@ struct FaceLayout {
     platform::raster::Box center{40, 92, 140, 160}; // area of the big suit picture (before its insets)
     platform::raster::Box court{60, 12, 132, 256};  // court art of this face set
     platform::raster::Box pips{54, 24, 92, 232};    // where a set with pip layouts places the pips of 2 to 10
+    // The index at the lower end, given as if it stood in the upper corner (it is drawn turned half round,
+    // as on printed cards): a set with a large upper index repeats it smaller, where the centre picture
+    // leaves room. Empty (zero width): the upper index itself, turned.
+    platform::raster::Box lowRank{0, 0, 0, 0};
+    platform::raster::Box lowSuit{0, 0, 0, 0};
+
+    bool HasOwnLowIndex() const { return lowRank.w > 0 && lowSuit.w > 0; }
+    platform::raster::Box LowRank() const { return HasOwnLowIndex() ? lowRank : rank; }
+    platform::raster::Box LowSuit() const { return HasOwnLowIndex() ? lowSuit : suit; }
 };
 
 // A box of the face turned half a turn about the face's centre (the index corner at the lower end).

@@ -51,7 +51,9 @@ Image PaintBack(const std::string& pattern, int w, int h);
 
 // Table backgrounds.
 bool KnownTable(const std::string& theme);
-Image PaintTable(const std::string& theme, bool portrait, int w, int h);
+// A vignette darkens the table gently towards its corners, away from the cards; the middle is left as it is.
+enum class TableFinish { Plain, Vignette };
+Image PaintTable(const std::string& theme, bool portrait, int w, int h, TableFinish finish = TableFinish::Vignette);
 
 // Interface pictures.
 Image PaintMedal(int medalType, int w, int h); // 0 none, 1 bronze, 2 silver, 3 gold

@@ -38,6 +38,17 @@ uint32_t Mix32(uint32_t h) {
 
 float Smooth(float t) { return t * t * (3 - 2 * t); }
 
+// How much of the table's brightness the vignette keeps, from q, the squared distance from the middle
+// measured in halves of the picture's sides and halved (1 at each corner): the shape follows the picture's
+// own proportions, so a wide table darkens its ends no sooner than a tall one. Untouched out to half the
+// way to a corner, then easing in to 1 - kVignetteDepth.
+constexpr float kVignetteDepth = 0.24f;
+float Vignette(float q) {
+    if (q <= 0.25f) return 1.0f;
+    float t = Clamp01((std::sqrt(q) - 0.5f) / 0.5f);
+    return 1.0f - kVignetteDepth * Smooth(t);
+}
+
 // Coverage of a pixel by periodic lines across coordinate t (in texture units): lines `period` units apart,
 // `width` units wide, anti-aliased at `unit` pixels per texture unit and faded out where they would be too
 // dense to draw cleanly.
@@ -67,7 +78,7 @@ bool KnownTable(const std::string& t) {
     return t == "green" || t == "blue" || t == "burgundy" || t == "walnut" || t == "slate";
 }
 
-Image PaintTable(const std::string& theme, bool portrait, int w, int h) {
+Image PaintTable(const std::string& theme, bool portrait, int w, int h, TableFinish finish) {
     Image image(w, h);
     TableLook look = LookOf(theme);
     // One texture unit is a thousandth of the longer side, so the cloth looks alike at every window size.
@@ -79,8 +90,15 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h) {
     bool wood = theme == "walnut";
     // Rows are independent, so large tables are painted by several threads; every pixel still depends only
     // on its own position, which keeps the picture the same whatever the number of threads.
+    // The vignette's squared distances across the picture, shared by every row.
+    std::vector<float> across(static_cast<size_t>(std::max(w, 0)));
+    for (int x = 0; x < w; ++x) {
+        float u = (x + 0.5f) / w * 2.0f - 1.0f;
+        across[x] = u * u * 0.5f;
+    }
     auto paintRows = [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
+            float v = (y + 0.5f) / h * 2.0f - 1.0f, down = v * v * 0.5f;
             for (int x = 0; x < w; ++x) {
                 float dx = (x + 0.5f - light.x) / radii.x, dy = (y + 0.5f - light.y) / radii.y;
                 float t = Clamp01(std::sqrt(dx * dx + dy * dy));
@@ -119,6 +137,7 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h) {
                         shade *= 1.0f + 0.04f * Lines(ux, 7.0f, 1.0f, unit) + 0.04f * Lines(uy, 7.0f, 1.0f, unit);
                     }
                 }
+                if (finish == TableFinish::Vignette) shade *= Vignette(across[x] + down);
                 uint8_t* d = image.At(x, y);
                 d[0] = static_cast<uint8_t>(std::clamp(c.r * shade, 0.0f, 1.0f) * 255 + 0.5f);
                 d[1] = static_cast<uint8_t>(std::clamp(c.g * shade, 0.0f, 1.0f) * 255 + 0.5f);

@@ -213,21 +213,60 @@ namespace board::art {
 namespace {
 
 TEST(CardShadow, FallsAroundTheCardAndNeverInsideIt) {
-    for (auto [w, h] : {std::pair{116, 150}, std::pair{232, 300}, std::pair{58, 75}}) {
-        Image shadow = PaintCardShadow(w, h);
-        Box card = CardBoxInShadow(w, h);
-        auto alpha = [&](float x, float y) { return shadow.At(static_cast<int>(x), static_cast<int>(y))[3]; };
-        // Inside the card (clear of its rounded corners): nothing.
-        for (float fy : {0.1f, 0.5f, 0.9f})
-            for (float fx : {0.1f, 0.5f, 0.9f}) EXPECT_EQ(alpha(card.x + card.w * fx, card.y + card.h * fy), 0) << w;
-        // Just outside its lower edge and its sides: a visible shade, darker below than above.
-        float below = alpha(card.Center().x, card.Bottom() + 1.5f), above = alpha(card.Center().x, card.y - 1.5f);
-        EXPECT_GT(below, 40) << w;
-        EXPECT_GT(alpha(card.x - 1.5f, card.Center().y), 20) << w;
-        EXPECT_GT(alpha(card.Right() + 1.5f, card.Center().y), 20) << w;
-        EXPECT_GT(below, above) << w;
-        // Fading out towards the picture's edge.
-        EXPECT_LT(alpha(card.Center().x, h - 1.0f), below) << w;
+    for (const ShadowLook& look : {kRestingShadow, kLiftedShadow})
+        for (float cardW : {96.0f, 192.0f, 48.0f}) {
+            int w = static_cast<int>(std::lround(cardW * (1 + 2 * look.margin)));
+            int h = static_cast<int>(std::lround(cardW * 1.4f + 2 * cardW * look.margin));
+            SCOPED_TRACE("margin " + std::to_string(look.margin) + " card " + std::to_string(cardW));
+            Image shadow = PaintCardShadow(w, h, look);
+            Box card = CardBoxInShadow(w, h, look);
+            EXPECT_NEAR(card.w, cardW, 1.0f);
+            auto alpha = [&](float x, float y) { return shadow.At(static_cast<int>(x), static_cast<int>(y))[3]; };
+            // Inside the card (clear of its rounded corners): nothing.
+            for (float fy : {0.1f, 0.5f, 0.9f})
+                for (float fx : {0.1f, 0.5f, 0.9f}) EXPECT_EQ(alpha(card.x + card.w * fx, card.y + card.h * fy), 0);
+            // Just outside its lower edge and its sides: a visible shade, darker below than above.
+            float below = alpha(card.Center().x, card.Bottom() + 1.5f), above = alpha(card.Center().x, card.y - 1.5f);
+            EXPECT_GT(below, 40);
+            EXPECT_GT(alpha(card.x - 1.5f, card.Center().y), 20);
+            EXPECT_GT(alpha(card.Right() + 1.5f, card.Center().y), 20);
+            EXPECT_GT(below, above);
+            // Fading out towards the picture's edge.
+            EXPECT_LT(alpha(card.Center().x, h - 1.0f), below);
+            EXPECT_LT(alpha(card.Center().x, h - 1.0f), 24);
+        }
+}
+
+TEST(CardShadow, ALiftedCardCastsADarkerShadowThatReachesFurther) {
+    for (float cardW : {96.0f, 192.0f, 48.0f}) {
+        SCOPED_TRACE("card " + std::to_string(cardW));
+        auto paint = [&](const ShadowLook& look) {
+            int w = static_cast<int>(std::lround(cardW * (1 + 2 * look.margin)));
+            int h = static_cast<int>(std::lround(cardW * 1.4f + 2 * cardW * look.margin));
+            return std::pair{PaintCardShadow(w, h, look), CardBoxInShadow(w, h, look)};
+        };
+        auto [resting, restingCard] = paint(kRestingShadow);
+        auto [lifted, liftedCard] = paint(kLiftedShadow);
+        // The shade at a distance below the card's lower edge and beside its right edge (0 beyond the picture).
+        auto below = [](const Image& image, Box card, float d) {
+            int x = static_cast<int>(card.Center().x), y = static_cast<int>(card.Bottom() + d);
+            return y < image.height ? image.At(x, y)[3] : 0;
+        };
+        auto beside = [](const Image& image, Box card, float d) {
+            int x = static_cast<int>(card.Right() + d), y = static_cast<int>(card.Center().y);
+            return x < image.width ? image.At(x, y)[3] : 0;
+        };
+        int restingSum = 0, liftedSum = 0;
+        for (float d = 1.5f; d < cardW * 0.2f; d += 1.0f) {
+            EXPECT_GE(below(lifted, liftedCard, d) + 2, below(resting, restingCard, d)) << d;
+            EXPECT_GE(beside(lifted, liftedCard, d) + 2, beside(resting, restingCard, d)) << d;
+            restingSum += below(resting, restingCard, d) + beside(resting, restingCard, d);
+            liftedSum += below(lifted, liftedCard, d) + beside(lifted, liftedCard, d);
+        }
+        EXPECT_GT(liftedSum, restingSum * 2);
+        // An eighth of a card's width below its lower edge the resting shadow is gone and the lifted one shows.
+        EXPECT_LT(below(resting, restingCard, cardW * 0.125f), 8);
+        EXPECT_GT(below(lifted, liftedCard, cardW * 0.125f), 30);
     }
 }
 

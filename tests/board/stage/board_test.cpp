@@ -1,5 +1,6 @@
 #include "board/solitaire_stage_view_helper_class.h"
 
+#include "board/card_faces.h"
 #include "board/card_items_deck.h"
 #include "board/card_stock_runs.h"
 #include "board/clear_row.h"
@@ -11,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/loop.h"
 #include "platform/world.h"
 #include "session/command_list_updater.h"
 #include "session/debug_game.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace board {
@@ -463,6 +466,106 @@ TEST_F(BoardTest, TheStandInHudsKeysFollowTheSharedTable) {
     EXPECT_TRUE(storage::GameSettings::Instance().randomDeal) << "R deals a random shuffle";
     for (int i = 0; i < 600 && !Dealt(); ++i) Frames(1);
     EXPECT_EQ(board->CardsChildStockTo().size(), 1u) << "a new deal has an empty waste";
+}
+
+} // namespace
+} // namespace board
+
+namespace board {
+namespace {
+
+// The board drawn as the window shows it, with the card art.
+class LiftedShadowTest : public BoardTest {
+protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        if (HasFatalFailure()) return;
+        platform::LoopOptions options;
+        options.headless = true;
+        options.width = platform::Screen::width;
+        options.height = platform::Screen::height;
+        ASSERT_FALSE(loop.Open(options).has_value());
+    }
+    // The card's rectangle on screen, in pixels.
+    static platform::Rect OnScreen(CardItem& card) {
+        platform::Rect local = card.node().LocalRect();
+        platform::Affine world = card.node().WorldMatrix();
+        platform::Vec2 a = card.node().SceneToScreen(world.Apply({local.x, local.y}));
+        platform::Vec2 b = card.node().SceneToScreen(world.Apply({local.x + local.width, local.y + local.height}));
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    }
+    // Mean brightness of a band of the screen (pixels, clipped to the picture).
+    static double Brightness(const platform::Image& image, int x0, int y0, int x1, int y1) {
+        double sum = 0;
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(image.height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(image.width, x1); ++x) {
+                const uint8_t* p = image.At(x, y);
+                sum += (p[0] + p[1] + p[2]) / 3.0;
+                ++n;
+            }
+        return n ? sum / n : -1;
+    }
+    // The table just below the card's lower edge, where its shadow falls.
+    static double BelowCard(const platform::Image& image, platform::Rect r) {
+        int x0 = static_cast<int>(r.x + r.width * 0.25f), x1 = static_cast<int>(r.x + r.width * 0.75f);
+        int y0 = static_cast<int>(r.y + r.height) + 2, y1 = static_cast<int>(r.y + r.height + r.width * 0.12f);
+        return Brightness(image, x0, y0, x1, y1);
+    }
+    platform::Loop loop;
+};
+
+TEST_F(LiftedShadowTest, APickedUpCardCastsADarkerShadowAndPuttingItDownRestoresTheTable) {
+    storage::GameSettings::Instance().isAutoTapMoveSet = false;
+    std::vector<CardItem*> free = board->CardsCanClickItems();
+    ASSERT_GE(free.size(), 2u);
+    // Two free cards that do not pair, neither a King: the first is picked up, the second puts it down.
+    CardItem* picked = nullptr;
+    CardItem* other = nullptr;
+    for (CardItem* a : free)
+        for (CardItem* b : free)
+            if (!picked && a != b && a->Rank() != 13 && b->Rank() != 13 && a->Rank() + b->Rank() != 13) {
+                picked = a;
+                other = b;
+            }
+    ASSERT_NE(picked, nullptr);
+    platform::Rect rect = OnScreen(*picked);
+    ASSERT_GT(rect.width, 40.0f);
+    platform::Image resting = loop.Capture();
+
+    board->clickByCard(picked);
+    Frames(1);
+    ASSERT_EQ(board->cardItemA, picked);
+    platform::Image lifted = loop.Capture();
+    double before = BelowCard(resting, rect), after = BelowCard(lifted, rect);
+    EXPECT_LT(after, before * 0.7) << "the table below the card darkens: " << before << " -> " << after;
+    // The card itself looks the same: the shadow lies around it, not on it.
+    int x0 = static_cast<int>(rect.x + 3), x1 = static_cast<int>(rect.x + rect.width - 3);
+    int y0 = static_cast<int>(rect.y + 3), y1 = static_cast<int>(rect.y + rect.height - 3);
+    EXPECT_DOUBLE_EQ(Brightness(lifted, x0, y0, x1, y1), Brightness(resting, x0, y0, x1, y1));
+
+    board->clickByCard(other); // no pair: both shake and the selection ends
+    Frames(30);
+    ASSERT_EQ(board->cardItemA, nullptr);
+    EXPECT_DOUBLE_EQ(BelowCard(loop.Capture(), rect), before);
+}
+
+TEST_F(LiftedShadowTest, ACardInFlightCastsTheLiftedShadowOverWhatItPasses) {
+    CardItem* top = board->GetLastStockCardFrom();
+    ASSERT_NE(top, nullptr);
+    platform::Image resting = loop.Capture();
+    board->OnPressMoveCard();
+    Frames(3);
+    ASSERT_TRUE(board->movementManager->IsMoving(top->Id()));
+    platform::Rect rect = OnScreen(*top);
+    double before = BelowCard(resting, rect), during = BelowCard(loop.Capture(), rect);
+    // Darker than a card resting on the table would make it (about 0.87 of the table there).
+    EXPECT_LT(during, before * 0.7) << before << " -> " << during;
+    for (int i = 0; i < 120 && board->IsBusy(); ++i) Frames(1);
+    ASSERT_FALSE(board->movementManager->IsMoving(top->Id()));
+    // Landed on the waste's root: a resting card again, with the resting shadow.
+    ASSERT_TRUE(top->shadowImage && top->shadowImage->activeSelf());
+    EXPECT_EQ(top->shadowImage->image()->sprite, CardFaces::Shadow());
 }
 
 } // namespace
