@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <signal.h>
 #include <sstream>
@@ -171,6 +172,73 @@ TEST(CrashSafeSaves, AKillWhileSavingLeavesTheOldOrTheNewFileWholeAndTheNextStar
     }
     // Kills land inside writes often enough for the checks above to mean something.
     EXPECT_GT(killedWithTemporary, 0) << "no kill of " << trials << " came during a write";
+}
+
+// The game played and killed at random moments while it saves after every action: the saved game on the
+// disk is always whole, and the next start resumes exactly the game it holds (its moves and its undo
+// history), never a damaged one. CARDELIA_RESUME_KILL_TRIALS sets the number of kills.
+TEST(CrashSafeSaves, AGameKilledWhileSavingResumesFromTheLastCompleteSave) {
+    int trials = 8;
+    if (const char* text = std::getenv("CARDELIA_RESUME_KILL_TRIALS")) trials = std::max(1, std::atoi(text));
+    Folder folder("resume");
+    std::ostringstream play;
+    for (int i = 0; i < 40; ++i) play << (i % 4 == 3 ? "undo\nidle\n" : "draw\nidle\n");
+    play << "quit\n";
+    std::ofstream(folder.path / "play.txt") << play.str();
+    std::ofstream(folder.path / "quit.txt") << "quit\n";
+    std::ofstream(folder.path / "read.txt") << "state\nlog\nquit\n";
+
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Wait(Start(folder.path, folder.path / "quit.txt", folder.path / "quit.out")), 0);
+    double start = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    fs::remove_all(folder.path / "data");
+    fs::create_directories(folder.path / "data");
+    auto began = std::chrono::steady_clock::now();
+    ASSERT_EQ(Wait(Start(folder.path, folder.path / "play.txt", folder.path / "play.out")), 0)
+        << Read(folder.path / "play.out.err");
+    double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
+    std::mt19937 random(29);
+    int resumedMidGame = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        fs::remove_all(folder.path / "data");
+        fs::create_directories(folder.path / "data");
+        pid_t pid = Start(folder.path, folder.path / "play.txt", folder.path / "play.out");
+        std::this_thread::sleep_for(std::chrono::duration<double>(
+            std::uniform_real_distribution<double>(std::min(start, span) * 0.8, span)(random)));
+        kill(pid, SIGKILL);
+        Wait(pid);
+
+        // What the disk holds is one whole save, or none yet.
+        const fs::path saved = folder.path / "data" / "game.json";
+        std::optional<Json> game;
+        if (fs::exists(saved)) {
+            std::string text = Read(saved);
+            game = platform::ParseJson(text);
+            ASSERT_TRUE(game.has_value()) << "game.json is cut: " << text.size() << " bytes";
+            EXPECT_EQ((*game)["version"], 1);
+        }
+
+        ASSERT_EQ(Wait(Start(folder.path, folder.path / "read.txt", folder.path / "read.out")), 0)
+            << Read(folder.path / "read.out.err");
+        std::optional<Json> state;
+        std::string out = Read(folder.path / "read.out");
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (auto json = platform::ParseJson(line); json && json->contains("slots")) state = json;
+        ASSERT_TRUE(state.has_value()) << out;
+        EXPECT_EQ(out.find("Saved game dropped"), std::string::npos) << out;
+        EXPECT_TRUE(TemporaryFiles(folder.path / "data").empty()) << "a temporary file outlived the next start";
+        if (game) {
+            EXPECT_EQ((*state)["moves"], (*game)["moves"]);
+            EXPECT_EQ((*state)["undo"].get<size_t>(), (*game)["history"].size());
+            if ((*game)["moves"].get<int>() > 0) ++resumedMidGame;
+        } else {
+            EXPECT_EQ((*state)["moves"], 0);
+        }
+    }
+    EXPECT_GT(resumedMidGame, 0) << "no kill of " << trials << " came after the first action";
 }
 
 } // namespace
