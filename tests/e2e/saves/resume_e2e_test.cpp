@@ -44,8 +44,8 @@ Json GameOf(Json state) {
 }
 
 Json Piles(const Json& state) {
-    return {{"slots", state["slots"]}, {"stock", state["stock"]}, {"waste", state["waste"]},
-            {"removed", state["removed"]}};
+    return {
+        {"slots", state["slots"]}, {"stock", state["stock"]}, {"waste", state["waste"]}, {"removed", state["removed"]}};
 }
 
 int StatsColumn(const ProgramRun& run, const char* counter) {
@@ -80,8 +80,8 @@ TEST(ResumeEndToEnd, AGameLeftHalfWayComesBackWholeUndoGoesOnAndItCountsAsPlayed
     const std::string deal = testsupport::DealText(testsupport::kWinningSlots);
     // A removal undone and made again (it pays nothing the second time), draws, a row cleared.
     ProgramRun first = RunGame(folder, "deal \"" + deal + "\"\nnewgame random\nidle\n" + Taps(0, 2) + "draw\nidle\n" +
-                                       Taps(2, 3) + "undo\nidle\n" + Taps(2, 3) + "draw\nidle\nstate\n" + Taps(3, 4) +
-                                       "state\nprefs\nquit\n");
+                                           Taps(2, 3) + "undo\nidle\n" + Taps(2, 3) + "draw\nidle\nstate\n" +
+                                           Taps(3, 4) + "state\nprefs\nquit\n");
     ASSERT_EQ(first.code, 0) << first.err;
     std::vector<Json> played = GameStates(first);
     ASSERT_EQ(played.size(), 2u);
@@ -92,7 +92,7 @@ TEST(ResumeEndToEnd, AGameLeftHalfWayComesBackWholeUndoGoesOnAndItCountsAsPlayed
     EXPECT_EQ(StatsColumn(first, "gamesPlayedData"), 1);
 
     ProgramRun second = RunGame(folder, "state\nundo\nidle\nstate\n" + Taps(3, 16) + "wait 4\nstate\nprefs\nquit\n",
-                            "--seed 99");
+                                "--seed 99");
     ASSERT_EQ(second.code, 0) << second.err;
     std::vector<Json> resumed = GameStates(second);
     ASSERT_EQ(resumed.size(), 3u);
