@@ -6,6 +6,7 @@
 #include "session/manager_commands.h"
 #include "session/move_multi_card_command.h"
 #include "session/view_commands.h"
+#include "storage/game_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,22 +180,49 @@ SavedGame Read(const Json& root) {
     game.indexClearRow = Int(root, "indexClearRow", -1, 6);
     game.stockRunsLeft = Int(root, "stockRunsLeft", -1000, 1000);
 
-    game.isOneCardSet = Bool(root, "isOneCardSet");
-    game.isClearAllMode = Bool(root, "isClearAllMode");
-    game.randomDeal = Bool(root, "randomDeal");
-    game.isCalendarGame = Bool(root, "isCalendarGame");
-    game.calendarData = {Text(root, "calendarDeal"), Text(root, "calendarSolution")};
-    game.calendarGameDay = Int(root, "calendarGameDay", 0, 31);
-    game.calendarGameMonth = Int(root, "calendarGameMonth", 0, 12);
-    game.calendarGameYear = Int(root, "calendarGameYear", 0, 9999);
-    game.calendarTryEarnPoints = Int(root, "calendarTryEarnPoints");
-    game.calendarIsOneCardSet = Bool(root, "calendarIsOneCardSet");
-    if (game.isCalendarGame && (game.calendarGameDay < 1 || game.calendarGameMonth < 1 || game.calendarGameYear < 1))
+    game.mode.isOneCardSet = Bool(root, "isOneCardSet");
+    game.mode.isClearAllMode = Bool(root, "isClearAllMode");
+    game.mode.randomDeal = Bool(root, "randomDeal");
+    game.mode.isCalendarGame = Bool(root, "isCalendarGame");
+    game.mode.calendarData = {Text(root, "calendarDeal"), Text(root, "calendarSolution")};
+    game.mode.calendarGameDay = Int(root, "calendarGameDay", 0, 31);
+    game.mode.calendarGameMonth = Int(root, "calendarGameMonth", 0, 12);
+    game.mode.calendarGameYear = Int(root, "calendarGameYear", 0, 9999);
+    game.mode.calendarTryEarnPoints = Int(root, "calendarTryEarnPoints");
+    game.mode.calendarIsOneCardSet = Bool(root, "calendarIsOneCardSet");
+    if (game.mode.isCalendarGame &&
+        (game.mode.calendarGameDay < 1 || game.mode.calendarGameMonth < 1 || game.mode.calendarGameYear < 1))
         Fail("a daily challenge without its day");
     return game;
 }
 
 } // namespace
+
+GameMode GameMode::FromSettings(const storage::GameSettings& s) {
+    return {.isOneCardSet = s.isOneCardSet,
+            .isClearAllMode = s.isClearAllMode,
+            .randomDeal = s.randomDeal,
+            .isCalendarGame = s.isCalendarGame,
+            .calendarData = s.calendarData,
+            .calendarGameDay = s.calendarGameDay,
+            .calendarGameMonth = s.calendarGameMonth,
+            .calendarGameYear = s.calendarGameYear,
+            .calendarTryEarnPoints = s.calendarTryEarnPoints,
+            .calendarIsOneCardSet = s.calendarIsOneCardSet};
+}
+
+void GameMode::ApplyTo(storage::GameSettings& s) const {
+    s.isOneCardSet = isOneCardSet;
+    s.isClearAllMode = isClearAllMode;
+    s.randomDeal = randomDeal;
+    s.isCalendarGame = isCalendarGame;
+    s.calendarData = calendarData;
+    s.calendarGameDay = calendarGameDay;
+    s.calendarGameMonth = calendarGameMonth;
+    s.calendarGameYear = calendarGameYear;
+    s.calendarTryEarnPoints = calendarTryEarnPoints;
+    s.calendarIsOneCardSet = calendarIsOneCardSet;
+}
 
 std::string WriteSavedGame(const SavedGame& game) {
     Json root = Json::object();
@@ -216,17 +244,17 @@ std::string WriteSavedGame(const SavedGame& game) {
     root["paidRemovals"] = IntList(game.paidRemovals);
     root["indexClearRow"] = game.indexClearRow;
     root["stockRunsLeft"] = game.stockRunsLeft;
-    root["isOneCardSet"] = game.isOneCardSet;
-    root["isClearAllMode"] = game.isClearAllMode;
-    root["randomDeal"] = game.randomDeal;
-    root["isCalendarGame"] = game.isCalendarGame;
-    root["calendarDeal"] = game.calendarData[0];
-    root["calendarSolution"] = game.calendarData[1];
-    root["calendarGameDay"] = game.calendarGameDay;
-    root["calendarGameMonth"] = game.calendarGameMonth;
-    root["calendarGameYear"] = game.calendarGameYear;
-    root["calendarTryEarnPoints"] = game.calendarTryEarnPoints;
-    root["calendarIsOneCardSet"] = game.calendarIsOneCardSet;
+    root["isOneCardSet"] = game.mode.isOneCardSet;
+    root["isClearAllMode"] = game.mode.isClearAllMode;
+    root["randomDeal"] = game.mode.randomDeal;
+    root["isCalendarGame"] = game.mode.isCalendarGame;
+    root["calendarDeal"] = game.mode.calendarData[0];
+    root["calendarSolution"] = game.mode.calendarData[1];
+    root["calendarGameDay"] = game.mode.calendarGameDay;
+    root["calendarGameMonth"] = game.mode.calendarGameMonth;
+    root["calendarGameYear"] = game.mode.calendarGameYear;
+    root["calendarTryEarnPoints"] = game.mode.calendarTryEarnPoints;
+    root["calendarIsOneCardSet"] = game.mode.calendarIsOneCardSet;
     return platform::WriteJson(root) + "\n";
 }
 

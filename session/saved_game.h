@@ -10,12 +10,34 @@
 #include <string_view>
 #include <vector>
 
+namespace storage {
+class GameSettings;
+} // namespace storage
+
 namespace ManagerUtils {
 class IManagerBaseCommands;
 class IViewBaseCommands;
 } // namespace ManagerUtils
 
 namespace session {
+
+// The settings that make up a game's mode, as they were when it was dealt; for a daily challenge, the day
+// it belongs to (its win is recorded against that day, whatever day it is finished on).
+struct GameMode {
+    bool isOneCardSet = false;
+    bool isClearAllMode = false;
+    bool randomDeal = false;
+    bool isCalendarGame = false;
+    std::array<std::string, 2> calendarData;
+    int32_t calendarGameDay = 0;
+    int32_t calendarGameMonth = 0;
+    int32_t calendarGameYear = 0;
+    int32_t calendarTryEarnPoints = 0;
+    bool calendarIsOneCardSet = false;
+
+    static GameMode FromSettings(const storage::GameSettings& settings);
+    void ApplyTo(storage::GameSettings& settings) const;
+};
 
 // The game on the table as the saved-game file keeps it: the deal, how the board laid it out, the player's
 // actions still on the undo history (each the command tree that was executed), the running figures and
@@ -50,16 +72,7 @@ struct SavedGame {
     int32_t stockRunsLeft = 0;
 
     // The game's mode and, for a daily challenge, the day it belongs to.
-    bool isOneCardSet = false;
-    bool isClearAllMode = false;
-    bool randomDeal = false;
-    bool isCalendarGame = false;
-    std::array<std::string, 2> calendarData;
-    int32_t calendarGameDay = 0;
-    int32_t calendarGameMonth = 0;
-    int32_t calendarGameYear = 0;
-    int32_t calendarTryEarnPoints = 0;
-    bool calendarIsOneCardSet = false;
+    GameMode mode;
 };
 
 // The file's text (one JSON object, versioned).

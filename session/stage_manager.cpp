@@ -10,6 +10,7 @@
 #include "session/game_events.h"
 #include "session/game_flow_dispatcher.h"
 #include "session/hints.h"
+#include "session/saved_game.h"
 #include "session/view_commands.h"
 #include "storage/game_settings.h"
 #include "storage/player_pref_api.h"
@@ -108,6 +109,7 @@ platform::Routine StageManager::InitGenegal() {
     // The scene's first deal is the game the player left, when one was saved.
     if (!std::exchange(resumeTried_, true) && ResumeSavedGame()) co_return;
     InitSolitaire();
+    dealMode_ = std::make_unique<GameMode>(GameMode::FromSettings(Settings()));
     InitHUD();
     managerLogic->InitScoring();
     // Commands of the previous deal name its cards; none of them may be undone on this one.

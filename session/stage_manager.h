@@ -35,6 +35,7 @@ inline constexpr const char* kPartialSolutionStopped = "Partial solution stopped
 inline constexpr const char* kNoDealList = "No deal list for this variant; dealing a random shuffle";
 } // namespace stage_messages
 
+struct GameMode;
 struct SavedGame;
 
 // The controller of the game scene: deals games into the engine and onto the board, runs the player's
@@ -195,6 +196,7 @@ private:
     bool replaying_ = false;  // a saved history is being played back: no sounds
     uint64_t gameSerial_ = 0; // counts the deals and restarts of the scene
     std::optional<SaveMark> savedMark_;
+    std::unique_ptr<GameMode> dealMode_; // the mode of the game on the table, as it was dealt
     // The board's command target as the saved history's commands see it: while the history is played back
     // it refuses a move that does not fit the table (a hand-edited file), then it only passes them on.
     std::unique_ptr<ManagerUtils::IViewBaseCommands> savedView_;

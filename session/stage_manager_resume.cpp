@@ -65,39 +65,6 @@ private:
     }
 };
 
-// The settings that make up the game's mode, as the saved game keeps them.
-struct Mode {
-    bool isOneCardSet, isClearAllMode, randomDeal, isCalendarGame;
-    std::array<std::string, 2> calendarData;
-    int32_t calendarGameDay, calendarGameMonth, calendarGameYear, calendarTryEarnPoints;
-    bool calendarIsOneCardSet;
-};
-
-Mode ModeOf(const storage::GameSettings& s) {
-    return {s.isOneCardSet,          s.isClearAllMode,      s.randomDeal,        s.isCalendarGame,
-            s.calendarData,          s.calendarGameDay,     s.calendarGameMonth, s.calendarGameYear,
-            s.calendarTryEarnPoints, s.calendarIsOneCardSet};
-}
-
-Mode ModeOf(const SavedGame& g) {
-    return {g.isOneCardSet,          g.isClearAllMode,      g.randomDeal,        g.isCalendarGame,
-            g.calendarData,          g.calendarGameDay,     g.calendarGameMonth, g.calendarGameYear,
-            g.calendarTryEarnPoints, g.calendarIsOneCardSet};
-}
-
-void Apply(const Mode& mode, storage::GameSettings& s) {
-    s.isOneCardSet = mode.isOneCardSet;
-    s.isClearAllMode = mode.isClearAllMode;
-    s.randomDeal = mode.randomDeal;
-    s.isCalendarGame = mode.isCalendarGame;
-    s.calendarData = mode.calendarData;
-    s.calendarGameDay = mode.calendarGameDay;
-    s.calendarGameMonth = mode.calendarGameMonth;
-    s.calendarGameYear = mode.calendarGameYear;
-    s.calendarTryEarnPoints = mode.calendarTryEarnPoints;
-    s.calendarIsOneCardSet = mode.calendarIsOneCardSet;
-}
-
 } // namespace
 
 StageManager::SaveMark StageManager::CurrentSaveMark() const {
@@ -148,17 +115,9 @@ std::optional<SavedGame> StageManager::CaptureGame() const {
     game.paidRemovals = keeping->paidRemovals;
     game.indexClearRow = keeping->indexClearRow;
     game.stockRunsLeft = keeping->stockRunsLeft;
-    const Mode mode = ModeOf(Settings());
-    game.isOneCardSet = mode.isOneCardSet;
-    game.isClearAllMode = mode.isClearAllMode;
-    game.randomDeal = mode.randomDeal;
-    game.isCalendarGame = mode.isCalendarGame;
-    game.calendarData = mode.calendarData;
-    game.calendarGameDay = mode.calendarGameDay;
-    game.calendarGameMonth = mode.calendarGameMonth;
-    game.calendarGameYear = mode.calendarGameYear;
-    game.calendarTryEarnPoints = mode.calendarTryEarnPoints;
-    game.calendarIsOneCardSet = mode.calendarIsOneCardSet;
+    // The mode the game was dealt in: the settings may show another one meanwhile (a day chosen in the
+    // calendar, not yet played).
+    game.mode = dealMode_ ? *dealMode_ : GameMode::FromSettings(Settings());
     return game;
 }
 
@@ -187,8 +146,8 @@ bool StageManager::ResumeSavedGame() {
     std::optional<SavedGame> saved = SavedGameFile::Read();
     if (!saved) return false;
     storage::GameSettings& settings = Settings();
-    const Mode before = ModeOf(settings);
-    Apply(ModeOf(*saved), settings);
+    const GameMode before = GameMode::FromSettings(settings);
+    saved->mode.ApplyTo(settings);
     auto* view = dynamic_cast<SavedHistoryView*>(savedView_.get());
     if (!view) {
         savedView_ = std::make_unique<SavedHistoryView>();
@@ -227,7 +186,7 @@ bool StageManager::ResumeSavedGame() {
         replaying_ = false;
         view->checking = false;
         SavedGameFile::Drop(std::string(saved_game_messages::kReplayFailed) + error.what());
-        Apply(before, settings);
+        before.ApplyTo(settings);
         board->RemoveCards();
         executor.Reset();
         commandBuilder.reset();
@@ -235,6 +194,7 @@ bool StageManager::ResumeSavedGame() {
         return false;
     }
 
+    dealMode_ = std::make_unique<GameMode>(saved->mode);
     ManagerLogic& logic = *managerLogic;
     logic.moves = saved->moves;
     logic.score = saved->score;

@@ -30,8 +30,9 @@ constexpr int SuitOf(int id) { return (id - 1) / 13; }
 class Driver {
 public:
     // `prefs` is written as the data folder's preferences before the program starts (empty: a fresh folder).
+    // `data` names another run's data folder to start on instead of a fresh one.
     Driver(const std::string& size, const std::string& today, const Json& prefs = nullptr,
-           const std::string& seed = "3") {
+           const std::string& seed = "3", const fs::path& data = {}) {
         static int counter = 0;
         dir_ = fs::temp_directory_path() /
                ("cardelia-calendar-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -50,9 +51,9 @@ public:
             close(fromChild[0]);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            const std::string data = (dir_ / "data").string();
+            const std::string folder = data.empty() ? (dir_ / "data").string() : data.string();
             execl(CALENDAR_DRIVER, CALENDAR_DRIVER, "--headless", "--seed", seed.c_str(), "--size", size.c_str(),
-                  "--today", today.c_str(), "--data-dir", data.c_str(), "--script", "-", static_cast<char*>(nullptr));
+                  "--today", today.c_str(), "--data-dir", folder.c_str(), "--script", "-", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(toChild[0]);
@@ -111,6 +112,7 @@ public:
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
     fs::path Shot(const std::string& name) const { return dir_ / name; }
+    fs::path Data() const { return dir_ / "data"; }
 
 private:
     fs::path dir_;
@@ -320,6 +322,43 @@ TEST(CalendarEndToEnd, LeavingTheCalendarWithoutPlayingGivesTheGameOnTheTableBac
         EXPECT_EQ(GamesPlayed(game), 1) << leave << ": the game is counted once";
         EXPECT_EQ(game.Finish(), 0) << leave << game.Errors();
     }
+}
+
+// A daily challenge left half-way (the program ends) comes back at the next start, two days later too, as
+// that day's game with its undo history; its win is recorded against its own day.
+TEST(CalendarEndToEnd, ADailyGameLeftHalfWayResumesOnALaterDayAndItsWinCountsForItsOwnDay) {
+    Driver first("720x1280", "2024-03-10");
+    first.Send("set isCongratsScreenSet false\nset isAutoTapMoveSet false\nset stockRuns 3\n");
+    Json chosen = first.Ask("press daily\nframes 2\npress cell 7\nstate");
+    ASSERT_EQ(chosen["calendar"]["selected"]["day"], 4) << first.Errors();
+    Json playing = first.Ask("press play\nframes 2\nstate");
+    if (playing["ads"]["onScreen"] == "interstitial") first.Send("ads close\n");
+    Json dealt = first.Ask("idle\nstate");
+    ASSERT_EQ(dealt["mode"], "Daily challenge");
+    using namespace SolitaireEngine::Pyramid;
+    SolveResult solved = Solve(LayoutOf(dealt), {.stockRuns = 3, .completion = Completion::ClearAll});
+    ASSERT_EQ(solved.verdict, Verdict::Winnable);
+    ASSERT_GT(solved.line.size(), 4u);
+    const size_t half = solved.line.size() / 2;
+    std::vector<Step> start(solved.line.begin(), solved.line.begin() + static_cast<long>(half));
+    std::vector<Step> rest(solved.line.begin() + static_cast<long>(half), solved.line.end());
+    Json left = first.Ask(TapsFor(start) + "state");
+    ASSERT_GT(left["undo"].get<int>(), 0);
+    EXPECT_EQ(first.Finish(), 0) << first.Errors();
+
+    Driver second("720x1280", "2024-03-12", nullptr, "11", first.Data());
+    Json resumed = second.Ask("state");
+    EXPECT_EQ(resumed["daily"], (Json{{"isCalendarGame", true}, {"day", 4}, {"month", 3}, {"year", 2024}}))
+        << second.Errors();
+    EXPECT_EQ(resumed["mode"], "Daily challenge");
+    for (const char* member : {"slots", "stock", "waste", "removed", "score", "moves", "undo", "stockRunsLeft"})
+        EXPECT_EQ(resumed[member], left[member]) << member;
+    Json won = second.Ask(TapsFor(rest) + "wait 6\nstate");
+    EXPECT_TRUE(won["won"].get<bool>()) << second.Errors();
+    Json stored = second.Ask("prefs")["prefs"];
+    EXPECT_EQ(stored["03032024"], 1) << "4 March is won, the day the game belongs to";
+    EXPECT_NE(stored.value("11032024", 0), 1) << "12 March, the day it was finished on, is not";
+    EXPECT_EQ(second.Finish(), 0) << second.Errors();
 }
 
 } // namespace

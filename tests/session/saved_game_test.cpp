@@ -46,16 +46,16 @@ SavedGame SampleGame() {
     game.paidRemovals = {13, 26, 1};
     game.indexClearRow = 4;
     game.stockRunsLeft = 1;
-    game.isOneCardSet = true;
-    game.isClearAllMode = true;
-    game.randomDeal = true;
-    game.isCalendarGame = true;
-    game.calendarData = {"deal text", "solution text"};
-    game.calendarGameDay = 3;
-    game.calendarGameMonth = 11;
-    game.calendarGameYear = 2026;
-    game.calendarTryEarnPoints = 250;
-    game.calendarIsOneCardSet = true;
+    game.mode.isOneCardSet = true;
+    game.mode.isClearAllMode = true;
+    game.mode.randomDeal = true;
+    game.mode.isCalendarGame = true;
+    game.mode.calendarData = {"deal text", "solution text"};
+    game.mode.calendarGameDay = 3;
+    game.mode.calendarGameMonth = 11;
+    game.mode.calendarGameYear = 2026;
+    game.mode.calendarTryEarnPoints = 250;
+    game.mode.calendarIsOneCardSet = true;
     return game;
 }
 
@@ -79,13 +79,13 @@ TEST(SavedGameText, WhatIsWrittenReadsBackMemberForMember) {
     EXPECT_EQ(back.paidRemovals, game.paidRemovals);
     EXPECT_EQ(back.indexClearRow, 4);
     EXPECT_EQ(back.stockRunsLeft, 1);
-    EXPECT_TRUE(back.isOneCardSet && back.isClearAllMode && back.randomDeal && back.isCalendarGame);
-    EXPECT_EQ(back.calendarData, game.calendarData);
-    EXPECT_EQ(back.calendarGameDay, 3);
-    EXPECT_EQ(back.calendarGameMonth, 11);
-    EXPECT_EQ(back.calendarGameYear, 2026);
-    EXPECT_EQ(back.calendarTryEarnPoints, 250);
-    EXPECT_TRUE(back.calendarIsOneCardSet);
+    EXPECT_TRUE(back.mode.isOneCardSet && back.mode.isClearAllMode && back.mode.randomDeal && back.mode.isCalendarGame);
+    EXPECT_EQ(back.mode.calendarData, game.mode.calendarData);
+    EXPECT_EQ(back.mode.calendarGameDay, 3);
+    EXPECT_EQ(back.mode.calendarGameMonth, 11);
+    EXPECT_EQ(back.mode.calendarGameYear, 2026);
+    EXPECT_EQ(back.mode.calendarTryEarnPoints, 250);
+    EXPECT_TRUE(back.mode.calendarIsOneCardSet);
 }
 
 // Each case changes one member of a sound file; the reader must refuse it and say why.
