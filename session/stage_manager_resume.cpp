@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/log.h"
 #include "session/debug_game.h"
+#include "session/game_events.h"
 #include "session/saved_game.h"
 #include "session/saved_game_file.h"
 #include "storage/game_settings.h"
@@ -54,14 +55,21 @@ private:
         if (!target) platform::Raise(SolitaireEngine::kCantFindCardWithId);
         return *target;
     }
+    // Ids the board does not know are passed on: the board shows them as the stock hint and moves nothing.
     static void Check(int id, int destination_id) {
         SolitaireEngine::IBoardView* board = SolitaireEngine::BoardView();
         if (!board) platform::Raise(SolitaireEngine::kCantFindCardWithId + std::to_string(id));
-        SolitaireEngine::IBoardCardItem* card = board->getCardById(id);
-        SolitaireEngine::IBoardCardItem* destination = board->getCardById(destination_id);
+        SolitaireEngine::IBoardCardItem* card = Find(*board, id);
+        SolitaireEngine::IBoardCardItem* destination = Find(*board, destination_id);
+        if (!card || !destination) return;
         if (card->isRoot() || card == destination || card->ChildCard() || destination->ChildCard())
             platform::Raise(std::string(kMoveDoesNotFit) + std::to_string(id) + " onto " +
                             std::to_string(destination_id) + " does not fit the table");
+    }
+    static SolitaireEngine::IBoardCardItem* Find(SolitaireEngine::IBoardView& board, int id) {
+        for (SolitaireEngine::IBoardCardItem* item : board.CardItems())
+            if (item && item->Id() == id) return item;
+        return nullptr;
     }
 };
 
@@ -215,6 +223,8 @@ bool StageManager::ResumeSavedGame() {
         debug->StopTesting();
         debug->StartTesting(board->DebugView(), solitaire.get());
     }
+    // The services learn which screen the player is on, as at a deal.
+    game_events::GameStarted(settings.isCalendarGame);
     savedMark_ = CurrentSaveMark();
     platform::Log::Info(std::string(saved_game_messages::kResumed) + std::to_string(saved->history.size()) +
                         " actions on the undo history, " + std::to_string(logic.moves) + " moves");

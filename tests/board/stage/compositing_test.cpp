@@ -57,8 +57,8 @@ protected:
             ASSERT_EQ(a.rgba.size(), b.rgba.size());
             size_t at = 0;
             while (at < a.rgba.size() && a.rgba[at] == b.rgba[at]) ++at;
-            ASSERT_EQ(at, a.rgba.size()) << what << ", frame " << i << ": first difference at pixel "
-                                         << (at / 4) % kW << "," << (at / 4) / kW;
+            ASSERT_EQ(at, a.rgba.size()) << what << ", frame " << i << ": first difference at pixel " << (at / 4) % kW
+                                         << "," << (at / 4) / kW;
         }
     }
 

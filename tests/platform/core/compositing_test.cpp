@@ -134,23 +134,37 @@ TEST_F(CompositingTest, EachChangeRedrawsLittleAndLeavesTheWholeFramesPixels) {
         {"a card is tinted", [&] { b.image()->color = Color::Rgb(0xc0c0ff); }, 0.1},
         {"a pile fades", [&] { pile.Add<CanvasGroup>().alpha = 0.4f; }, 0.1},
         {"a card turns", [&] { c.rect.rotation = 17; }, 0.15},
-        {"a card slides under a turned one", [&] { b.rect.anchoredPosition = {50, -30}; }, 0.3},
-        {"a card touches the scaled picture", [&] { b.rect.anchoredPosition = {100, -50}; }, 0.3},
+        {"a card slides under a turned one",
+         [&] {
+             b.rect.anchoredPosition = {50, -30};
+         },
+         0.3},
+        {"a card touches the scaled picture",
+         [&] {
+             b.rect.anchoredPosition = {100, -50};
+         },
+         0.3},
         {"a card is half filled", [&] { a.image()->fillAmount = 0.5f; }, 0.1},
         {"the clock ticks", [&] { text.text = "Time 00:02"; }, 0.1},
         {"a plain rectangle turns", [&] { plain.rect.rotation = 30; }, 0.1},
         {"a card goes", [&] { b.SetActive(false); }, 0.2}, // with the turned card it touches
         {"a card comes back", [&] { b.SetActive(true); }, 0.2},
         {"a card is destroyed", [&] { DestroyImmediate(badge); }, 0.2},
-        {"sparks fly", [&] {
+        {"sparks fly",
+         [&] {
              burst.Play();
              Frames(3);
-         }, 1.0},
+         },
+         1.0},
         {"sparks fall", [&] { Frames(2); }, 1.0},
         {"sparks die", [&] { Frames(120); }, 1.0},
         {"the table goes", [&] { table.SetActive(false); }, 1.0},
         {"a card moves over the clear colour", [&] { a.rect.anchoredPosition.x -= 20; }, 0.1},
-        {"a card leaves the screen in part", [&] { a.rect.anchoredPosition = {-215, 0}; }, 0.15},
+        {"a card leaves the screen in part",
+         [&] {
+             a.rect.anchoredPosition = {-215, 0};
+         },
+         0.15},
         {"the clear colour changes", [&] { clear = Color::Rgb(0x401010); }, 1.0},
     };
     for (const Step& step : steps) {
