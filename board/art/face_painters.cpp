@@ -481,10 +481,10 @@ Image PaintCourtFigure(const std::string& style, int court, int suit, int w, int
     Image half(w, halfH);
     {
         Canvas c(half);
-        // Design rows 34 to 170: the head-dress down to the chest.
-        float scale = halfH / 136.0f;
+        // Design rows 22 to 170: the whole head-dress (the king's crown rises to row 24) down to the chest.
+        float scale = halfH / 148.0f;
         c.SetTransform(Affine::Translate({w * 0.5f, 0}) * Affine::Scale({scale, scale}) *
-                       Affine::Translate({-50, -34}));
+                       Affine::Translate({-50, -22}));
         PaintPortrait(c, court, suit, false);
     }
     Canvas c(image);

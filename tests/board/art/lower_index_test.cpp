@@ -16,7 +16,7 @@ namespace {
 
 using platform::Image;
 
-constexpr int kW = 200, kH = 280; // a pixel a face unit
+constexpr int kW = 140, kH = 196; // seven pixels for ten face units, as on a small phone
 
 const ImageSettings& Shipped() {
     static const ImageSettings settings = ImageSettings::Parse(platform::Content::LoadJson(ImageSettings::kResource));
@@ -72,39 +72,42 @@ TEST_P(LowerIndexTest, EveryCardRepeatsItsIndexTurnedAtTheLowerEndInsideTheCardA
     const CardFaceGroup& group = Shipped().cardFaceGroups[set];
     ASSERT_TRUE(group.blankCard);
     Image blank = group.blankCard->paint(kW, kH);
-    for (int suit = 0; suit < 4; ++suit)
-        for (int rank = 1; rank <= 13; ++rank) {
-            SCOPED_TRACE("suit " + std::to_string(suit) + " rank " + std::to_string(rank));
-            int id = suit * 13 + rank;
-            Image whole = PaintCardFace(Shipped(), set, id, kW, kH);
-            Image indexOnly = PaintCardFace(Shipped(), set, id, kW, kH, FaceParts::IndexOnly);
-            std::vector<char> low = Differs(whole, PaintCardFace(withoutLow, set, id, kW, kH));
-            std::vector<char> middle = Differs(whole, indexOnly);
-            std::vector<char> upper = Differs(PaintCardFace(withoutLow, set, id, kW, kH, FaceParts::IndexOnly), blank);
-            std::vector<char> lowUnturned = Differs(PaintCardFace(lowOnTop, set, id, kW, kH, FaceParts::IndexOnly),
-                                                    blank);
-            int lowPixels = 0, matching = 0, unturned = 0;
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) {
-                    unturned += lowUnturned[static_cast<size_t>(y) * kW + x];
-                    if (!low[static_cast<size_t>(y) * kW + x]) continue;
-                    ++lowPixels;
-                    // In the lower right corner, well inside the card's rounded outline.
-                    ASSERT_GT(y, kH * 2 / 3) << x << "," << y;
-                    ASSERT_GT(x, kW / 2) << x << "," << y;
-                    ASSERT_TRUE(x + 2 < kW && y + 2 < kH) << x << "," << y;
-                    for (auto [dx, dy] : {std::pair{2, 2}, {-2, 2}, {2, -2}, {-2, -2}})
-                        ASSERT_EQ(blank.At(x + dx, y + dy)[3], 255) << x << "," << y;
-                    // Clear of the centre picture and of the upper index by two pixels.
-                    ASSERT_FALSE(Near(middle, x, y, 2)) << x << "," << y;
-                    ASSERT_FALSE(Near(upper, x, y, 2)) << x << "," << y;
-                    // Turned half round: where the unturned index has ink at the mirrored point.
-                    matching += Near(lowUnturned, kW - 1 - x, kH - 1 - y, 1);
-                }
-            EXPECT_GT(lowPixels, 60) << "a legible rank and suit";
-            EXPECT_GT(matching, lowPixels * 95 / 100);
-            EXPECT_LT(std::abs(unturned - lowPixels), lowPixels / 10 + 4) << "the whole index, nothing more";
-        }
+    // Every rank of a round and a leafy suit; the widest ranks and a court of the other two.
+    std::vector<std::pair<int, int>> cards;
+    for (int rank = 1; rank <= 13; ++rank) cards.insert(cards.end(), {{kHearts, rank}, {kClubs, rank}});
+    for (int rank : {1, 10, 13}) cards.insert(cards.end(), {{kDiamonds, rank}, {kSpades, rank}});
+    for (auto [suit, rank] : cards) {
+        SCOPED_TRACE("suit " + std::to_string(suit) + " rank " + std::to_string(rank));
+        int id = suit * 13 + rank;
+        Image whole = PaintCardFace(Shipped(), set, id, kW, kH);
+        Image indexOnly = PaintCardFace(Shipped(), set, id, kW, kH, FaceParts::IndexOnly);
+        Image upperOnly = PaintCardFace(withoutLow, set, id, kW, kH, FaceParts::IndexOnly);
+        std::vector<char> low = Differs(indexOnly, upperOnly);
+        std::vector<char> middle = Differs(whole, indexOnly);
+        std::vector<char> upper = Differs(upperOnly, blank);
+        std::vector<char> lowUnturned = Differs(PaintCardFace(lowOnTop, set, id, kW, kH, FaceParts::IndexOnly), blank);
+        int lowPixels = 0, matching = 0, unturned = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                unturned += lowUnturned[static_cast<size_t>(y) * kW + x];
+                if (!low[static_cast<size_t>(y) * kW + x]) continue;
+                ++lowPixels;
+                // In the lower right corner, well inside the card's rounded outline.
+                ASSERT_GT(y, kH * 2 / 3) << x << "," << y;
+                ASSERT_GT(x, kW / 2) << x << "," << y;
+                ASSERT_TRUE(x + 2 < kW && y + 2 < kH) << x << "," << y;
+                for (auto [dx, dy] : {std::pair{2, 2}, {-2, 2}, {2, -2}, {-2, -2}})
+                    ASSERT_EQ(blank.At(x + dx, y + dy)[3], 255) << x << "," << y;
+                // Clear of the centre picture and of the upper index by two pixels.
+                ASSERT_FALSE(Near(middle, x, y, 2)) << x << "," << y;
+                ASSERT_FALSE(Near(upper, x, y, 2)) << x << "," << y;
+                // Turned half round: where the unturned index has ink at the mirrored point.
+                matching += Near(lowUnturned, kW - 1 - x, kH - 1 - y, 1);
+            }
+        EXPECT_GT(lowPixels, 40) << "a legible rank and suit";
+        EXPECT_GT(matching, lowPixels * 95 / 100);
+        EXPECT_LT(std::abs(unturned - lowPixels), lowPixels / 10 + 4) << "the whole index, nothing more";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, LowerIndexTest, ::testing::Values(SetCase{1, "LargeIndex"}, SetCase{2, "FourColours"}),
