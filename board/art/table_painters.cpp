@@ -74,6 +74,59 @@ float Noise(float x, float y, uint32_t seed) {
     return Lerp(Lerp(a, b, fx), Lerp(c, d, fx), fy);
 }
 
+namespace {
+
+// Noise along one row of pixels: the four lattice values are looked up again only when x enters the next
+// cell, which a large table's neighbouring pixels mostly do not. Gives exactly Noise(x, y, seed).
+class NoiseRow {
+public:
+    NoiseRow(float y, uint32_t seed) : seed_(seed), iy_(static_cast<int>(std::floor(y))), fy_(Smooth(y - iy_)) {}
+    float At(float x) {
+        int ix = static_cast<int>(std::floor(x));
+        if (ix != ix_ || !ready_) {
+            ix_ = ix;
+            ready_ = true;
+            a_ = Hash01(ix, iy_, seed_);
+            b_ = Hash01(ix + 1, iy_, seed_);
+            c_ = Hash01(ix, iy_ + 1, seed_);
+            d_ = Hash01(ix + 1, iy_ + 1, seed_);
+        }
+        float fx = Smooth(x - ix);
+        return Lerp(Lerp(a_, b_, fx), Lerp(c_, d_, fx), fy_);
+    }
+
+private:
+    uint32_t seed_;
+    int iy_;
+    float fy_;
+    int ix_ = 0;
+    bool ready_ = false;
+    float a_ = 0, b_ = 0, c_ = 0, d_ = 0;
+};
+
+// Hash01 of whole cells along one row, looked up again only when x enters the next cell.
+class HashRow {
+public:
+    HashRow(int y, uint32_t seed) : y_(y), seed_(seed) {}
+    float At(int x) {
+        if (x != x_ || !ready_) {
+            x_ = x;
+            ready_ = true;
+            value_ = Hash01(x, y_, seed_);
+        }
+        return value_;
+    }
+
+private:
+    int y_;
+    uint32_t seed_;
+    int x_ = 0;
+    bool ready_ = false;
+    float value_ = 0;
+};
+
+} // namespace
+
 bool KnownTable(const std::string& t) {
     return t == "green" || t == "blue" || t == "burgundy" || t == "walnut" || t == "slate";
 }
@@ -88,6 +141,12 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h, TableFin
     Vec2 light{w * 0.5f, h * (portrait ? 0.38f : 0.42f)};
     Vec2 radii{std::max(w, h) * 0.75f, std::max(w, h) * (portrait ? 0.8f : 0.62f)};
     bool wood = theme == "walnut";
+    // The cloth's woven motif, decided once rather than by comparing names at every pixel.
+    enum class Motif { None, Twill, Diamonds, Grid };
+    Motif motif = theme == "blue"       ? Motif::Twill
+                  : theme == "burgundy" ? Motif::Diamonds
+                  : theme == "slate"    ? Motif::Grid
+                                        : Motif::None;
     // Rows are independent, so large tables are painted by several threads; every pixel still depends only
     // on its own position, which keeps the picture the same whatever the number of threads.
     // The vignette's squared distances across the picture, shared by every row.
@@ -99,6 +158,9 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h, TableFin
     auto paintRows = [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             float v = (y + 0.5f) / h * 2.0f - 1.0f, down = v * v * 0.5f;
+            float rowY = y * inv;
+            HashRow grainRow(static_cast<int>(rowY * 1.7f), look.seed);
+            NoiseRow fibreRow(rowY / 3.0f, look.seed + 1), cloudRow(rowY / 140.0f, look.seed + 2);
             for (int x = 0; x < w; ++x) {
                 float dx = (x + 0.5f - light.x) / radii.x, dy = (y + 0.5f - light.y) / radii.y;
                 float t = Clamp01(std::sqrt(dx * dx + dy * dy));
@@ -118,22 +180,22 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h, TableFin
                     if (seam < 1.6f) shade *= 0.72f + 0.17f * seam;
                     shade *= 1.0f + look.grain * (Noise(along / 2.0f, across * 1.5f, look.seed + 3) - 0.5f);
                 } else {
-                    float grain = Hash01(static_cast<int>(ux * 1.7f), static_cast<int>(uy * 1.7f), look.seed) - 0.5f;
-                    float fibre = Noise(ux / 3.0f, uy / 3.0f, look.seed + 1) - 0.5f;
-                    float cloud = Noise(ux / 140.0f, uy / 140.0f, look.seed + 2) - 0.5f;
+                    float grain = grainRow.At(static_cast<int>(ux * 1.7f)) - 0.5f;
+                    float fibre = fibreRow.At(ux / 3.0f) - 0.5f;
+                    float cloud = cloudRow.At(ux / 140.0f) - 0.5f;
                     shade *= 1.0f + look.grain * (grain * 0.6f + fibre) + look.cloud * cloud;
                     // A faint woven motif tells the cloths apart beyond their colour.
-                    if (theme == "blue") {
+                    if (motif == Motif::Twill) {
                         shade *= 1.0f + 0.05f * Lines(ux + uy, 16.0f, 1.4f, unit) +
                                  0.03f * Lines(ux - uy, 16.0f, 0.8f, unit);
-                    } else if (theme == "burgundy") {
+                    } else if (motif == Motif::Diamonds) {
                         float cx = ux / 64.0f - std::floor(ux / 64.0f) - 0.5f,
                               cy = uy / 64.0f - std::floor(uy / 64.0f) - 0.5f;
                         float diamond = (std::fabs(cx) + std::fabs(cy)) * 64.0f;
                         shade *= 1.0f + 0.09f * Lines(diamond - 22.0f, 1e6f, 1.6f, unit) +
                                  0.06f * Lines(diamond - 27.0f, 1e6f, 0.8f, unit) +
                                  0.08f * std::clamp((4.0f - diamond) * unit, 0.0f, 1.0f);
-                    } else if (theme == "slate") {
+                    } else if (motif == Motif::Grid) {
                         shade *= 1.0f + 0.04f * Lines(ux, 7.0f, 1.0f, unit) + 0.04f * Lines(uy, 7.0f, 1.0f, unit);
                     }
                 }
