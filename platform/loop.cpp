@@ -118,6 +118,7 @@ std::optional<std::string> Loop::Open(const LoopOptions& options) {
         }
         renderer_ = Renderer::CreateForWindow(window_->window);
         if (!renderer_) return std::string("cannot create a renderer: ") + SDL_GetError();
+        renderer_->ShowWhilePainting(true);
         ApplyWindowSize();
     }
     gCurrent = this;

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -54,6 +56,8 @@ constexpr int kMaxTexture = 4096;
 // Pixels a painted picture may differ from the size asked for and still be copied one to one.
 constexpr int kPaintSlack = 3;
 constexpr uint64_t kEvictAfterFrames = 180;
+// Pictures to paint at once from which a window shows the table first: a new size, not one new picture.
+constexpr size_t kPreviewJobs = 8;
 
 struct CachedTexture {
     SDL_Texture* texture = nullptr;
@@ -156,6 +160,8 @@ struct Renderer::Impl {
     SDL_Window* window = nullptr;
     uint64_t frame = 0;
     uint64_t textureCounter = 0;
+    bool showWhilePainting = false; // a window: show the table while a new size's pictures paint
+    bool paintMissing = true;       // false while planning a frame of only what is painted already
     // Sprite pictures per sprite and pixel size.
     std::map<std::tuple<const Sprite*, int, int>, std::pair<std::weak_ptr<const Sprite>, CachedTexture>> sprites;
     // Rasterised texts per (text, bold, pixel size, wrap width, alignment of wrapped lines).
@@ -194,7 +200,9 @@ struct Renderer::Impl {
             SDL_DestroyTexture(it->second.second.texture);
             sprites.erase(it);
         }
-        return Store(sprite, w, h, PaintSprite(*sprite, w, h));
+        if (!paintMissing) return nullptr;
+        Image image = PaintSprite(*sprite, w, h);
+        return Store(sprite, w, h, image, AllOpaque(image));
     }
 
     // Paints a picture; a painter that fails is logged and gives no picture. Safe on any thread.
@@ -212,7 +220,15 @@ struct Renderer::Impl {
         return it != sprites.end() && !it->second.first.expired();
     }
 
-    CachedTexture* Store(const SpritePtr& sprite, int w, int h, const Image& image) {
+    // True when every pixel is fully opaque (an empty picture is not). Safe on any thread.
+    static bool AllOpaque(const Image& image) {
+        if (image.Empty()) return false;
+        for (size_t i = 3; i < image.rgba.size(); i += 4)
+            if (image.rgba[i] != 255) return false;
+        return true;
+    }
+
+    CachedTexture* Store(const SpritePtr& sprite, int w, int h, const Image& image, bool opaque) {
         auto key = std::make_tuple(sprite.get(), w, h);
         if (auto it = sprites.find(key); it != sprites.end()) {
             SDL_DestroyTexture(it->second.second.texture);
@@ -220,8 +236,7 @@ struct Renderer::Impl {
         }
         CachedTexture entry{Upload(image), image.width, image.height, frame};
         entry.id = ++textureCounter;
-        entry.opaque = !image.Empty();
-        for (size_t i = 3; entry.opaque && i < image.rgba.size(); i += 4) entry.opaque = image.rgba[i] == 255;
+        entry.opaque = opaque;
         auto& slot = sprites[key];
         slot = {sprite, entry};
         return &slot.second;
@@ -321,13 +336,16 @@ struct Renderer::Impl {
         return {p.pixelW, p.pixelH};
     }
 
-    // Paints, on worker threads, every picture this frame needs at a size not painted yet: a new window size
-    // needs dozens, each taking milliseconds.
-    void PaintAhead() {
+    // Paints, on worker threads, every picture this frame needs at a size not painted yet (a new window size
+    // needs dozens, each taking milliseconds), uploading each on this thread as soon as it is done. A window
+    // that shows what it can while it paints gets the first picture in drawing order (the table) painted
+    // first, on its own, and shown with whatever else is ready, before the rest.
+    void PaintAhead(Color clear, const SDL_Rect& area) {
         struct Job {
             SpritePtr sprite;
             int w = 0, h = 0;
             Image image;
+            bool opaque = false;
         };
         std::vector<Job> jobs;
         std::set<std::tuple<const Sprite*, int, int>> seen;
@@ -337,20 +355,71 @@ struct Renderer::Impl {
             if (ToByte(image->color.a * node.GroupAlpha()) == 0) return;
             auto [w, h] = PaintSize(node, *image);
             if (w <= 0 || h <= 0 || Cached(image->sprite, w, h)) return;
-            if (seen.insert({image->sprite.get(), w, h}).second) jobs.push_back({image->sprite, w, h, {}});
+            if (seen.insert({image->sprite.get(), w, h}).second) jobs.push_back({image->sprite, w, h, {}, false});
         });
         if (jobs.size() < 2) return;
-        unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-        std::atomic<size_t> next{0};
+        std::iter_swap(jobs.begin(), std::max_element(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+                           return static_cast<long>(a.w) * a.h < static_cast<long>(b.w) * b.h;
+                       }));
+        // A new size: the first picture (the table, the largest, painted on threads of its own) goes first, so
+        // that the others paint while it is uploaded and a window can show it at once.
+        size_t first = 0;
+        if (jobs.size() >= kPreviewJobs) {
+            Job& job = jobs[0];
+            job.image = PaintSprite(*job.sprite, job.w, job.h);
+            bool opaque = AllOpaque(job.image);
+            first = 1;
+            if (showWhilePainting) {
+                Store(job.sprite, job.w, job.h, job.image, opaque);
+                job.image = Image();
+                // What is ready so far, nothing painted for it.
+                paintMissing = false;
+                std::vector<DrawOp> ops = Plan();
+                paintMissing = true;
+                Composite(ops, clear, area);
+                SDL_RenderPresent(renderer);
+            } else {
+                job.opaque = opaque;
+            }
+        }
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::vector<size_t> finished;
+        std::atomic<size_t> next{first};
         auto work = [&] {
-            for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
-                jobs[i].image = PaintSprite(*jobs[i].sprite, jobs[i].w, jobs[i].h);
+            for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+                Image image = PaintSprite(*jobs[i].sprite, jobs[i].w, jobs[i].h);
+                bool opaque = AllOpaque(image);
+                {
+                    std::lock_guard lock(mutex);
+                    jobs[i].image = std::move(image);
+                    jobs[i].opaque = opaque;
+                    finished.push_back(i);
+                }
+                ready.notify_one();
+            }
         };
+        unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         std::vector<std::thread> threads;
-        for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
-        work();
+        for (unsigned t = 0; t < workers; ++t) threads.emplace_back(work);
+        if (first == 1 && !jobs[0].image.Empty()) {
+            Store(jobs[0].sprite, jobs[0].w, jobs[0].h, jobs[0].image, jobs[0].opaque);
+            jobs[0].image = Image();
+        }
+        for (size_t stored = first; stored < jobs.size();) {
+            std::vector<size_t> batch;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [&] { return !finished.empty(); });
+                batch.swap(finished);
+            }
+            for (size_t i : batch) {
+                Store(jobs[i].sprite, jobs[i].w, jobs[i].h, jobs[i].image, jobs[i].opaque);
+                jobs[i].image = Image();
+                ++stored;
+            }
+        }
         for (std::thread& thread : threads) thread.join();
-        for (Job& job : jobs) Store(job.sprite, job.w, job.h, job.image);
     }
 
     // --- drawing: every frame is first turned into a list of draw operations, then composited ---
@@ -921,16 +990,18 @@ void Renderer::Render(Color clear) {
     Impl& r = *impl_;
     ++r.frame;
     SDL_RenderSetClipRect(r.renderer, nullptr);
-    r.PaintAhead();
-    std::vector<DrawOp> ops = r.Plan();
     SDL_Rect area{static_cast<int>(Screen::origin.x), static_cast<int>(Screen::origin.y), Screen::width,
                   Screen::height};
     if (!Screen::Letterboxed()) area = {0, 0, Screen::windowWidth, Screen::windowHeight};
+    r.PaintAhead(clear, area);
+    std::vector<DrawOp> ops = r.Plan();
     r.Composite(ops, clear, area);
     if (r.frame % 60 == 0) r.Evict();
 }
 
 void Renderer::Invalidate() { impl_->shownValid = false; }
+
+void Renderer::ShowWhilePainting(bool on) { impl_->showWhilePainting = on; }
 
 Compositing Renderer::Mode() const { return impl_->compositing; }
 

@@ -39,6 +39,9 @@ public:
     // The next Render draws the whole frame (the target lost or may have lost its pixels).
     void Invalidate();
     Compositing Mode() const;
+    // A window: while the pictures of a new size paint, present the table (the first picture drawn) as soon
+    // as it is painted, with whatever else is ready, before the whole frame.
+    void ShowWhilePainting(bool on);
     // Pixels the last Render drew over (the whole target for a whole frame).
     long long LastRedrawnPixels() const;
     // Fills the whole target with one colour (nothing of the scene).

@@ -4,7 +4,9 @@
 #include "platform/render.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform::testing {
 namespace {
@@ -199,6 +201,35 @@ TEST_F(CompositingTest, AfterInvalidateTheWholeFrameIsDrawnAgain) {
     EXPECT_DOUBLE_EQ(RenderBoth("invalidated"), 1.0);
     changed->Clear(clear); // the target lost its pixels
     EXPECT_DOUBLE_EQ(RenderBoth("cleared"), 1.0);
+}
+
+TEST_F(CompositingTest, ANewSizePaintsItsLargestPictureFirstAndOnItsOwn) {
+    Node& canvas = MakeCanvas();
+    std::mutex mutex;
+    std::vector<std::string> events;
+    auto recorded = [&](const std::string& name, SpritePtr inner) {
+        return Sprite::Make(name, [&, name, inner](int w, int h) {
+            {
+                std::lock_guard lock(mutex);
+                events.push_back(name + " starts");
+            }
+            Image image = inner->paint(w, h);
+            std::lock_guard lock(mutex);
+            events.push_back(name + " ends");
+            return image;
+        });
+    };
+    for (int i = 0; i < 10; ++i)
+        Card(canvas, "card", {-150.0f + i * 30, 0},
+             recorded("card " + std::to_string(i), Disc(static_cast<uint8_t>(i * 20))));
+    Node& table = canvas.AddChild("table"); // drawn last here, painted first all the same
+    table.rect.sizeDelta = {kW, kH};
+    table.Add<Image2D>().sprite = recorded("table", Disc(90));
+    changed->ShowWhilePainting(true); // as a window does
+    RenderBoth("a new size");
+    ASSERT_EQ(events.size(), 44u); // each renderer paints its own; the changed-only one first
+    EXPECT_EQ(events[0], "table starts");
+    EXPECT_EQ(events[1], "table ends") << "nothing else paints meanwhile";
 }
 
 } // namespace
