@@ -76,10 +76,14 @@ bool IsRefusal(const std::string& errors) {
                                             "the ad's close control did not appear",
                                             "no panel is shown",
                                             "on the board"};
-    if (errors.rfind("script line ", 0) != 0) return false;
+    // The refusal is the last line (warnings of the run may come before it).
+    size_t last = errors.find_last_not_of('\n');
+    size_t start = last == std::string::npos ? 0 : errors.rfind('\n', last);
+    std::string line = errors.substr(start == std::string::npos ? 0 : start + 1);
+    if (line.rfind("script line ", 0) != 0) return false;
     if (errors.find("ERROR") != std::string::npos || errors.find("runtime error") != std::string::npos) return false;
     for (const char* refusal : kRefusals)
-        if (errors.find(refusal) != std::string::npos) return true;
+        if (line.find(refusal) != std::string::npos) return true;
     return false;
 }
 
@@ -243,7 +247,8 @@ public:
         int score = state.value("score", 0);
         if (standard_ == true && score < 0) return "the score is " + std::to_string(score) + " under standard scoring";
         // A new deal (asked just before, laid out during this action) starts its score again.
-        if (standard_ == true && action.keepsScore && lastScore_ && score < *lastScore_ && !Dealing(state))
+        if (standard_ == true && action.keepsScore && lastScore_ && score < *lastScore_ && !Dealing(state) &&
+            !FreshTable(state))
             return "the score dropped from " + std::to_string(*lastScore_) + " to " + std::to_string(score) +
                    " over: " + action.lines;
         lastScore_ = score;
@@ -272,6 +277,11 @@ private:
             if (!slot["id"].is_null()) return false;
         return state["waste"].empty() && state["removed"].empty() &&
                (state["stock"].empty() || state["stock"].size() == 52);
+    }
+
+    // A game with nothing done yet (dealt, or still being laid out): its score is the one it starts with.
+    static bool FreshTable(const Json& state) {
+        return state.value("undo", -1) == 0 && state["waste"].empty() && state["removed"].empty();
     }
 
     static std::optional<std::string> Cards(const Json& state) {
