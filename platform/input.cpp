@@ -4,6 +4,7 @@
 #include "platform/world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <vector>
@@ -126,6 +127,27 @@ PointerHandler* Input::HandlerFor(Node* node) {
 }
 
 uint64_t Input::PressCount() { return S().presses; }
+
+std::vector<Input::Control> Input::VisibleControls() {
+    std::vector<Node*> holders;
+    ForEachDrawnNode([&](Node& n) {
+        if (HandlerOn(n)) holders.push_back(&n);
+    });
+    std::vector<Control> controls;
+    for (Node* holder : holders) {
+        Rect local = holder->LocalRect();
+        if (local.width <= 0.0f || local.height <= 0.0f) continue;
+        Vec2 centre = holder->SceneToScreen(
+            holder->WorldMatrix().Apply({local.x + local.width * 0.5f, local.y + local.height * 0.5f}));
+        if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) continue;
+        // Off the window (a window still sliding in, a list scrolled away) it is not there to tap.
+        if (centre.x < 0.0f || centre.y < 0.0f || centre.x >= static_cast<float>(Screen::windowWidth) ||
+            centre.y >= static_cast<float>(Screen::windowHeight))
+            continue;
+        if (HandlerNode(HitTest(centre)) == holder) controls.push_back({holder, centre});
+    }
+    return controls;
+}
 
 void Input::Dispatch() {
     auto events = std::move(S().queue);

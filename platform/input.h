@@ -4,6 +4,7 @@
 #include "platform/scene.h"
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -41,6 +42,15 @@ public:
     static Node* TopmostDrawnAt(Vec2 screen);
     // Number of presses delivered to a handler (for tests and the script driver's checks).
     static uint64_t PressCount();
+
+    // A control a tap reaches right now: a node holding a press handler whose centre (window pixels) is on
+    // screen and not covered by anything that would take the press instead.
+    struct Control {
+        Node* node = nullptr;
+        Vec2 centre;
+    };
+    // Every such control, in draw order.
+    static std::vector<Control> VisibleControls();
 };
 
 // Every top-level canvas in draw order (lowest sorting order first) and, within one, its nodes in draw order

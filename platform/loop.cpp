@@ -362,6 +362,87 @@ std::pair<int, int> ParseSize(const std::string& word) {
 
 } // namespace
 
+namespace {
+
+enum class Next { Go, Quit };
+
+// Runs one command of the driver or of the registry; a refusal or a bad argument throws ScriptError.
+Next RunCommand(DriverContext& context, const std::vector<std::string>& words) {
+    const std::string& command = words[0];
+    if (command == "wait") {
+        ExpectArgs(words, 1);
+        double seconds = ParseNumber(words, 1, "seconds");
+        if (seconds < 0) throw ScriptError("bad seconds: " + words[1]);
+        context.RunFrames(static_cast<int>(std::lround(seconds * 60.0)));
+    } else if (command == "frames") {
+        ExpectArgs(words, 1);
+        double frames = ParseNumber(words, 1, "frame count");
+        if (frames < 0 || frames != std::floor(frames)) throw ScriptError("bad frame count: " + words[1]);
+        context.RunFrames(static_cast<int>(frames));
+    } else if (command == "tapxy") {
+        ExpectArgs(words, 2);
+        context.Tap(static_cast<float>(ParseNumber(words, 1, "x")), static_cast<float>(ParseNumber(words, 2, "y")));
+    } else if (command == "key") {
+        ExpectArgs(words, 1);
+        context.Key(words[1]);
+    } else if (command == "resize") {
+        ExpectArgs(words, 1);
+        auto [width, height] = ParseSize(words[1]);
+        context.Resize(width, height);
+        // One frame, so the new size is laid out before the next command looks at the screen.
+        context.RunFrames(1);
+    } else if (command == "screenshot") {
+        ExpectArgs(words, 1);
+        context.SaveScreenshot(words[1]);
+    } else if (command == "clock") {
+        ExpectArgs(words, 1);
+        if (words[1].empty() || words[1][0] != '+') throw ScriptError("clock takes +SECONDS");
+        std::vector<std::string> number{words[0], words[1].substr(1)};
+        double seconds = ParseNumber(number, 1, "seconds");
+        if (seconds < 0) throw ScriptError("bad seconds: " + words[1]);
+        Clock::Advance(seconds);
+    } else if (command == "log") {
+        ExpectArgs(words, 0);
+        for (const std::string& logged : Log::TakeRecorded()) context.PrintLine(logged);
+    } else if (command == "controls") {
+        // What a tap reaches now: one line, "controls " and a JSON list of names and centres (window pixels).
+        ExpectArgs(words, 0);
+        Json list = Json::array();
+        for (const Input::Control& control : Input::VisibleControls()) {
+            Json entry = {{"name", control.node->name},
+                          {"x", std::lround(control.centre.x)},
+                          {"y", std::lround(control.centre.y)}};
+            // A button's caption: its own text or its first child's that has one.
+            const Text* caption = control.node->text();
+            for (const auto& child : control.node->children())
+                if (!caption && child->activeSelf()) caption = child->text();
+            if (caption && !caption->text.empty()) entry["caption"] = caption->text;
+            list.push_back(std::move(entry));
+        }
+        context.PrintLine("controls " + WriteJson(list));
+    } else if (command == "try") {
+        // try COMMAND ARGS: a command that may be turned down (a card under another, a control not on
+        // screen); a refusal is one line "refused: MESSAGE" and the script goes on.
+        if (words.size() < 2) throw ScriptError("try takes a command");
+        if (words[1] == "try") throw ScriptError("try takes a command other than try");
+        try {
+            return RunCommand(context, std::vector<std::string>(words.begin() + 1, words.end()));
+        } catch (const ScriptError& error) {
+            context.PrintLine(std::string("refused: ") + error.what());
+        }
+    } else if (command == "quit") {
+        ExpectArgs(words, 0);
+        return Next::Quit;
+    } else if (const ScriptHandler* handler = ScriptCommands::Find(command)) {
+        (*handler)(context, std::vector<std::string>(words.begin() + 1, words.end()));
+    } else {
+        throw ScriptError("unknown command: " + command);
+    }
+    return Next::Go;
+}
+
+} // namespace
+
 int RunScript(Loop& loop, std::istream& script, std::ostream& out, std::ostream& err) {
     DriverContext context(loop, out);
     // `log` shows what was logged since its last use, whatever the minimum level.
@@ -374,52 +455,7 @@ int RunScript(Loop& loop, std::istream& script, std::ostream& out, std::ostream&
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         try {
-            std::vector<std::string> words = SplitScriptLine(line);
-            const std::string& command = words[0];
-            if (command == "wait") {
-                ExpectArgs(words, 1);
-                double seconds = ParseNumber(words, 1, "seconds");
-                if (seconds < 0) throw ScriptError("bad seconds: " + words[1]);
-                context.RunFrames(static_cast<int>(std::lround(seconds * 60.0)));
-            } else if (command == "frames") {
-                ExpectArgs(words, 1);
-                double frames = ParseNumber(words, 1, "frame count");
-                if (frames < 0 || frames != std::floor(frames)) throw ScriptError("bad frame count: " + words[1]);
-                context.RunFrames(static_cast<int>(frames));
-            } else if (command == "tapxy") {
-                ExpectArgs(words, 2);
-                context.Tap(static_cast<float>(ParseNumber(words, 1, "x")),
-                            static_cast<float>(ParseNumber(words, 2, "y")));
-            } else if (command == "key") {
-                ExpectArgs(words, 1);
-                context.Key(words[1]);
-            } else if (command == "resize") {
-                ExpectArgs(words, 1);
-                auto [width, height] = ParseSize(words[1]);
-                context.Resize(width, height);
-                // One frame, so the new size is laid out before the next command looks at the screen.
-                context.RunFrames(1);
-            } else if (command == "screenshot") {
-                ExpectArgs(words, 1);
-                context.SaveScreenshot(words[1]);
-            } else if (command == "clock") {
-                ExpectArgs(words, 1);
-                if (words[1].empty() || words[1][0] != '+') throw ScriptError("clock takes +SECONDS");
-                std::vector<std::string> number{words[0], words[1].substr(1)};
-                double seconds = ParseNumber(number, 1, "seconds");
-                if (seconds < 0) throw ScriptError("bad seconds: " + words[1]);
-                Clock::Advance(seconds);
-            } else if (command == "log") {
-                ExpectArgs(words, 0);
-                for (const std::string& logged : Log::TakeRecorded()) context.PrintLine(logged);
-            } else if (command == "quit") {
-                ExpectArgs(words, 0);
-                return 0;
-            } else if (const ScriptHandler* handler = ScriptCommands::Find(command)) {
-                (*handler)(context, std::vector<std::string>(words.begin() + 1, words.end()));
-            } else {
-                throw ScriptError("unknown command: " + command);
-            }
+            if (RunCommand(context, SplitScriptLine(line)) == Next::Quit) return 0;
         } catch (const ScriptError& error) {
             err << "script line " << number << ": " << error.what() << std::endl;
             return 2;

@@ -90,6 +90,59 @@ TEST_F(DriverTest, TapxyGoesThroughTheRealInputPath) {
     EXPECT_EQ(counter.clicks, 2);
 }
 
+TEST_F(DriverTest, TryTurnsARefusalIntoALineAndGoesOn) {
+    int runs = 0;
+    ScriptCommands::Register("echo", [&runs](ScriptContext& context, const std::vector<std::string>& args) {
+        ++runs;
+        if (!args.empty() && args[0] == "fail") throw ScriptError("echo refuses");
+        context.PrintLine("echoed");
+    });
+    EXPECT_EQ(Run("try echo fail\ntry echo\ntry tapxy 1\ntry fly\ntry frames 2\necho\n"), 0);
+    EXPECT_EQ(out.str(), "refused: echo refuses\nechoed\nrefused: tapxy takes 2 arguments\n"
+                         "refused: unknown command: fly\nechoed\n");
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(Time::frameCount, 2u);
+    EXPECT_EQ(err.str(), "");
+    // try itself still wants a command, and quits like the command it runs.
+    EXPECT_EQ(Run("try\n"), 2);
+    EXPECT_EQ(err.str(), "script line 1: try takes a command\n");
+    EXPECT_EQ(Run("try try echo\n"), 2);
+    EXPECT_EQ(err.str(), "script line 1: try takes a command other than try\n");
+    EXPECT_EQ(Run("try quit\necho\n"), 0);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(DriverTest, ControlsListsWhatATapReachesWithItsCentre) {
+    struct Counter : Behaviour, PointerHandler {};
+    Node& canvas = MakeCanvas();
+    auto button = [&canvas](const std::string& name, Vec2 at, Vec2 size) -> Node& {
+        Node& node = canvas.AddChild(name);
+        node.rect.anchoredPosition = at;
+        node.rect.sizeDelta = size;
+        node.Add<Image2D>();
+        node.Add<Counter>();
+        return node;
+    };
+    Node& ok = button("ok", {-200, 0}, {100, 60});
+    Node& label = ok.AddChild("label");
+    label.Add<Text>().text = "Ok";
+    button("under", {100, 0}, {100, 100});
+    button("cover", {100, 0}, {120, 120}); // drawn later, over "under"
+    button("away", {1000, 0}, {100, 100}); // off the 800x600 screen
+    Node& hidden = button("hidden", {0, 200}, {50, 50});
+    hidden.SetActive(false);
+    Node& plain = canvas.AddChild("plain"); // drawn, but no handler takes its presses
+    plain.rect.sizeDelta = {40, 40};
+    plain.Add<Image2D>();
+    EXPECT_EQ(Run("controls\n"), 0);
+    const std::string prefix = "controls ";
+    ASSERT_EQ(out.str().rfind(prefix, 0), 0u) << out.str();
+    auto list = ParseJson(out.str().substr(prefix.size()));
+    ASSERT_TRUE(list.has_value()) << out.str();
+    EXPECT_EQ(WriteJson(*list), "[{\"name\":\"ok\",\"x\":200,\"y\":300,\"caption\":\"Ok\"},"
+                                "{\"name\":\"cover\",\"x\":500,\"y\":300}]");
+}
+
 TEST_F(DriverTest, LogPrintsEveryLevelSinceItsLastUse) {
     ScriptCommands::Register("echo", [](ScriptContext&, const std::vector<std::string>& args) {
         Log::Info(args.at(0));
