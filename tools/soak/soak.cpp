@@ -5,6 +5,12 @@
 // a win along its line.
 //
 //   cardelia-soak --game PATH [--games N] [--actions N] [--seed S] [--bound SECONDS] [--out DIR] [--quiet]
+//                 [--must-press NAME,NAME...]
+//
+// Cards are tapped by id, other controls mostly where the game says a tap reaches them (`controls`), and
+// commands that the screen may turn down are sent with `try`, so a session runs on until the soak ends it
+// with `quit` (or the game leaves by itself). At the end it lists the controls seen but never pressed;
+// --must-press names controls (by node name) the run fails without having pressed.
 //
 // A finding prints the seed, the session and the action index, shrinks the session's actions to a short
 // script that still shows a finding, writes it with the data folder the session started from, and exits 1.
@@ -49,6 +55,7 @@ struct Options {
     double bound = 20.0; // seconds of wall time a command and its state may take
     fs::path out;
     bool quiet = false;
+    std::vector<std::string> mustPress; // node names of controls the run must have pressed by where they are
 };
 
 // One step of a session: script lines and what the checks may expect after them.
@@ -130,13 +137,15 @@ public:
     // Sends the lines, then `log` and `state`; the log lines and the state, or why none came.
     struct Answer {
         std::vector<std::string> log;
+        Json controls = Json::array(); // what a tap reaches now: names and centres
+        int turnedDown = 0;            // commands of the action the game turned down (`try`)
         Json state;
         std::string failure; // empty when the state came
         bool refused = false;
     };
     Answer Ask(const std::string& lines) {
         Answer answer;
-        std::string text = lines + "\nlog\nstate\n";
+        std::string text = lines + "\nlog\ncontrols\nstate\n";
         if (::write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
             Ended(answer);
             return answer;
@@ -157,6 +166,19 @@ public:
                     answer.state = *state;
                     return answer;
                 }
+                if (line.rfind("controls ", 0) == 0) {
+                    auto controls = platform::ParseJson(line.substr(9));
+                    if (!controls || !controls->is_array()) {
+                        answer.failure = "a controls line that is not a JSON list: " + line.substr(0, 200);
+                        return answer;
+                    }
+                    answer.controls = *controls;
+                    continue;
+                }
+                if (line.rfind("refused: ", 0) == 0) {
+                    ++answer.turnedDown;
+                    continue;
+                }
                 answer.log.push_back(line);
                 continue;
             }
@@ -176,6 +198,31 @@ public:
                 return answer;
             }
             buffer_.append(chunk, static_cast<size_t>(got));
+        }
+    }
+
+    // Ends the game with `quit` (saving as a player's exit does); the finding, if it did not end cleanly.
+    std::optional<std::string> Quit() {
+        Answer answer;
+        const std::string text = "quit\n";
+        if (::write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            Ended(answer);
+            return answer.refused ? std::nullopt : std::optional<std::string>(answer.failure);
+        }
+        auto deadline = Clock::now() +
+                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bound_));
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return "the game did not end within " + std::to_string(bound_) + " s of quit";
+            pollfd fd{out_, POLLIN, 0};
+            int ready = poll(&fd, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) continue;
+            char chunk[1 << 16];
+            if (::read(out_, chunk, sizeof chunk) > 0) continue;
+            Ended(answer);
+            if (answer.refused && answer.failure == "the game quit") return std::nullopt;
+            return answer.failure.empty() ? "the game did not quit cleanly" : answer.failure;
         }
     }
 
@@ -253,6 +300,14 @@ public:
                    " over: " + action.lines;
         lastScore_ = score;
         if (action.standard) nextStandard_ = *action.standard;
+        // Opening the menu starts the undo history again, as a win does; elsewhere losing it is a fault.
+        // (A card in flight is counted in the history when it lands; only a table at rest tells for sure.)
+        if (dealt_ && !action.checkDealt && state.value("undo", -1) == 0 && !FreshTable(state) && !Dealing(state) &&
+            state["moving"].empty()) {
+            if (action.rest && state["windows"].empty() && !state.value("won", false))
+                return "the undo history was lost over: " + action.lines;
+            dealt_.reset();
+        }
         if (auto dealt = DealtLayoutOf(state)) {
             if (action.checkDealt && dealt_ && !(*dealt == *dealt_))
                 return "undoing every step did not return the dealt layout";
@@ -260,7 +315,7 @@ public:
                 dealt_ = dealt;
                 standard_ = nextStandard_;
             }
-        } else if (action.checkDealt && state.value("undo", -1) == 0 && !Dealing(state)) {
+        } else if (action.checkDealt && dealt_ && state.value("undo", -1) == 0 && !Dealing(state)) {
             return "every step is undone but the table is not a dealt layout: stock " +
                    platform::WriteJson(state["stock"]) + ", waste " + platform::WriteJson(state["waste"]) +
                    ", removed " + platform::WriteJson(state["removed"]);
@@ -354,15 +409,22 @@ public:
         }
         if (!answer.failure.empty()) return answer.failure;
         state = answer.state;
+        controls_ = answer.controls;
+        turnedDown_ += answer.turnedDown;
         return checker_.Check(action, answer);
     }
 
+    std::optional<std::string> Quit() { return game_.Quit(); }
     const std::string& LastRefusal() const { return refusal_; }
+    const Json& Controls() const { return controls_; }
+    long TurnedDown() const { return turnedDown_; }
 
 private:
     Game game_;
     Checker checker_;
     std::string refusal_;
+    Json controls_ = Json::array();
+    long turnedDown_ = 0;
 };
 
 const char* const kSizes[] = {"1280x800", "720x1280", "1024x768", "800x1280", "1920x1080", "640x480"};
@@ -491,29 +553,31 @@ public:
         return actions;
     }
 
-    // One random action for the state on the table.
-    Action Random(const Json& state, int width, int height) {
+    // One random action for the state on the table and the controls a tap reaches now.
+    Action Random(const Json& state, const Json& controls, int width, int height) {
         const Json& windows = state["windows"];
         bool adShown = state.contains("ads") && state["ads"].is_object() &&
                        !state["ads"].value("onScreen", Json()).is_null();
         bool covered = adShown || !windows.empty() || state.contains("calendar");
         int kind = Pick(100);
-        if (adShown && kind < 15) return {.lines = "ads close"};
-        if (kind < 30 && !covered) { // a free card of the pyramid, the waste's top or the stock's
+        if (adShown && kind < 15) return {.lines = "try ads close"};
+        // A free card of the pyramid, the waste's top or the stock's (under a window: turned down, or a tap
+        // the window takes).
+        if (kind < 30 && (!covered || Chance(0.1))) {
             std::vector<int> ids;
             for (const Json& slot : state["slots"])
                 if (!slot["id"].is_null() && slot["free"].get<bool>()) ids.push_back(slot["id"].get<int>());
             for (const char* pile : {"waste", "stock"})
                 if (!state[pile].empty()) ids.push_back(state[pile].back().get<int>());
             if (!ids.empty()) {
-                std::string lines = "tap " +
+                std::string lines = "try tap " +
                                     std::to_string(ids[static_cast<size_t>(Pick(static_cast<int>(ids.size())))]);
                 return {.lines = lines + Wait(), .keepsScore = true};
             }
         }
         if (kind < 38)
             return {.lines = "tapxy " + std::to_string(Pick(width)) + " " + std::to_string(Pick(height)) + Wait()};
-        if (kind < 48 && !covered) return {.lines = "draw" + Wait(), .keepsScore = true};
+        if (kind < 48 && (!covered || Chance(0.1))) return {.lines = "try draw" + Wait(), .keepsScore = true};
         if (kind < 54) return {.lines = "undo" + Wait()};
         if (kind < 57) {
             std::string lines = "undo";
@@ -529,7 +593,7 @@ public:
             if (covered && Chance(0.5)) return {.lines = "key Escape" + Wait()};
             return {.lines = std::string("key ") + kKeys[Pick(static_cast<int>(std::size(kKeys)))] + Wait()};
         }
-        if (kind < 82) return {.lines = Press(state) + Wait()};
+        if (kind < 85) return {.lines = Press(state, controls) + Wait()};
         if (kind < 90) return {.lines = Wait(true)};
         if (kind < 92) {
             const char* size = kSizes[Pick(static_cast<int>(std::size(kSizes)))];
@@ -557,29 +621,66 @@ private:
         return alone ? wait : "\n" + wait;
     }
 
-    // A control of what is on screen: the top window's buttons, the new-game menu's entries or the HUD's.
-    std::string Press(const Json& state) {
-        const Json& windows = state["windows"];
+    // A control on screen. Mostly one the game lists as reachable by a tap (whatever window, menu or HUD
+    // shows it), tapped at its centre; otherwise one of the names `press` knows, which may be turned down.
+    std::string Press(const Json& state, const Json& controls) {
+        std::vector<const Json*> buttons;
+        for (const Json& control : controls)
+            if (!IsCard(control)) buttons.push_back(&control);
+        if (!buttons.empty() && Chance(0.7)) {
+            // Half the time one not pressed yet, so every control gets its turn early.
+            std::vector<const Json*> fresh;
+            for (const Json* control : buttons)
+                if (!pressed_.count(NameOf(*control))) fresh.push_back(control);
+            const std::vector<const Json*>& from = !fresh.empty() && Chance(0.5) ? fresh : buttons;
+            const Json& control = *from[static_cast<size_t>(Pick(static_cast<int>(from.size())))];
+            std::string name = NameOf(control);
+            pressed_.insert(name);
+            pressedNodes_.insert(control.value("name", ""));
+            return "# press " + name + "\ntapxy " + std::to_string(control["x"].get<long>()) + " " +
+                   std::to_string(control["y"].get<long>());
+        }
         if (state.contains("calendar")) {
             static const char* const kCalendar[] = {"play", "prev", "next", "collection", "menu", "close"};
-            if (Chance(0.4)) return "press cell " + std::to_string(Pick(42));
-            return std::string("press ") + kCalendar[Pick(static_cast<int>(std::size(kCalendar)))];
+            if (Chance(0.4)) return "try press cell " + std::to_string(Pick(42));
+            return std::string("try press ") + kCalendar[Pick(static_cast<int>(std::size(kCalendar)))];
         }
-        if (!windows.empty()) {
-            // The buttons of the windows the soak knows by name; any other window is closed with Escape.
-            const std::string top = windows.back().get<std::string>();
-            if (top == "StatsPref") return Chance(0.5) ? "press Back" : "press Reset";
-            if (top == "ScrollPref") return "press Continue";
-            return "key Escape";
+        if (!state["windows"].empty() && Chance(0.5)) {
+            static const char* const kWindow[] = {"Back", "Reset", "Continue", "Ok", "Cancel", "Close", "Yes", "No"};
+            return std::string("try press ") + kWindow[Pick(static_cast<int>(std::size(kWindow)))];
         }
-        if (state.value("newGameMenu", false)) {
+        if (state.value("newGameMenu", false) && Chance(0.6)) {
             static const char* const kMenu[] = {"random-shuffle", "winning-deal", "restart-game", "stats"};
-            return std::string("press ") + kMenu[Pick(static_cast<int>(std::size(kMenu)))];
+            return std::string("try press ") + kMenu[Pick(static_cast<int>(std::size(kMenu)))];
         }
-        static const char* const kHud[] = {"newgame", "hint", "undo", "stats", "daily"};
-        return std::string("press ") + kHud[Pick(static_cast<int>(std::size(kHud)))];
+        static const char* const kHud[] = {"newgame", "hint", "undo", "stats", "daily", "settings", "menu"};
+        return std::string("try press ") + kHud[Pick(static_cast<int>(std::size(kHud)))];
     }
 
+public:
+    // Cards are tapped by id; the rest of the controls by where they are.
+    static bool IsCard(const Json& control) {
+        const std::string name = control.value("name", "");
+        return name.rfind("Card", 0) == 0 || name.rfind("card", 0) == 0;
+    }
+    static std::string NameOf(const Json& control) {
+        std::string name = control.value("name", "");
+        if (control.contains("caption")) name += " \"" + control["caption"].get<std::string>() + "\"";
+        return name;
+    }
+    // Every control the sessions saw on screen, and those of them that were pressed.
+    void Saw(const Json& controls) {
+        for (const Json& control : controls)
+            if (!IsCard(control)) seen_.insert(NameOf(control));
+    }
+    const std::set<std::string>& Seen() const { return seen_; }
+    const std::set<std::string>& Pressed() const { return pressed_; }
+    bool PressedNode(const std::string& name) const { return pressedNodes_.count(name) > 0; }
+
+private:
+    std::set<std::string> pressedNodes_;
+    std::set<std::string> seen_;
+    std::set<std::string> pressed_;
     std::mt19937_64& random_;
     int stockRuns_ = 1;
     bool clearAll_ = false;
@@ -609,7 +710,7 @@ void WriteFinding(const Options& options, const fs::path& start, unsigned long s
 
 int Usage() {
     std::cerr << "usage: cardelia-soak --game PATH [--games N] [--actions N] [--seed S] [--bound SECONDS] [--out DIR] "
-                 "[--quiet]\n";
+                 "[--quiet] [--must-press NAME,NAME...]\n";
     return 2;
 }
 
@@ -621,7 +722,7 @@ int Run(const Options& options) {
     std::error_code ignored;
     fs::remove_all(data, ignored);
     fs::create_directories(data);
-    long games = 0, actions = 0, sessions = 0, refusals = 0, wins = 0;
+    long games = 0, actions = 0, sessions = 0, refusals = 0, wins = 0, turnedDown = 0;
     auto began = Clock::now();
     while (games < options.games && actions < options.actions) {
         // A new session: the game started on the data folder the previous one left.
@@ -639,7 +740,23 @@ int Run(const Options& options) {
         enum class Phase { Deal, Play, Close, Undo } phase = Phase::Deal;
         bool toWin = false, lineQueued = false;
         int left = 0;
+        // A session runs a few hundred to a few thousand actions, then the game is left as a player leaves
+        // it (`quit`, which saves) and the next session starts it again on what it saved.
+        long sessionLeft = 200 + player.Pick(2800);
+        bool ended = false;
         while (games < options.games && actions < options.actions) {
+            if (queue.empty() && sessionLeft <= 0 && phase == Phase::Deal) {
+                ended = true;
+                if (auto finding = session.Quit()) {
+                    std::cout << "finding: seed " << options.seed << ", session " << sessions
+                              << ", at its end: " << *finding << "\n";
+                    std::vector<Action> all = done;
+                    all.push_back({.lines = "quit"});
+                    WriteFinding(options, start, seed, size, all, *finding);
+                    return 1;
+                }
+                break;
+            }
             if (queue.empty()) {
                 bool adShown = state.contains("ads") && state["ads"].is_object() &&
                                !state["ads"].value("onScreen", Json()).is_null();
@@ -665,7 +782,7 @@ int Run(const Options& options) {
                         }
                     } else if (!toWin && left > 0) {
                         --left;
-                        queue.push_back(player.Random(state, width, height));
+                        queue.push_back(player.Random(state, session.Controls(), width, height));
                     } else {
                         phase = Phase::Close;
                     }
@@ -691,7 +808,9 @@ int Run(const Options& options) {
             queue.erase(queue.begin());
             done.push_back(action);
             ++actions;
+            --sessionLeft;
             std::optional<std::string> finding = session.Step(action, refused, state);
+            player.Saw(session.Controls());
             if (refused) {
                 ++refusals;
                 if (!options.quiet)
@@ -713,13 +832,34 @@ int Run(const Options& options) {
             if (!options.quiet && actions % 1000 == 0)
                 std::cout << "soak: " << games << " games, " << actions << " actions\n" << std::flush;
         }
-        if (!refused && !(games < options.games && actions < options.actions)) break;
+        turnedDown += session.TurnedDown();
+        if (!refused && !ended && !(games < options.games && actions < options.actions)) break;
     }
     fs::remove_all(options.out / "shrink", ignored);
     double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     std::cout << "soak: seed " << options.seed << ", " << games << " games, " << actions << " actions, " << wins
               << " played along the solver's line, " << sessions << " sessions (" << refusals
-              << " ended by a refused command), " << seconds << " s, 0 findings\n";
+              << " ended by a refused command or a quit), " << turnedDown << " commands turned down, " << seconds
+              << " s, 0 findings\n";
+    std::vector<std::string> never;
+    for (const std::string& name : player.Seen())
+        if (!player.Pressed().count(name)) never.push_back(name);
+    std::cout << "soak: " << player.Pressed().size() << " controls pressed by where they are, of "
+              << player.Seen().size() << " seen on screen";
+    if (!never.empty()) {
+        std::cout << "; never pressed:";
+        for (const std::string& name : never) std::cout << " [" << name << "]";
+    }
+    std::cout << "\n";
+    std::vector<std::string> missed;
+    for (const std::string& name : options.mustPress)
+        if (!player.PressedNode(name)) missed.push_back(name);
+    if (!missed.empty()) {
+        std::cout << "finding: these controls were never pressed:";
+        for (const std::string& name : missed) std::cout << " " << name;
+        std::cout << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -743,7 +883,11 @@ int main(int argc, char** argv) {
             else if (arg == "--bound") options.bound = std::stod(value());
             else if (arg == "--out") options.out = value(), keepOut = true;
             else if (arg == "--quiet") options.quiet = true;
-            else return Usage();
+            else if (arg == "--must-press") {
+                std::istringstream names(value());
+                for (std::string name; std::getline(names, name, ',');)
+                    if (!name.empty()) options.mustPress.push_back(name);
+            } else return Usage();
         } catch (const std::exception&) {
             return Usage();
         }
