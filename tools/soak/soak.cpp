@@ -302,11 +302,9 @@ public:
         if (action.standard) nextStandard_ = *action.standard;
         // Opening the menu starts the undo history again, as a win does; elsewhere losing it is a fault.
         // (A card in flight is counted in the history when it lands; only a table at rest tells for sure.)
-        if (dealt_ && !action.checkDealt && state.value("undo", -1) == 0 && !FreshTable(state) && !Dealing(state) &&
-            state["moving"].empty()) {
-            if (action.rest && state["windows"].empty() && !state.value("won", false))
-                return "the undo history was lost over: " + action.lines;
-            dealt_.reset();
+        if (dealt_ && !action.checkDealt && state.value("undo", -1) == 0 && !FreshTable(state) && !Dealing(state)) {
+            if (!state["windows"].empty() || state.value("won", false)) dealt_.reset();
+            else if (action.rest && state["moving"].empty()) return "the undo history was lost over: " + action.lines;
         }
         if (auto dealt = DealtLayoutOf(state)) {
             if (action.checkDealt && dealt_ && !(*dealt == *dealt_))
@@ -446,9 +444,15 @@ std::optional<Finding> Replay(const Options& options, const fs::path& start, con
     return std::nullopt;
 }
 
-// Removes chunks of actions as long as a finding remains (within a time budget); the short list.
+// The kind of a finding: its message up to the first figure or colon, so a shorter script has to show the
+// same fault, not just any.
+std::string KindOf(const std::string& message) { return message.substr(0, message.find_first_of(":0123456789")); }
+
+// Removes chunks of actions as long as a finding of the same kind remains (within a time budget); the short
+// list.
 std::vector<Action> Shrink(const Options& options, const fs::path& start, const fs::path& scratch, unsigned long seed,
-                           const std::string& size, std::vector<Action> actions, size_t failing) {
+                           const std::string& size, std::vector<Action> actions, size_t failing,
+                           const std::string& kind) {
     actions.resize(std::min(actions.size(), failing + 1));
     auto until = Clock::now() + std::chrono::minutes(3);
     size_t parts = 2;
@@ -461,7 +465,8 @@ std::vector<Action> Shrink(const Options& options, const fs::path& start, const 
                              actions.begin() + static_cast<long>(std::min(actions.size(), from + chunk)),
                              actions.end());
             if (candidate.empty()) continue;
-            if (auto finding = Replay(options, start, scratch, seed, size, candidate)) {
+            if (auto finding = Replay(options, start, scratch, seed, size, candidate);
+                finding && KindOf(finding->message) == kind) {
                 candidate.resize(finding->index + 1);
                 actions = candidate;
                 removed = true;
@@ -708,6 +713,12 @@ void WriteFinding(const Options& options, const fs::path& start, unsigned long s
     std::cout << "replay: " << (dir / "replay.txt").string() << " (" << actions.size() << " actions)\n";
 }
 
+// The whole session up to the finding, beside the shrunk replay.
+void WriteSession(const Options& options, const std::vector<Action>& actions) {
+    std::ofstream script(options.out / "finding" / "session.txt");
+    for (const Action& action : actions) script << action.lines << "\nstate\n";
+}
+
 int Usage() {
     std::cerr << "usage: cardelia-soak --game PATH [--games N] [--actions N] [--seed S] [--bound SECONDS] [--out DIR] "
                  "[--quiet] [--must-press NAME,NAME...]\n";
@@ -823,9 +834,11 @@ int Run(const Options& options) {
                           << done.size() - 1 << ": " << *finding << "\n";
                 std::cout.flush();
                 std::vector<Action> shortest = Shrink(options, start, options.out / "shrink", seed, size, done,
-                                                      done.size() - 1);
+                                                      done.size() - 1, KindOf(*finding));
                 std::optional<Finding> again = Replay(options, start, options.out / "shrink", seed, size, shortest);
+                if (again && KindOf(again->message) != KindOf(*finding)) again.reset();
                 WriteFinding(options, start, seed, size, again ? shortest : done, again ? again->message : *finding);
+                WriteSession(options, done);
                 if (!again) std::cout << "(the shrunk script did not show it again; the whole session is kept)\n";
                 return 1;
             }
