@@ -670,7 +670,14 @@ public:
     }
     static std::string NameOf(const Json& control) {
         std::string name = control.value("name", "");
-        if (control.contains("caption")) name += " \"" + control["caption"].get<std::string>() + "\"";
+        if (control.contains("caption")) {
+            // One line of a script comment: the caption's first line, not too long.
+            std::string caption = control["caption"].get<std::string>();
+            caption = caption.substr(0, std::min(caption.find_first_of("\r\n"), size_t{40}));
+            name += " \"" + caption + "\"";
+        }
+        for (char& c : name)
+            if (c == '\n' || c == '\r') c = ' ';
         return name;
     }
     // Every control the sessions saw on screen, and those of them that were pressed.
