@@ -143,9 +143,10 @@ public:
         std::string failure; // empty when the state came
         bool refused = false;
     };
-    Answer Ask(const std::string& lines) {
+    // Asking for the controls costs the game a walk over its scene, so only the actions before a press do.
+    Answer Ask(const std::string& lines, bool withControls) {
         Answer answer;
-        std::string text = lines + "\nlog\ncontrols\nstate\n";
+        std::string text = lines + "\nlog\n" + (withControls ? "controls\n" : "") + "state\n";
         if (::write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
             Ended(answer);
             return answer;
@@ -398,8 +399,8 @@ public:
         : game_(options, data, seed, size) {}
 
     // The finding this action shows, if any; `refused` when the game turned a command down and ended.
-    std::optional<std::string> Step(const Action& action, bool& refused, Json& state) {
-        Game::Answer answer = game_.Ask(action.lines);
+    std::optional<std::string> Step(const Action& action, bool& refused, Json& state, bool withControls = false) {
+        Game::Answer answer = game_.Ask(action.lines, withControls);
         refused = answer.refused;
         if (refused) {
             refusal_ = answer.failure;
@@ -564,7 +565,8 @@ public:
         bool adShown = state.contains("ads") && state["ads"].is_object() &&
                        !state["ads"].value("onScreen", Json()).is_null();
         bool covered = adShown || !windows.empty() || state.contains("calendar");
-        int kind = Pick(100);
+        int kind = nextKind_;
+        nextKind_ = Pick(100);
         if (adShown && kind < 15) return {.lines = "try ads close"};
         // A free card of the pyramid, the waste's top or the stock's (under a window: turned down, or a tap
         // the window takes).
@@ -598,7 +600,7 @@ public:
             if (covered && Chance(0.5)) return {.lines = "key Escape" + Wait()};
             return {.lines = std::string("key ") + kKeys[Pick(static_cast<int>(std::size(kKeys)))] + Wait()};
         }
-        if (kind < 85) return {.lines = Press(state, controls) + Wait()};
+        if (kind < kPressTo) return {.lines = Press(state, controls) + Wait()};
         if (kind < 90) return {.lines = Wait(true)};
         if (kind < 92) {
             const char* size = kSizes[Pick(static_cast<int>(std::size(kSizes)))];
@@ -686,10 +688,14 @@ public:
             if (!IsCard(control)) seen_.insert(NameOf(control));
     }
     const std::set<std::string>& Seen() const { return seen_; }
+    // Whether the next random action may be a press by where the controls are (its kind is rolled ahead).
+    bool WantsControls() const { return nextKind_ >= kPressFrom && nextKind_ < kPressTo; }
     const std::set<std::string>& Pressed() const { return pressed_; }
     bool PressedNode(const std::string& name) const { return pressedNodes_.count(name) > 0; }
 
 private:
+    static constexpr int kPressFrom = 72, kPressTo = 85; // the kinds of Random that press a control
+    int nextKind_ = 0;
     std::set<std::string> pressedNodes_;
     std::set<std::string> seen_;
     std::set<std::string> pressed_;
@@ -827,7 +833,7 @@ int Run(const Options& options) {
             done.push_back(action);
             ++actions;
             --sessionLeft;
-            std::optional<std::string> finding = session.Step(action, refused, state);
+            std::optional<std::string> finding = session.Step(action, refused, state, player.WantsControls());
             player.Saw(session.Controls());
             if (refused) {
                 ++refusals;
