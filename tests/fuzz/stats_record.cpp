@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     platform::Prefs::DeleteAll();
-    platform::Prefs::SetString(StatsSettings::kStatsKey,
-                               std::string(reinterpret_cast<const char*>(data), size));
+    platform::Prefs::SetString(StatsSettings::kStatsKey, std::string(reinterpret_cast<const char*>(data), size));
     StatsSettings first;
     first.Load();
     for (int type = 0; type <= static_cast<int>(StatsType::totalTimePlayed); ++type)

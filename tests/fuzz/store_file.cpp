@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove_all(entry.path(), ignored);
-    const PlayerPrefs::Options options{.folder = folder, .build = PlayerPrefs::BuildKind::Release,
+    const PlayerPrefs::Options options{.folder = folder,
+                                       .build = PlayerPrefs::BuildKind::Release,
                                        .deviceIdentifier = "fuzz-device"};
     PlayerPrefs::Open(options); // an empty folder: the paths and the key
     std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
