@@ -323,6 +323,25 @@ public:
         return std::nullopt;
     }
 
+    // The game left at the end of a session goes on in the next one (the saved game is laid out again with
+    // its undo history): what the checks knew of it stays true.
+    void Continue(const Checker& before) {
+        standard_ = before.standard_;
+        nextStandard_ = before.nextStandard_;
+        lastScore_ = before.lastScore_;
+        dealt_ = before.dealt_;
+    }
+
+    // The table as the saved game keeps it: the piles, the undo history's length and the score.
+    static Json Table(const Json& state) {
+        Json slots = Json::array();
+        for (const Json& slot : state["slots"]) slots.push_back({slot["row"], slot["col"], slot["id"]});
+        std::sort(slots.begin(), slots.end());
+        return {{"slots", slots},          {"stock", state["stock"]},
+                {"waste", state["waste"]}, {"removed", state["removed"]},
+                {"undo", state["undo"]},   {"score", state["score"]}};
+    }
+
 private:
     // Between two deals the board holds no card at all, then every card in the stock until they are laid
     // out; a deal can wait there behind an ad.
@@ -414,6 +433,7 @@ public:
     }
 
     std::optional<std::string> Quit() { return game_.Quit(); }
+    Checker& Checks() { return checker_; }
     const std::string& LastRefusal() const { return refusal_; }
     const Json& Controls() const { return controls_; }
     long TurnedDown() const { return turnedDown_; }
@@ -746,8 +766,12 @@ int Run(const Options& options) {
     std::error_code ignored;
     fs::remove_all(data, ignored);
     fs::create_directories(data);
-    long games = 0, actions = 0, sessions = 0, refusals = 0, wins = 0, turnedDown = 0;
+    long games = 0, actions = 0, sessions = 0, refusals = 0, wins = 0, turnedDown = 0, resumed = 0;
     auto began = Clock::now();
+    // The table at rest when the last session quit, and what its checks knew: the next start must lay it
+    // out again as it was.
+    std::optional<Json> leftBehind;
+    std::optional<Checker> leftChecks;
     while (games < options.games && actions < options.actions) {
         // A new session: the game started on the data folder the previous one left.
         ++sessions;
@@ -757,6 +781,10 @@ int Run(const Options& options) {
         std::string size = kSizes[player.Pick(static_cast<int>(std::size(kSizes)))];
         auto [width, height] = SizeOf(size);
         Session session(options, data, seed, size);
+        std::optional<Json> expectTable = std::move(leftBehind);
+        std::optional<Checker> expectChecks = std::move(leftChecks);
+        leftBehind.reset();
+        leftChecks.reset();
         std::vector<Action> done;
         std::vector<Action> queue{{.lines = "idle", .rest = true}};
         Json state;
@@ -771,6 +799,15 @@ int Run(const Options& options) {
         while (games < options.games && actions < options.actions) {
             if (queue.empty() && sessionLeft <= 0 && phase == Phase::Deal) {
                 ended = true;
+                bool adShown = state.contains("ads") && state["ads"].is_object() &&
+                               !state["ads"].value("onScreen", Json()).is_null();
+                leftBehind.reset();
+                leftChecks.reset();
+                if (!done.empty() && done.back().rest && state["windows"].empty() && !adShown &&
+                    !state.contains("calendar") && !state.value("won", false) && state["moving"].empty()) {
+                    leftBehind = Checker::Table(state);
+                    leftChecks = session.Checks();
+                }
                 if (auto finding = session.Quit()) {
                     std::cout << "finding: seed " << options.seed << ", session " << sessions
                               << ", at its end: " << *finding << "\n";
@@ -835,6 +872,21 @@ int Run(const Options& options) {
             --sessionLeft;
             std::optional<std::string> finding = session.Step(action, refused, state, player.WantsControls());
             player.Saw(session.Controls());
+            if (!finding && !refused && done.size() == 1 && expectTable) {
+                // The first state of a session started on a game left at rest.
+                if (Checker::Table(state) != *expectTable)
+                    finding = "the game laid out again at start is not the one left: " +
+                              platform::WriteJson(Checker::Table(state)) + " after " +
+                              platform::WriteJson(*expectTable);
+                else if (player.Chance(0.5)) {
+                    // Half the time the resumed game is played on, its checks going on from the last session.
+                    session.Checks().Continue(*expectChecks);
+                    ++resumed;
+                    toWin = false;
+                    left = 10 + player.Pick(100);
+                    phase = Phase::Play;
+                }
+            }
             if (refused) {
                 ++refusals;
                 if (!options.quiet)
@@ -865,8 +917,8 @@ int Run(const Options& options) {
     double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     std::cout << "soak: seed " << options.seed << ", " << games << " games, " << actions << " actions, " << wins
               << " played along the solver's line, " << sessions << " sessions (" << refusals
-              << " ended by a refused command or a quit), " << turnedDown << " commands turned down, " << seconds
-              << " s, 0 findings\n";
+              << " ended by a refused command or a quit), " << resumed << " saved games played on, " << turnedDown
+              << " commands turned down, " << seconds << " s, 0 findings\n";
     std::vector<std::string> never;
     for (const std::string& name : player.Seen())
         if (!player.Pressed().count(name)) never.push_back(name);
