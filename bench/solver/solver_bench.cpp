@@ -2,7 +2,8 @@
 // three stock runs, normal and clear-all (time per deal: median, 99th percentile and maximum, and positions
 // searched per second), the deal generator's rate on one core, and the cost of proving a winning-deal
 // arrangement before a deal starts. Run it pinned to one core: taskset -c N solver_bench.
-// CARDELIA_SOLVER_DEALS=N solves only the first N deals (a quick look; the figures are for 10,000).
+// CARDELIA_SOLVER_DEALS=N solves only the first N deals (a quick look; the figures are for 10,000), and
+// CARDELIA_SOLVER_DEAL=N only deal N (to profile one hard deal).
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +34,11 @@ int DealCount() {
 const std::vector<Layout>& Deals() {
     static const std::vector<Layout> deals = [] {
         std::vector<Layout> layouts;
+        if (const char* one = std::getenv("CARDELIA_SOLVER_DEAL")) {
+            const auto i = static_cast<std::uint64_t>(std::atoll(one));
+            layouts.push_back(LayoutFromStartingCards(ShuffledDeck(CandidateSeed(2026, i))));
+            return layouts;
+        }
         for (int i = 0; i < DealCount(); ++i)
             layouts.push_back(
                 LayoutFromStartingCards(ShuffledDeck(CandidateSeed(2026, static_cast<std::uint64_t>(i)))));
@@ -67,10 +73,16 @@ void SolveDeals(benchmark::State& state, SolveOptions options) {
         int winnable = 0;
         int unknown = 0;
         double total = 0;
+        double worst = -1;
+        std::size_t worstDeal = 0;
         for (const Layout& layout : deals) {
             const double start = ThreadMicros();
             const SolveResult result = solver.Solve(layout, options);
             const double us = ThreadMicros() - start;
+            if (us > worst) {
+                worst = us;
+                worstDeal = micros.size();
+            }
             micros.push_back(us);
             total += us;
             nodes += result.nodes;
@@ -83,6 +95,8 @@ void SolveDeals(benchmark::State& state, SolveOptions options) {
         state.counters["nodes_per_s"] = static_cast<double>(nodes) / (total / 1e6);
         // All positions searched: a change that should only make each position cheaper keeps this figure.
         state.counters["nodes"] = static_cast<double>(nodes);
+        // Which deal took longest (its seed is CandidateSeed(2026, worst_deal)), to look at it on its own.
+        state.counters["worst_deal"] = static_cast<double>(worstDeal);
         state.counters["winnable_share"] = static_cast<double>(winnable) / static_cast<double>(deals.size());
         state.counters["unknown"] = unknown;
     }

@@ -25,6 +25,8 @@ struct SlotGeometry {
     // gone before the slots 7k + (the bits of b) can go.
     static constexpr int kConeChunk = 7;
     std::array<std::array<std::uint32_t, 1u << kConeChunk>, kSlotCount / kConeChunk> coneOf{};
+    // Likewise the slots lying directly on any of a set of slots: the ones those cards keep from being free.
+    std::array<std::array<std::uint32_t, 1u << kConeChunk>, kSlotCount / kConeChunk> coveredBy{};
 
     SlotGeometry() {
         for (int r = 0; r < kRowCount; ++r) {
@@ -55,7 +57,12 @@ struct SlotGeometry {
         for (std::size_t chunk = 0; chunk < coneOf.size(); ++chunk) {
             for (std::uint32_t bits = 0; bits < coneOf[chunk].size(); ++bits) {
                 for (int b = 0; b < kConeChunk; ++b) {
-                    if ((bits >> b) & 1u) coneOf[chunk][bits] |= under[static_cast<int>(chunk) * kConeChunk + b];
+                    if (((bits >> b) & 1u) == 0) continue;
+                    const int slot = static_cast<int>(chunk) * kConeChunk + b;
+                    coneOf[chunk][bits] |= under[slot];
+                    for (int above = 0; above < kSlotCount; ++above) {
+                        if (cover[above] & (1u << slot)) coveredBy[chunk][bits] |= 1u << above;
+                    }
                 }
             }
         }
@@ -105,25 +112,26 @@ const char* VerdictName(Verdict verdict) {
 }
 
 // Open-addressing hash table of 64-bit entries, each keyed by its low `keyBits` bits; the bits above the key
-// carry what the owner records about it. Clearing only bumps a generation stamp, so a solver reused for
-// thousands of deals keeps its memory and pays nothing per search to forget the last one.
+// carry what the owner records about it. One entry is one 8-byte slot, so a probe is one cache line; an
+// empty slot holds all ones, which no entry does (its stock pointer field would read 31, past any stock).
+// Clearing empties only the slots used, so a solver reused for thousands of deals keeps its memory and pays
+// per search only for what that search stored.
 class ExactSolver::PositionTable {
 public:
     explicit PositionTable(int keyBits) : keyMask_((std::uint64_t{1} << keyBits) - 1) { Allocate(1u << 16); }
 
     void Clear() {
-        ++generation_;
-        count_ = 0;
-        if (generation_ == 0) {
-            std::fill(stamps_.begin(), stamps_.end(), 0u);
-            generation_ = 1;
-        }
+        for (const std::uint32_t at : used_) slots_[at] = kEmpty;
+        used_.clear();
     }
+
+    // Asks the processor to fetch the key's first slot while other work goes on.
+    void Prefetch(std::uint64_t key) const { __builtin_prefetch(&slots_[Mix(key) & mask_]); }
 
     // The entry of a key, or nullptr when there is none.
     const std::uint64_t* Find(std::uint64_t key) const {
         std::size_t at = Mix(key) & mask_;
-        while (stamps_[at] == generation_) {
+        while (slots_[at] != kEmpty) {
             if ((slots_[at] & keyMask_) == key) return &slots_[at];
             at = (at + 1) & mask_;
         }
@@ -132,49 +140,42 @@ public:
 
     // The entry of a key; when there is none it is made, holding `entry`, and `made` is set.
     std::uint64_t& Slot(std::uint64_t key, std::uint64_t entry, bool& made) {
-        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        if ((used_.size() + 1) * 2 > slots_.size()) Grow();
         std::size_t at = Mix(key) & mask_;
-        while (stamps_[at] == generation_) {
+        while (slots_[at] != kEmpty) {
             if ((slots_[at] & keyMask_) == key) {
                 made = false;
                 return slots_[at];
             }
             at = (at + 1) & mask_;
         }
-        stamps_[at] = generation_;
         slots_[at] = entry;
-        ++count_;
+        used_.push_back(static_cast<std::uint32_t>(at));
         made = true;
         return slots_[at];
     }
 
 private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+
     void Allocate(std::size_t capacity) {
-        slots_.assign(capacity, 0);
-        stamps_.assign(capacity, 0);
+        slots_.assign(capacity, kEmpty);
         mask_ = capacity - 1;
     }
 
     void Grow() {
-        std::vector<std::uint64_t> oldSlots;
-        std::vector<std::uint32_t> oldStamps;
-        oldSlots.swap(slots_);
-        oldStamps.swap(stamps_);
-        const std::uint32_t live = generation_;
-        Allocate(oldSlots.size() * 2);
-        generation_ = 1;
-        count_ = 0;
+        std::vector<std::uint64_t> entries;
+        entries.reserve(used_.size());
+        for (const std::uint32_t at : used_) entries.push_back(slots_[at]);
+        Allocate(slots_.size() * 2);
+        used_.clear();
         bool made = false;
-        for (std::size_t i = 0; i < oldSlots.size(); ++i) {
-            if (oldStamps[i] == live) Slot(oldSlots[i] & keyMask_, oldSlots[i], made);
-        }
+        for (const std::uint64_t entry : entries) Slot(entry & keyMask_, entry, made);
     }
 
     std::uint64_t keyMask_;
     std::vector<std::uint64_t> slots_;
-    std::vector<std::uint32_t> stamps_;
-    std::uint32_t generation_ = 1;
-    std::size_t count_ = 0;
+    std::vector<std::uint32_t> used_; // the slots holding an entry
     std::size_t mask_ = 0;
 };
 
@@ -272,8 +273,10 @@ public:
         // is found far sooner where the last pass prunes hardest; a position's worth does not depend on how
         // many passes the game started with, so every loss learnt in a narrower round stays in the table.
         bool won = false;
-        for (int recycles = widen_ ? 0 : startRecycles_; recycles <= startRecycles_ && !won && !aborted_; ++recycles)
+        for (int recycles = widen_ ? 0 : startRecycles_; recycles <= startRecycles_ && !won && !aborted_; ++recycles) {
+            lastRemoval_ = {Canonical(0, startPointer_), recycles};
             won = Visit(startEmpty_, 0, Canonical(0, startPointer_), recycles);
+        }
         result.nodes = nodes_;
         if (won) {
             result.verdict = Verdict::Winnable;
@@ -306,9 +309,25 @@ private:
 
     // Plays one step and searches on from there; on a win the step joins the line (which is built backwards).
     bool Play(const Step& step, std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
-        if (!Visit(removed, removedDeck, Canonical(removedDeck, pointer), recycles)) return false;
+        pointer = Canonical(removedDeck, pointer);
+        const bool removes = step.kind == StepKind::Pair || step.kind == StepKind::King;
+        if (!removes && fullPruning_ && Repeats(pointer, recycles)) return false;
+        const Reached saved = lastRemoval_;
+        if (removes) lastRemoval_ = {pointer, recycles};
+        const bool won = Visit(removed, removedDeck, pointer, recycles);
+        lastRemoval_ = saved;
+        if (!won) return false;
         line_.push_back(step);
         return true;
+    }
+
+    // Whether a position reached by draws and recycles alone since the last removal has the cards of one
+    // still being searched on the way here, at the same pointer, with more recycles: that one can reach
+    // everything this one can, so this one adds nothing. Since the last removal the path has drawn on from
+    // its pointer with its recycles, then gone through whole passes with one recycle fewer each.
+    bool Repeats(int pointer, int recycles) const {
+        return recycles < lastRemoval_.recycles - 1 ||
+               (recycles == lastRemoval_.recycles - 1 && pointer >= lastRemoval_.pointer);
     }
 
     // In the last pass of a game that need not clear the stock, the waste from its highest stuck card down
@@ -334,10 +353,17 @@ private:
         if (Won(removed, removedDeck)) return true;
         ForgetBuriedWaste(removed, removedDeck, pointer, recycles);
         const std::uint64_t deckAndPyramid = std::uint64_t{removed} | (std::uint64_t{removedDeck} << 28);
-        if (fullPruning_ && LossCovers(deckAndPyramid, pointer, recycles)) return false;
-        if (!EnterVisited(deckAndPyramid | (std::uint64_t(pointer) << kLossKeyBits), recycles)) return false;
+        if (!fullPruning_) {
+            if (!EnterVisited(deckAndPyramid | (std::uint64_t(pointer) << kLossKeyBits), recycles)) return false;
+            return Explore(removed, removedDeck, pointer, recycles);
+        }
+        // The losses of one set of cards are ordered (more recycles, then an earlier pointer, covers the
+        // rest), so the widest one recorded answers for all of them; and no step ever leads back to a
+        // position still being searched (each removes cards, draws or spends a recycle). So the losses alone
+        // say everything the table of positions searched would.
+        if (LossCovers(deckAndPyramid, pointer, recycles)) return false;
         const bool won = Explore(removed, removedDeck, pointer, recycles);
-        if (fullPruning_ && !won && !aborted_) RecordLoss(deckAndPyramid, pointer, recycles);
+        if (!won && !aborted_) RecordLoss(deckAndPyramid, pointer, recycles);
         return won;
     }
 
@@ -381,13 +407,14 @@ private:
         if (!Matchable(removed, removedDeck, pointer, recycles)) return false;
         if (fullPruning_ && Deadlocked(removed, removedDeck, pointer, recycles)) return false;
 
-        const auto& cover = Geometry().cover;
-        // Free pyramid slots, bottom row first: removing low cards opens the most.
-        std::array<int, kSlotCount> free{};
+        // Free pyramid slots, bottom row first: removing low cards opens the most. No two free cards lie one
+        // on the other, and the pyramid's seven diagonals each hold at most one of them.
+        std::array<int, kRowCount> free{};
         int freeCount = 0;
-        for (int s = kSlotCount - 1; s >= 0; --s) {
-            const std::uint32_t bit = 1u << s;
-            if ((removed & bit) == 0 && (removed & cover[s]) == cover[s]) free[freeCount++] = s;
+        {
+            const std::uint32_t left = ~removed & kAllSlots;
+            for (std::uint32_t m = left & ~CoveredBy(left); m != 0; m &= ~(1u << (std::bit_width(m) - 1)))
+                free[freeCount++] = std::bit_width(m) - 1;
         }
         const std::uint32_t stockCards = ~removedDeck & allDeck_ & ~((1u << pointer) - 1);
         const int stockTop = stockCards == 0 ? -1 : std::countr_zero(stockCards);
@@ -568,24 +595,27 @@ private:
         const std::uint64_t present = std::uint64_t{pyramidLeft} | (std::uint64_t{deckLeft} << kSlotCount);
         const std::uint32_t waste = recycles == 0 ? deckLeft & ((1u << pointer) - 1) : 0;
         const auto& blockers = Geometry().blockers;
-        // Each card's own waits.
-        std::array<std::uint64_t, kSlotCount + kMaxDeckCards> waits{};
+        // Each card's own waits. Only the entries of cards still there are ever read, so the arrays are
+        // filled for those alone.
+        std::array<std::uint64_t, kSlotCount + kMaxDeckCards> waits;
         for (std::uint32_t m = pyramidLeft; m != 0; m &= m - 1) {
             const int slot = std::countr_zero(m);
             waits[slot] = blockers[slot] & pyramidLeft;
         }
-        for (std::uint32_t m = waste; m != 0; m &= m - 1) {
+        for (std::uint32_t m = deckLeft; m != 0; m &= m - 1) {
             const int d = std::countr_zero(m);
             waits[kSlotCount + d] = std::uint64_t{waste & ~((2u << d) - 1)} << kSlotCount;
         }
         // In the last pass two deck cards meet only as the waste's top and the stock's top, so every deck
         // card between them must have gone first.
-        const std::uint32_t lastPassDeck = recycles == 0 ? deckLeft : 0;
+        const std::uint64_t lastPassDeck = recycles == 0 ? std::uint64_t{deckLeft} << kSlotCount : 0;
         const auto between = [&](int a, int b) -> std::uint64_t {
-            if (a < kSlotCount || b < kSlotCount || lastPassDeck == 0) return 0;
-            const int low = std::min(a, b) - kSlotCount;
-            const int high = std::max(a, b) - kSlotCount;
-            return std::uint64_t{lastPassDeck & ((1u << high) - 1) & ~((2u << low) - 1)} << kSlotCount;
+            const int low = std::min(a, b);
+            const int high = std::max(a, b);
+            // Zero unless both are deck cards: a pyramid slot's bit is below every deck card's.
+            return low < kSlotCount
+                       ? 0
+                       : lastPassDeck & ((std::uint64_t{1} << high) - 1) & ~((std::uint64_t{2} << low) - 1);
         };
         // What a set of cards waits for.
         const auto waitsOf = [&](std::uint64_t cards) {
@@ -595,7 +625,8 @@ private:
             return all;
         };
         // Extra waits through the partners; a card with no partner left is dead.
-        std::array<std::uint64_t, kSlotCount + kMaxDeckCards> full = waits;
+        std::array<std::uint64_t, kSlotCount + kMaxDeckCards> full;
+        for (std::uint64_t m = present; m != 0; m &= m - 1) full[std::countr_zero(m)] = waits[std::countr_zero(m)];
         std::uint64_t withExtra = 0;
         std::uint64_t dead = 0;
         // Nothing waits for a stock card, so when the deck need not be cleared a stock card's own waits
@@ -644,7 +675,7 @@ private:
         }
         if ((dead & mustGo) != 0) return true;
         // A card without extras of its own still waits for the full waits of those it waits for.
-        std::array<std::uint64_t, kSlotCount + kMaxDeckCards> closed{};
+        std::array<std::uint64_t, kSlotCount + kMaxDeckCards> closed;
         for (std::uint64_t m = present; m != 0; m &= m - 1) {
             const int c = std::countr_zero(m);
             std::uint64_t all = full[c];
@@ -667,6 +698,15 @@ private:
             if (!any) return true;
         }
         return false;
+    }
+
+    // The slots lying directly on any of the given slots.
+    static std::uint32_t CoveredBy(std::uint32_t slots) {
+        const auto& coveredBy = Geometry().coveredBy;
+        constexpr int kChunk = SlotGeometry::kConeChunk;
+        constexpr std::uint32_t kBits = (1u << kChunk) - 1;
+        return coveredBy[0][slots & kBits] | coveredBy[1][(slots >> kChunk) & kBits] |
+               coveredBy[2][(slots >> (2 * kChunk)) & kBits] | coveredBy[3][(slots >> (3 * kChunk)) & kBits];
     }
 
     // The slots under any of the given slots: everything that must be gone before they can go.
@@ -732,6 +772,12 @@ private:
     int startPointer_ = 0;
     int startRecycles_ = 0;
     bool widen_ = true;
+    // The position the last removal on the current path led to (or the search's start).
+    struct Reached {
+        int pointer = 0;
+        int recycles = 0;
+    };
+    Reached lastRemoval_{};
     bool fullPruning_ = true;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
