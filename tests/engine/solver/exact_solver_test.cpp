@@ -178,6 +178,42 @@ TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
     EXPECT_EQ(ReplayProblem(layout, twoRuns, result.line), "");
 }
 
+// A pass that removes nothing leads back to cards the path has already held with more recycles: the search
+// stops there, so an unwinnable position costs the same however many recycles it has. Deck orders with no
+// two partners ever meeting (the checks before the search cannot see that with a recycle in hand).
+TEST(ExactSolver, PassesThatRemoveNothingAreNotSearchedAgain) {
+    const std::vector<std::vector<int>> orders = {{3, 5, 10, 8}, {8, 3, 5, 10, 3, 10}, {8, 3, 3, 10, 5, 10}};
+    ExactSolver solver;
+    for (const auto& order : orders) {
+        Layout layout = Pyramid({});
+        for (std::size_t i = 0; i < order.size(); ++i) layout.stock.push_back(C(order[i], static_cast<int>(i)));
+        const SolveOptions options{.completion = Completion::ClearAll};
+        layout.recyclesLeft = 2;
+        const SolveResult few = solver.Solve(layout, options);
+        layout.recyclesLeft = 60;
+        const SolveResult many = solver.Solve(layout, options);
+        EXPECT_EQ(few.verdict, Verdict::Unwinnable) << order.size();
+        EXPECT_EQ(many.verdict, Verdict::Unwinnable) << order.size();
+        EXPECT_GT(few.nodes, 1u) << "refuted before the search: shows nothing";
+        EXPECT_EQ(many.nodes, few.nodes) << order.size();
+    }
+}
+
+// A game under way with the win below where its pointer stands: the first pass from there removes nothing,
+// and the one after the recycle must still be searched below that pointer.
+TEST(ExactSolver, APassWithoutRemovalStillReachesTheWasteBelowTheStartingPointer) {
+    Layout layout = Pyramid({{27, C(1)}});
+    layout.waste = {C(12), C(3)};
+    layout.stock = {C(5)};
+    layout.recyclesLeft = 0;
+    EXPECT_EQ(Solve(layout, {}).verdict, Verdict::Unwinnable);
+    layout.recyclesLeft = 3;
+    const SolveResult result = Solve(layout, {});
+    ASSERT_EQ(result.verdict, Verdict::Winnable);
+    EXPECT_EQ(Count(result.line, StepKind::Recycle), 1);
+    EXPECT_EQ(ReplayProblem(layout, {}, result.line), "");
+}
+
 TEST(ExactSolver, FreeKingsLeaveAtOnceFromPyramidStockAndWaste) {
     Layout layout = Pyramid({{0, C(13, 0)}});
     layout.waste = {C(13, 1)};
