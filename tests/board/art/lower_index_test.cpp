@@ -72,10 +72,11 @@ TEST_P(LowerIndexTest, EveryCardRepeatsItsIndexTurnedAtTheLowerEndInsideTheCardA
     const CardFaceGroup& group = Shipped().cardFaceGroups[set];
     ASSERT_TRUE(group.blankCard);
     Image blank = group.blankCard->paint(kW, kH);
-    // Every rank of a round and a leafy suit; the widest ranks and a court of the other two.
-    std::vector<std::pair<int, int>> cards;
-    for (int rank = 1; rank <= 13; ++rank) cards.insert(cards.end(), {{kHearts, rank}, {kClubs, rank}});
-    for (int rank : {1, 10, 13}) cards.insert(cards.end(), {{kDiamonds, rank}, {kSpades, rank}});
+    // The big suit is one picture for the Ace to 10, so the widest rank and the Ace stand for them; and every
+    // court, whose picture is another shape. Round and leafy suits both.
+    const std::vector<std::pair<int, int>> cards{{kHearts, 1},  {kHearts, 10}, {kHearts, 11},   {kHearts, 12},
+                                                 {kHearts, 13}, {kClubs, 1},   {kClubs, 10},    {kClubs, 13},
+                                                 {kSpades, 12}, {kSpades, 7},  {kDiamonds, 11}, {kDiamonds, 4}};
     for (auto [suit, rank] : cards) {
         SCOPED_TRACE("suit " + std::to_string(suit) + " rank " + std::to_string(rank));
         int id = suit * 13 + rank;

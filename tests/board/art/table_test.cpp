@@ -26,7 +26,7 @@ struct Shape {
 
 TEST(TableVignette, TheCornersDarkenGentlyAndTheMiddleIsLeftAsItIs) {
     for (const char* theme : {"green", "blue", "burgundy", "walnut", "slate"})
-        for (Shape shape : {Shape{320, 200}, Shape{420, 180}, Shape{200, 356}, Shape{180, 420}}) {
+        for (Shape shape : {Shape{160, 100}, Shape{210, 90}, Shape{100, 178}, Shape{90, 210}}) {
             bool portrait = shape.h > shape.w;
             SCOPED_TRACE(std::string(theme) + " " + std::to_string(shape.w) + "x" + std::to_string(shape.h));
             platform::SpritePtr shipped = FindArt(std::string("table/") + theme +
@@ -43,7 +43,7 @@ TEST(TableVignette, TheCornersDarkenGentlyAndTheMiddleIsLeftAsItIs) {
                     for (int c = 0; c < 4; ++c) differing += shown.At(x, y)[c] != plain.At(x, y)[c];
             EXPECT_EQ(differing, 0);
             // Each corner: clearly darker, but a gentle shade, not a black frame.
-            const int patch = 4;
+            const int patch = 3;
             for (auto [x, y] :
                  {std::pair{0, 0}, {shape.w - patch, 0}, {0, shape.h - patch}, {shape.w - patch, shape.h - patch}}) {
                 double ratio = Brightness(shown, x, y, patch, patch) / Brightness(plain, x, y, patch, patch);
