@@ -196,7 +196,8 @@ private:
     bool replaying_ = false;  // a saved history is being played back: no sounds
     uint64_t gameSerial_ = 0; // counts the deals and restarts of the scene
     std::optional<SaveMark> savedMark_;
-    std::unique_ptr<GameMode> dealMode_; // the mode of the game on the table, as it was dealt
+    std::unique_ptr<GameMode> dealMode_;  // the mode of the game on the table, as it was dealt
+    std::unique_ptr<SavedGame> lastGame_; // the record last written
     // The board's command target as the saved history's commands see it: while the history is played back
     // it refuses a move that does not fit the table (a hand-edited file), then it only passes them on.
     std::unique_ptr<ManagerUtils::IViewBaseCommands> savedView_;

@@ -92,7 +92,9 @@ StageManager::SaveMark StageManager::CurrentSaveMark() const {
 
 std::optional<SavedGame> StageManager::CaptureGame() const {
     IStageBoard* board = Board();
-    if (!solitaire || !managerLogic || !board || IsDealPending()) return std::nullopt;
+    // The board may be gone already when the scene is taken down (the class-wide view is cleared when it
+    // goes, the scene's context keeps its old address): then it is not asked.
+    if (!solitaire || !managerLogic || !board || board != IStageBoard::instance || IsDealPending()) return std::nullopt;
     std::optional<BoardKeeping> keeping = board->Keeping();
     if (!keeping) return std::nullopt;
     SavedGame game;
@@ -138,8 +140,16 @@ void StageManager::SaveGame() {
         return;
     }
     std::optional<SavedGame> game = CaptureGame();
-    if (!game) return;
-    if (SavedGameFile::Write(*game)) savedMark_ = CurrentSaveMark();
+    if (!game) {
+        // Without the board (the scene is being taken down) the last record still holds the position when
+        // nothing was played since: only its clock has moved on.
+        if (!lastGame_ || !savedMark_ || !(*savedMark_ == CurrentSaveMark())) return;
+        game = *lastGame_;
+        game->timer = managerLogic->timer;
+    }
+    if (!SavedGameFile::Write(*game)) return;
+    savedMark_ = CurrentSaveMark();
+    lastGame_ = std::make_unique<SavedGame>(std::move(*game));
 }
 
 void StageManager::SaveGameIfChanged() {
@@ -228,6 +238,7 @@ bool StageManager::ResumeSavedGame() {
     savedMark_ = CurrentSaveMark();
     platform::Log::Info(std::string(saved_game_messages::kResumed) + std::to_string(saved->history.size()) +
                         " actions on the undo history, " + std::to_string(logic.moves) + " moves");
+    lastGame_ = std::make_unique<SavedGame>(std::move(*saved));
     return true;
 }
 
