@@ -7,7 +7,9 @@ namespace ManagerUtils {
 
 void CommandExecutor::Execute(CommandPtr command, bool canUndo) {
     command->execute();
-    if (canUndo) executedCommands.push_back(std::move(command));
+    if (!canUndo) return;
+    executedCommands.push_back(std::move(command));
+    executedSerials.push_back(++lastSerial_);
 }
 
 void CommandExecutor::Unexecute() {
@@ -15,6 +17,7 @@ void CommandExecutor::Unexecute() {
     platform::Log::Info(kUndoLogPrefix + executedCommands.back()->ToString());
     executedCommands.back()->unexecute();
     executedCommands.pop_back();
+    if (!executedSerials.empty()) executedSerials.pop_back();
 }
 
 } // namespace ManagerUtils

@@ -2,6 +2,7 @@
 
 #include "session/i_command.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace ManagerUtils {
@@ -20,9 +21,19 @@ public:
     void Unexecute();
     bool HasCommands() const { return !executedCommands.empty(); }
     // Forgets the history without undoing anything.
-    void Reset() { executedCommands.clear(); }
+    void Reset() {
+        executedCommands.clear();
+        executedSerials.clear();
+    }
 
     std::vector<CommandPtr> executedCommands;
+    // Each kept command's number, counted over the executor's life in the order they were executed, beside
+    // it: an undone command and a new one made after it tell apart even where the new one reuses the old
+    // one's memory.
+    std::vector<uint64_t> executedSerials;
+
+private:
+    uint64_t lastSerial_ = 0;
 };
 
 } // namespace ManagerUtils

@@ -160,7 +160,7 @@ SavedGame Read(const Json& root) {
     if (!history.is_array() || history.size() > kMaxHistory) Fail("history is not a list");
     for (const Json& entry : history) {
         if (!Build(entry, nullptr, nullptr, 0)) Fail("a history entry is empty");
-        game.history.push_back(entry);
+        game.history.push_back(platform::WriteJson(entry));
     }
 
     game.moves = Int(root, "moves", 0);
@@ -230,9 +230,6 @@ std::string WriteSavedGame(const SavedGame& game) {
     root["deal"] = game.deal;
     root["solution"] = game.solution;
     root["dealtOrder"] = IntList(game.dealtOrder);
-    Json history = Json::array();
-    for (const Json& entry : game.history) history.push_back(entry);
-    root["history"] = std::move(history);
     root["moves"] = game.moves;
     root["score"] = game.score;
     root["timer"] = game.timer;
@@ -255,7 +252,16 @@ std::string WriteSavedGame(const SavedGame& game) {
     root["calendarGameYear"] = game.mode.calendarGameYear;
     root["calendarTryEarnPoints"] = game.mode.calendarTryEarnPoints;
     root["calendarIsOneCardSet"] = game.mode.calendarIsOneCardSet;
-    return platform::WriteJson(root) + "\n";
+    // The history goes last, its entries' texts as they are.
+    std::string text = platform::WriteJson(root);
+    text.pop_back(); // the object's closing brace
+    text += ",\"history\":[";
+    for (size_t i = 0; i < game.history.size(); ++i) {
+        if (i) text += ',';
+        text += game.history[i];
+    }
+    text += "]}\n";
+    return text;
 }
 
 SavedGameReading ReadSavedGame(std::string_view text) {

@@ -52,8 +52,9 @@ struct SavedGame {
     std::string solution;
     // Card ids in the order the board stacked them, first dealt first (its winning arrangement included).
     std::vector<int> dealtOrder;
-    // The undo history, oldest first: one command tree per entry (see CommandToJson).
-    std::vector<platform::Json> history;
+    // The undo history, oldest first: one command tree per entry (see CommandToJson), each as its JSON text,
+    // so a game that goes on writes only its new entries afresh.
+    std::vector<std::string> history;
 
     // Running figures.
     int32_t moves = 0;

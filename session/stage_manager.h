@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace session {
@@ -198,6 +199,8 @@ private:
     std::optional<SaveMark> savedMark_;
     std::unique_ptr<GameMode> dealMode_;  // the mode of the game on the table, as it was dealt
     std::unique_ptr<SavedGame> lastGame_; // the record last written
+    // The texts of the history's entries as last written, each with its command's number.
+    mutable std::vector<std::pair<uint64_t, std::string>> historyText_;
     // The board's command target as the saved history's commands see it: while the history is played back
     // it refuses a move that does not fit the table (a hand-edited file), then it only passes them on.
     std::unique_ptr<ManagerUtils::IViewBaseCommands> savedView_;

@@ -101,15 +101,29 @@ std::optional<SavedGame> StageManager::CaptureGame() const {
     game.deal = SolitaireEngine::ConvertDeckToString(solitaire->GetStartingCards());
     game.solution = SolitaireEngine::ConvertSolutionToString(solitaire->GetSolution());
     game.dealtOrder = keeping->dealtOrder;
-    for (const ManagerUtils::CommandPtr& command : executor.executedCommands) {
+    // Entries already written keep their text: a command does not change once it has run.
+    const auto& commands = executor.executedCommands;
+    const auto& serials = executor.executedSerials;
+    const bool numbered = serials.size() == commands.size();
+    if (!numbered) historyText_.clear();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (numbered && i < historyText_.size() && historyText_[i].first == serials[i]) {
+            game.history.push_back(historyText_[i].second);
+            continue;
+        }
+        const ManagerUtils::CommandPtr& command = commands[i];
         std::optional<platform::Json> tree = command ? CommandToJson(*command) : std::nullopt;
         if (!tree) {
             platform::Log::Warning(std::string(saved_game_messages::kNotSaved) +
                                    (command ? command->ToString() : std::string("an empty command")));
             return std::nullopt;
         }
-        game.history.push_back(std::move(*tree));
+        game.history.push_back(platform::WriteJson(*tree));
+        if (!numbered) continue;
+        historyText_.resize(i);
+        historyText_.emplace_back(serials[i], game.history.back());
     }
+    if (historyText_.size() > commands.size()) historyText_.resize(commands.size());
     const ManagerLogic& logic = *managerLogic;
     game.moves = logic.moves;
     game.score = logic.score;
@@ -186,9 +200,10 @@ bool StageManager::ResumeSavedGame() {
         commandBuilder = std::make_unique<ManagerUtils::CommandBuilder>(solitaire.get(), manager, viewer);
         view->checking = true;
         replaying_ = true;
-        for (const platform::Json& entry : saved->history) {
-            std::string error;
-            ManagerUtils::CommandPtr command = CommandFromJson(entry, manager, view, &error);
+        for (const std::string& entry : saved->history) {
+            std::string error = "a history entry is not JSON";
+            std::optional<platform::Json> tree = platform::ParseJson(entry);
+            ManagerUtils::CommandPtr command = tree ? CommandFromJson(*tree, manager, view, &error) : nullptr;
             if (!command) platform::Raise(error);
             executor.Execute(std::move(command), true);
             board->ClearAllMoves();

@@ -2,6 +2,8 @@
 // it gives writes back to a text that reads as the same game.
 #include "session/saved_game.h"
 
+#include "platform/json.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session::SavedGameReading again = session::ReadSavedGame(written);
     if (!again.game || session::WriteSavedGame(*again.game) != written) __builtin_trap();
     // Every history entry the reader let through builds a command.
-    for (const auto& entry : reading.game->history)
-        if (!session::CommandFromJson(entry, nullptr, nullptr)) __builtin_trap();
+    for (const std::string& entry : reading.game->history) {
+        auto tree = platform::ParseJson(entry);
+        if (!tree || !session::CommandFromJson(*tree, nullptr, nullptr)) __builtin_trap();
+    }
     return 0;
 }

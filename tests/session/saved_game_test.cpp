@@ -4,6 +4,7 @@
 #include "engine/solitaire.h"
 #include "platform/json.h"
 #include "session/command_builder.h"
+#include "session/command_executor.h"
 #include "session/commands_pair.h"
 #include "session/manager_commands.h"
 #include "session/move_multi_card_command.h"
@@ -32,9 +33,11 @@ SavedGame SampleGame() {
     game.solution = "1:45:7*3:-1:-1";
     game.dealtOrder.resize(52);
     std::iota(game.dealtOrder.rbegin(), game.dealtOrder.rend(), 1);
-    game.history.push_back(Json{{"k", "pair"},
-                                {"a", {{"k", "mMove"}, {"id", 29}, {"to", -99}, {"from", 52}}},
-                                {"b", {{"k", "move"}, {"id", 29}, {"to", -99}, {"from", 3}, {"anim", true}}}});
+    game.history.push_back(
+        platform::WriteJson(Json{{"k", "pair"},
+                                 {"a", {{"k", "mMove"}, {"id", 29}, {"to", -99}, {"from", 52}}},
+                                 {"b", {{"k", "move"}, {"id", 29}, {"to", -99}, {"from", 3}, {"anim", true}}}}));
+    game.history.push_back(platform::WriteJson(Json{{"k", "row"}}));
     game.moves = 17;
     game.score = -40;
     game.timer = 83.25f;
@@ -197,6 +200,32 @@ TEST(SavedGameCommands, AHintOrAShakeIsNoCommandTheFileHolds) {
     // A pair holding one is not written either: its half would be lost.
     CommandsPair pair(std::make_unique<ShakeCardCommand>(&viewer, 3), nullptr);
     EXPECT_FALSE(session::CommandToJson(pair));
+}
+
+} // namespace
+
+namespace {
+
+// The saved game keeps the text of each history entry by its command's number: an undo followed by a new
+// command (which may take the undone one's memory) must give the new one a number of its own.
+TEST(SavedGameCommands, EachKeptCommandHasItsOwnNumberAcrossUndoAndReset) {
+    Journal journal;
+    JournalViewer viewer{journal};
+    CommandExecutor executor;
+    executor.Execute(std::make_unique<TurnCardCommand>(&viewer, 1), true);
+    executor.Execute(std::make_unique<TurnCardCommand>(&viewer, 2), true);
+    executor.Execute(std::make_unique<MoveHintCommand>(&viewer, 2, 3), false);
+    ASSERT_EQ(executor.executedSerials.size(), 2u);
+    const uint64_t undone = executor.executedSerials.back();
+    executor.Unexecute();
+    executor.Execute(std::make_unique<TurnCardCommand>(&viewer, 3), true);
+    ASSERT_EQ(executor.executedSerials.size(), executor.executedCommands.size());
+    EXPECT_NE(executor.executedSerials.back(), undone);
+    EXPECT_LT(executor.executedSerials.front(), executor.executedSerials.back());
+    executor.Reset();
+    EXPECT_TRUE(executor.executedSerials.empty());
+    executor.Execute(std::make_unique<TurnCardCommand>(&viewer, 4), true);
+    EXPECT_GT(executor.executedSerials.back(), undone);
 }
 
 } // namespace
