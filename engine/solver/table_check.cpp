@@ -102,6 +102,43 @@ std::vector<Layout> LegalSteps(const Layout& from) {
     return steps;
 }
 
+std::optional<Layout> AfterStep(const Layout& from, const Step& step) {
+    Layout to = from;
+    switch (step.kind) {
+    case StepKind::Draw:
+        if (from.stock.empty()) return std::nullopt;
+        to.waste.push_back(to.stock.front());
+        to.stock.erase(to.stock.begin());
+        return to;
+    case StepKind::Recycle:
+        if (!from.stock.empty() || from.waste.empty() || from.recyclesLeft <= 0) return std::nullopt;
+        to.stock = from.waste;
+        to.waste.clear();
+        --to.recyclesLeft;
+        return to;
+    case StepKind::King:
+    case StepKind::Pair: break;
+    }
+    const std::vector<Playable> cards = PlayableCards(from);
+    auto find = [&](int id) -> const Playable* {
+        for (const Playable& card : cards)
+            if (card.card.id == id) return &card;
+        return nullptr;
+    };
+    const Playable* first = find(step.first);
+    if (!first) return std::nullopt;
+    if (step.kind == StepKind::King) {
+        if (first->card.rank != kKingRank) return std::nullopt;
+        TakeAway(to, *first);
+        return to;
+    }
+    const Playable* second = step.second == step.first ? nullptr : find(step.second);
+    if (!second || first->card.rank + second->card.rank != kPairSum) return std::nullopt;
+    TakeAway(to, *first);
+    TakeAway(to, *second);
+    return to;
+}
+
 std::string DescribeChange(const Layout& from, const Layout& to) {
     const std::map<int, std::string> before = Places(from), after = Places(to);
     std::string text;

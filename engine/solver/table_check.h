@@ -16,6 +16,10 @@ bool IsFreshDeal(const Layout& layout);
 // Every position one action leads to: a draw, a recycle of the waste, a free King removed, or two free
 // cards of 13 removed (slot cards nothing covers, the stock's top, the waste's top).
 std::vector<Layout> LegalSteps(const Layout& from);
+// The position one step of a solver's line leads to; nothing when the step cannot be played from `from` (a
+// card that is not playable there, a pair that does not add up, a draw from an empty stock, a recycle with
+// none left).
+std::optional<Layout> AfterStep(const Layout& from, const Step& step);
 // Where the cards of `to` lie differently from `from`, in words ("card 7: slot 3 -> removed").
 std::string DescribeChange(const Layout& from, const Layout& to);
 
