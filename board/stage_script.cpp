@@ -114,6 +114,8 @@ const std::map<std::string, Setter>& Setters() {
         flag("isClearAllMode", &storage::GameSettings::isClearAllMode);
         flag("isPrevClearAllMode", &storage::GameSettings::isPrevClearAllMode);
         flag("isHighLightMode", &storage::GameSettings::isHighLightMode);
+        flag("isLostCheckSet", &storage::GameSettings::isLostCheckSet);
+        flag("isWinnableHintSet", &storage::GameSettings::isWinnableHintSet);
         flag("randomDeal", &storage::GameSettings::randomDeal);
         flag("isCalendarGame", &storage::GameSettings::isCalendarGame);
         number("stockRuns", &storage::GameSettings::stockRuns);

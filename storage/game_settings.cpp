@@ -54,6 +54,8 @@ GameSettings GameSettings::FromContent(const platform::Json& record) {
     Take(record, "isClearAllMode", s.isClearAllMode);
     Take(record, "isPrevClearAllMode", s.isPrevClearAllMode);
     Take(record, "isHighLightMode", s.isHighLightMode);
+    Take(record, "isLostCheckSet", s.isLostCheckSet);
+    Take(record, "isWinnableHintSet", s.isWinnableHintSet);
     Take(record, "visualPlayBackgroundSet", s.visualPlayBackgroundSet);
     Take(record, "visualCardBacksSet", s.visualCardBacksSet);
     Take(record, "visualCardFacesSet", s.visualCardFacesSet);

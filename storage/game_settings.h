@@ -30,6 +30,8 @@ struct PlayerChoices {
     bool isClearAllMode = false; // also the statistics column
     bool isPrevClearAllMode = false;
     bool isHighLightMode = true;
+    bool isLostCheckSet = true;     // the notice when the game on the table can no longer be won
+    bool isWinnableHintSet = false; // a hint points at a move after which the game can still be won
     int32_t visualPlayBackgroundSet = 0;
     int32_t visualCardBacksSet = 0;
     int32_t visualCardFacesSet = 0;

@@ -42,6 +42,8 @@ std::string PlayerPrefAPI::BuildSetting(const GameSettings& s) {
     record["isEffectSet"] = s.isEffectSet;
     record["isCongratsScreenSet"] = s.isCongratsScreenSet;
     record["isHighLightMode"] = s.isHighLightMode;
+    record["isLostCheckSet"] = s.isLostCheckSet;
+    record["isWinnableHintSet"] = s.isWinnableHintSet;
     record["isClearAllMode"] = s.isClearAllMode;
     record["isPrevClearAllMode"] = s.isPrevClearAllMode;
     record["visualPlayBackgroundSet"] = s.visualPlayBackgroundSet;
@@ -79,6 +81,8 @@ std::optional<PrefMainData> PlayerPrefAPI::ParseSetting(const std::string& text)
     Read(r, "isEffectSet", p.isEffectSet);
     Read(r, "isCongratsScreenSet", p.isCongratsScreenSet);
     Read(r, "isHighLightMode", p.isHighLightMode);
+    Read(r, "isLostCheckSet", p.isLostCheckSet);
+    Read(r, "isWinnableHintSet", p.isWinnableHintSet);
     Read(r, "isClearAllMode", p.isClearAllMode);
     Read(r, "isPrevClearAllMode", p.isPrevClearAllMode);
     Read(r, "visualPlayBackgroundSet", p.visualPlayBackgroundSet);
@@ -124,6 +128,8 @@ void PlayerPrefAPI::Get() {
     s.isEffectSet = p.isEffectSet;
     s.isCongratsScreenSet = p.isCongratsScreenSet;
     s.isHighLightMode = p.isHighLightMode;
+    s.isLostCheckSet = p.isLostCheckSet;
+    s.isWinnableHintSet = p.isWinnableHintSet;
     s.isClearAllMode = p.isClearAllMode;
     s.isPrevClearAllMode = p.isPrevClearAllMode;
     s.visualPlayBackgroundSet = p.visualPlayBackgroundSet;

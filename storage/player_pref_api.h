@@ -22,6 +22,9 @@ struct RecordPref {
     bool isEffectSet = false;
     bool isCongratsScreenSet = false;
     bool isHighLightMode = false;
+    // Newer choices: a record stored before they existed gives them their fresh-install values.
+    bool isLostCheckSet = true;
+    bool isWinnableHintSet = false;
     bool isClearAllMode = false;
     bool isPrevClearAllMode = false;
     int32_t visualPlayBackgroundSet = 0;

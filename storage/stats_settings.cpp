@@ -6,6 +6,7 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/script.h"
 #include "storage/game_settings.h"
 
 #include <limits>
@@ -94,8 +95,28 @@ StatsSettings::~StatsSettings() {
     if (Live() == this) Live() = nullptr;
 }
 
+void StatsSettings::Start() {
+    Load();
+    // The script driver's view: the counted figures of both columns.
+    platform::ScriptState::Add(kStateMember, [] {
+        platform::Json stats = platform::Json::object();
+        if (!Exists()) return stats;
+        const StatsSettings& s = Instance();
+        stats["gamesPlayed"] = s.gamesPlayed;
+        stats["gamesWon"] = s.gamesWon;
+        stats["highScore"] = s.highScore;
+        stats["shortestTime"] = s.shortestTime;
+        stats["moves"] = s.moves;
+        stats["totalClearRows"] = s.totalClearRows;
+        stats["totalTimePlayed"] = s.totalTimePlayed;
+        return stats;
+    });
+}
+
 void StatsSettings::OnDestroy() {
-    if (Live() == this) Live() = nullptr;
+    if (Live() != this) return;
+    Live() = nullptr;
+    platform::ScriptState::Remove(kStateMember);
 }
 
 StatsSettings& StatsSettings::Instance() {
@@ -175,14 +196,17 @@ void StatsSettings::ResetAllStats() {
 }
 
 void StatsSettings::CountGamePlayed() {
+    if (isCountingPaused) return;
     UpdateStats(GameSettings::Instance().isClearAllMode ? 1 : 0, StatsType::gamesPlayed, 1);
 }
 
 void StatsSettings::CountRowClear() {
+    if (isCountingPaused) return;
     UpdateStats(GameSettings::Instance().isClearAllMode ? 1 : 0, StatsType::totalClearRows, 1);
 }
 
 void StatsSettings::CountWin(int32_t score, int32_t seconds, int32_t moveCount) {
+    if (isCountingPaused) return;
     int c = GameSettings::Instance().isClearAllMode ? 1 : 0;
     UpdateStats(c, StatsType::gamesWon, 1);
     UpdateStats(c, StatsType::totalTimePlayed, seconds);

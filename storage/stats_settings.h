@@ -41,7 +41,8 @@ class StatsSettings : public platform::Behaviour {
 public:
     using Column = std::array<int32_t, 2>;
     static constexpr const char* kStatsKey = "StatsGame";
-    static constexpr int32_t kNoMoves = 9999; // fewest moves before any win
+    static constexpr const char* kStateMember = "stats"; // the script's state line member
+    static constexpr int32_t kNoMoves = 9999;            // fewest moves before any win
 
     StatsSettings();
     ~StatsSettings() override;
@@ -50,7 +51,7 @@ public:
     static StatsSettings& Instance();
     static bool Exists();
 
-    void Start() override { Load(); }
+    void Start() override;
     void OnDestroy() override;
 
     // Reads "StatsGame"; an empty record is reset. A damaged record is logged, its unreadable counters are
@@ -61,6 +62,8 @@ public:
     void UpdateStats(int position, StatsType statsType, int32_t value);
     void ResetAllStats();
 
+    // While set, the game events below count nothing: the game on the table is a shown solution.
+    bool isCountingPaused = false;
     // The game events, each counted in the column of the current clear-all mode. The game counts through
     // these (the stage logic and the row-clear effect), so they are the one place of the rules.
     void CountGamePlayed();

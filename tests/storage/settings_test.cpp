@@ -42,7 +42,8 @@ protected:
 const char* kFreshRecord =
     R"({"settings":{"isSoundSet":true,"isStandardSet":true,"isComulativeVegasSet":false,"isOneCardSet":false,)"
     R"("isAutoTapMoveSet":true,"isAutoHintSet":true,"isHandSet":true,"isScoreSet":true,"isMoveTimeSet":true,)"
-    R"("isEffectSet":true,"isCongratsScreenSet":true,"isHighLightMode":true,"isClearAllMode":false,)"
+    R"("isEffectSet":true,"isCongratsScreenSet":true,"isHighLightMode":true,"isLostCheckSet":true,)"
+    R"("isWinnableHintSet":false,"isClearAllMode":false,)"
     R"("isPrevClearAllMode":false,"visualPlayBackgroundSet":0,"stockRuns":3,"visualCardBacksSet":0,)"
     R"("visualCardFacesSet":0,"orientationType":0,"data1":"","data2":"","scoreComulativeVegasOne":0,)"
     R"("scoreComulativeVegasThree":0,"danceCurrentCounter":0}})";
@@ -104,6 +105,34 @@ TEST_F(SettingsTest, SetWritesTheCompactRecordInMemberOrder) {
     PlayerPrefAPI::Get(); // no record: fresh-install values
     PlayerPrefAPI::Set();
     EXPECT_EQ(platform::Prefs::GetString("Setting"), kFreshRecord);
+}
+
+// The lost-position check and the winnable hint came later: a record stored before them gives them their
+// fresh-install values, and a record that has them keeps what the player chose.
+TEST_F(SettingsTest, TheLaterChoicesReadFromRecordsWithAndWithoutThem) {
+    std::string older = kFreshRecord;
+    for (const char* member : {R"("isLostCheckSet":true,)", R"("isWinnableHintSet":false,)"}) {
+        const size_t at = older.find(member);
+        ASSERT_NE(at, std::string::npos) << member;
+        older.erase(at, std::string(member).size());
+    }
+    struct Case {
+        std::string record;
+        bool lostCheck, winnableHint;
+    } cases[] = {
+        {older, true, false},
+        {R"({"settings":{"isLostCheckSet":false,"isWinnableHintSet":true}})", false, true},
+        {R"({"settings":{"isLostCheckSet":7,"isWinnableHintSet":"yes"}})", true, false},
+    };
+    for (const Case& c : cases) {
+        GameSettings& s = GameSettings::Instance();
+        s.isLostCheckSet = !c.lostCheck;
+        s.isWinnableHintSet = !c.winnableHint;
+        platform::Prefs::SetString("Setting", c.record);
+        PlayerPrefAPI::Get();
+        EXPECT_EQ(s.isLostCheckSet, c.lostCheck) << c.record;
+        EXPECT_EQ(s.isWinnableHintSet, c.winnableHint) << c.record;
+    }
 }
 
 TEST_F(SettingsTest, FreshInstallValuesKeepTheContentStockRuns) {
