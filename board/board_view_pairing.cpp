@@ -51,6 +51,19 @@ void SolitaireStageViewHelperClass::clickByCard(CardItem* clicked) {
     platform::StartRoutine(this, PairingRoutine(clicked));
 }
 
+bool SolitaireStageViewHelperClass::TapCard(int id) {
+    auto found = cardsOnStage.find(id);
+    CardItem* card = found != cardsOnStage.end() ? found->second : nullptr;
+    if (!card || dealing || !card->CanClick() || !card->isOppened || IsRemoved(card) || card->hasChildCard())
+        return false;
+    pressByCard(card);
+    // The pairing routine's first step, which decides about a partner, runs within this call.
+    plainTap_ = true;
+    clickByCard(card);
+    plainTap_ = false;
+    return true;
+}
+
 namespace {
 constexpr float kAutoPairSlide = 0.2f; // seconds: the selected card's slide onto its automatic partner
 constexpr int kPairBonus = 50;         // points a King or an automatic pair earns beyond the row bonuses
@@ -83,7 +96,7 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
 
     if (!cardItemA) {
         cardItemA = card;
-        if (!Settings().isAutoTapMoveSet) co_return;
+        if (!Settings().isAutoTapMoveSet || plainTap_) co_return;
         std::vector<CardItem*> snapshot = CardsChildStockFrom();
         CardItem* partner = nullptr;
         bool partnerIsStockTop = false;

@@ -160,4 +160,24 @@ bool SolitaireStageViewHelperClass::IsBusy() const {
     return false;
 }
 
+bool SolitaireStageViewHelperClass::CardsAtRest() const {
+    if (isAutoConvertCard || IsRemovalPending() || dealing) return false;
+    if (platform::RunningRoutines(this) > 0) return false;
+    // A removed card flies off on its own for a while, and its way to the removed pile waits for that: it
+    // has left the table already.
+    auto gone = [](CardItem* card) { return card->Drop || IsRemoved(card); };
+    if (movementManager)
+        for (const auto& entry : movementManager->cardsOnMoving) {
+            auto found = cardsOnStage.find(entry.id);
+            if (found == cardsOnStage.end() || !gone(found->second)) return false;
+        }
+    for (const auto& [id, card] : cardsOnStage) {
+        if (card->isRoot() || gone(card)) continue;
+        if (card->turn || platform::RunningRoutines(card) > 0 || platform::Tweens::Count(&card->node()) > 0)
+            return false;
+        if (auto* shaker = card->node().Get<CardShakerAnim>(); shaker && shaker->shake) return false;
+    }
+    return true;
+}
+
 } // namespace board

@@ -263,9 +263,12 @@ public:
     void SetMovingSpeed(session::Speed speed) override;
     void SetDeckImage(bool refresh) override;
     bool IsBusy() const override;
+    bool CardsAtRest() const override;
     bool IsRemovalPending() const override;
     bool IsDealing() const override { return dealing; }
     void PressDraw() override { OnPressMoveCard(); }
+    bool TapCard(int id) override;
+    std::vector<int> DealtOrder() const override { return dealtOrder; }
     // --- a saved game (board_view_resume.cpp) ---
     std::optional<session::BoardKeeping> Keeping() const override;
     bool LayOutSaved(int deck_stack_holder, const std::array<int, 28>& tableau_stack_holder,
@@ -305,6 +308,7 @@ private:
     void InitRoot(CardItem* root, int id);
     std::vector<CardItem*> PileList(CardItem* root) const;
     platform::Vec2 CenterPoint(int row) const;
+    bool plainTap_ = false; // the tap under way looks for no automatic partner (TapCard)
     bool portraitLayout_ = false;
     bool layoutApplied_ = false;
     // What this deal has paid for: cards whose removal and rows whose bonus were scored. Undo takes no

@@ -40,6 +40,9 @@ public:
     virtual bool CheckStockCounts() const = 0;
     // True while the board animates or waits on its own (deal, pairing, flights, turns, effects).
     virtual bool IsBusy() const = 0;
+    // True when no card moves, turns, shakes or waits for its next step; unlike IsBusy, routines of other
+    // objects (a service retrying in the background) do not count.
+    virtual bool CardsAtRest() const { return !IsBusy(); }
     // True from a tap that removes cards until its removal command has run: an undo then would change the
     // piles under the cards on their way out.
     virtual bool IsRemovalPending() const { return false; }
@@ -62,6 +65,12 @@ public:
     virtual void SettleSaved(const BoardKeeping& /*keeping*/) {}
     // The draw button's action (the keyboard's draw keys take the same path as a press on the button).
     virtual void PressDraw() = 0;
+    // A tap on the card with this id, as a player's tap on it goes, except that it never looks for an
+    // automatic partner: a played line names both cards of each pair. False when the card is not on the
+    // board or cannot take a tap now.
+    virtual bool TapCard(int /*id*/) { return false; }
+    // The order the current deal was stacked in, first dealt first (empty when no deal is laid out).
+    virtual std::vector<int> DealtOrder() const { return {}; }
 };
 
 } // namespace session
