@@ -43,6 +43,9 @@ public:
     virtual void ShowWin(std::function<void()> onClose) = 0;
     // The result of a won game, with the "New Game" action (a daily game's: "Continue").
     virtual void ShowResult(const GameResult& result, std::function<void()> onNewGame) = 0;
+    // Show solution found no winning line for the deal: proven lost from its start (`lost`) or too deep for
+    // the solver to decide.
+    virtual void ShowNoSolution(bool /*lost*/) {}
 };
 
 } // namespace session

@@ -3,6 +3,7 @@
 #include "engine/board_view.h"
 #include "engine/deal_text.h"
 #include "engine/solution_asset.h"
+#include "engine/solver/board_position.h"
 #include "platform/error.h"
 #include "platform/log.h"
 #include "platform/loop.h"
@@ -60,6 +61,9 @@ void StageManager::OnDestroy() {
     // the table is kept with its clock.
     SaveGame();
     platform::ApplicationPause::Remove(kSavedGamePauseHook);
+    // The scene's other objects may be gone already: only this object's own state is let go of.
+    EndLinesWithScene();
+    if (instanceView_.Holds()) RemoveLineScripting();
     instanceView_.Release();
 }
 
@@ -76,11 +80,13 @@ void StageManager::Start() {
     platform::ApplicationPause::Add(kSavedGamePauseHook, [](bool paused) {
         if (paused && instance) instance->SaveGame();
     });
+    AddLineScripting();
 }
 
 void StageManager::Update(float dt) {
     SaveGameIfChanged();
     if (!managerLogic || !solitaire) return;
+    UpdateLine(dt);
     if (!Settings().isGameStarted || managerLogic->isGameWin) return;
     managerLogic->IncreaseTimers(dt, [this] {
         if (!Settings().isAutoHintSet || !HasHint()) return false;
@@ -106,6 +112,7 @@ bool StageManager::IsDealPending() const { return dealRoutine && platform::IsRou
 platform::Routine StageManager::InitGenegal() {
     co_await platform::EndOfFrame();
     ++gameSerial_;
+    LeaveLines();
     // The scene's first deal is the game the player left, when one was saved.
     if (!std::exchange(resumeTried_, true) && ResumeSavedGame()) co_return;
     InitSolitaire();
@@ -165,6 +172,7 @@ void StageManager::OnRestartGame() {
     // about to be laid out is already the restarted game.
     if (!solitaire || IsDealPending()) return;
     ++gameSerial_;
+    LeaveLines();
     managerLogic->InitScoring();
     InitHUD();
     solitaire->Restart();
@@ -210,7 +218,11 @@ void StageManager::SetCommunityCardMove(int id, bool isMoved) { solitaire->SetCo
 void StageManager::OnClickCard(int id, int parent_id, int best_place_id) {
     if (!commandBuilder) return;
     managerLogic->StartCountGame();
-    if (IStageBoard* board = Board()) board->SetMovingSpeed(Speed::Move);
+    // A draw of a line played for the player goes at the line's pace.
+    const Speed speed = linePlay_ == LinePlay::Solution ? Speed::Solution1x
+                        : linePlay_ == LinePlay::Finish ? Speed::AutoComplete
+                                                        : Speed::Move;
+    if (IStageBoard* board = Board()) board->SetMovingSpeed(speed);
     executor.Execute(commandBuilder->CreateMoveCardAndTryOpenParentCommand(id, best_place_id, parent_id, true), true);
 }
 
@@ -247,43 +259,6 @@ void StageManager::OnBackToMenuPressed() {
 
 void StageManager::OnOptionsPressed() { GeneralBackToSettings(); }
 
-// Solution playback has no control in this game.
-void StageManager::OnSolutionPressed() {
-    PlayIfSoundOn(&storage::Sound::ButtonClick);
-    if (viewer) viewer->UnblinkAll();
-    platform::StartRoutine(this, ShowSolution());
-}
-
-// The window that offers it closes itself through the pop-up manager before calling this.
-void StageManager::OnReturnSolution() { platform::StartRoutine(this, ShowSolution()); }
-
-platform::Routine StageManager::ShowSolution() {
-    GeneralRestartGame();
-    // Seconds: the restarted deal settles before the solution is laid over it.
-    co_await platform::Wait(1.6);
-    if (IStageBoard* board = Board()) board->SetMovingSpeed(Speed::Solution1x);
-    if (commandBuilder && solitaire)
-        preparedCommands = commandBuilder->ConvertContractCommandToICommand(solitaire->GetSolution(),
-                                                                            Settings().isOneCardSet);
-    if (IHintTapCatcher* catcher = Hints()) catcher->ShowTapCatcher({});
-    if (managerLogic) {
-        managerLogic->isAllowAutoComplete = false;
-        managerLogic->isAllowFinish = false;
-    }
-}
-
-void StageManager::OnAuto() { AutoCompleteGame(); }
-
-void StageManager::AutoCompleteGame() {
-    if (managerLogic) managerLogic->isAllowBlinkHint = false;
-    if (viewer) viewer->UnblinkAll();
-    if (IStageBoard* board = Board()) board->SetMovingSpeed(Speed::AutoComplete);
-    if (commandBuilder && solitaire)
-        preparedCommands = commandBuilder->ConvertAutoCompleteContractCommandToICommand(
-            solitaire->GetCurrentSolution(Settings().isOneCardSet), Settings().isOneCardSet);
-    if (IHintTapCatcher* catcher = Hints()) catcher->ShowTapCatcher({});
-}
-
 void StageManager::OnComplete80() {
     if (!commandBuilder || !solitaire) return;
     auto commands = commandBuilder->ConvertContractCommandToICommand(solitaire->GetSolution(), Settings().isOneCardSet);
@@ -300,13 +275,6 @@ void StageManager::OnComplete80() {
         }
         if (IStageBoard* board = Board()) board->ClearAllMoves();
     }
-}
-
-bool StageManager::IsRuleAprooveAutoComplete() const {
-    if (!solitaire) return false;
-    const SolitaireEngine::Logic& logic = solitaire->logic;
-    if (!logic.IsCommunityHasAllOpenCard()) return false;
-    return logic.IsDeckEmpty() || (logic.IsDeckOpenedAllCards() && logic.DeckTotalCardsCount() < 2);
 }
 
 void StageManager::OnNewGamePressed(bool random) {
@@ -332,14 +300,30 @@ void StageManager::OnStatisticPressed() {}
 void StageManager::OnHintsPressed() {
     if (!commandBuilder) return;
     if (IStageBoard* board = Board(); board && board->IsDealing()) return;
+    StopLine();
+    lastHint_.reset();
     managerLogic->StartCountGame();
+    // The hint that keeps the game winnable waits for the solver's line from here (its first step).
+    if (Settings().isWinnableHintSet) {
+        if (SolitaireEngine::IBoardView* view = SolitaireEngine::BoardView())
+            if (auto layout = SolitaireEngine::Pyramid::LayoutFromBoard(*view)) {
+                AskSolver(Asked::Hint, *layout, -1);
+                return;
+            }
+    }
+    ShowHintList(GetHints());
+}
+
+void StageManager::ShowHintList(const std::vector<ContractCommand>& hints) {
+    if (!hints.empty()) lastHint_ = std::pair{hints.front().idFrom, hints.front().idTo};
     // Played through the list runner with the HUD's tap catcher up, so a tap stops the hint.
-    PlayHints(GetHints());
+    PlayHints(hints);
 }
 
 void StageManager::OnUndoPressed() {
     IStageBoard* board = Board();
     if (board && (board->IsRemovalPending() || board->IsDealing())) return;
+    StopLine();
     if (board && board->IsMoving()) board->ClearAllMoves();
     if (!executor.HasCommands()) return;
     if (board) board->SetMovingSpeed(Speed::Undo);
@@ -359,6 +343,7 @@ void StageManager::OnExitSolution() {
 // --- wrappers ---
 
 void StageManager::ResetActivity() {
+    StopLine();
     executor.Reset();
     if (commandUpdater) commandUpdater->Reset();
     if (viewer) viewer->UnblinkAll();

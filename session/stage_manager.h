@@ -2,9 +2,11 @@
 
 #include "engine/contract_command.h"
 #include "engine/solitaire.h"
+#include "engine/solver/exact_solver.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/scoped_instance.h"
+#include "session/background_solve.h"
 #include "session/command_builder.h"
 #include "session/command_executor.h"
 #include "session/command_list_updater.h"
@@ -34,6 +36,8 @@ inline constexpr const char* kUndo = "Undo";
 inline constexpr const char* kShareText = "Try to beat my score points!";
 inline constexpr const char* kPartialSolutionStopped = "Partial solution stopped at step ";
 inline constexpr const char* kNoDealList = "No deal list for this variant; dealing a random shuffle";
+inline constexpr const char* kLineStopped = "Playback of the winning line stopped: ";
+inline constexpr const char* kNoWinningLine = "No winning line for this deal: ";
 } // namespace stage_messages
 
 struct GameMode;
@@ -138,14 +142,35 @@ public:
     // the window closes or loses the focus). A won game leaves no file.
     void SaveGame();
 
-    // --- solution playback and automatic completion (no control of this game reaches these) ---
-    // Lays the deal out again and prepares its recorded solution; the game cannot complete meanwhile.
+    // --- solution playback and automatic completion ---
+    // Show solution: the solver looks for a winning line of the deal as it was dealt; with one, the deal is
+    // laid out again and the line is played on it, step by step, as taps and draws (this game can then no
+    // longer be won, and nothing of it is counted); without one the HUD says so and the game goes on.
     void OnReturnSolution();
+    // Finish for me: plays the solver's line from the position on the table; the game is then won as usual.
     void OnAuto();
     void AutoCompleteGame();
     // Plays the recorded solution, with undo history, up to its last five steps.
     void OnComplete80();
     bool IsRuleAprooveAutoComplete() const;
+
+    // What is being played on the board for the player.
+    enum class LinePlay { None, Solution, Finish };
+    LinePlay Playing() const { return linePlay_; }
+    bool IsSolutionPlaying() const { return linePlay_ == LinePlay::Solution; }
+    // True from Show solution until the line has played, stopped or the deal was left (the solver still
+    // looking, the deal being laid out again, the line playing).
+    bool IsSolutionUnderWay() const { return asked_ == Asked::Solution || showRoutine_ != 0 || IsSolutionPlaying(); }
+    // This deal's solution was shown: it cannot be won and counts for nothing until a new deal or restart.
+    bool IsSolutionShown() const { return solutionShown_; }
+    // The HUD offers to finish the game: the solver has proved the position on the table winnable and the
+    // game may still complete.
+    bool IsFinishOffered() const;
+    // Stops the line being played (or looked for); the cards stay where they are, and the game is
+    // playable from there.
+    void StopLine();
+    // The last hint shown, as its two card ids ({-1, -1}: the stock); nothing before the first one.
+    std::optional<std::pair<int, int>> LastHint() const { return lastHint_; }
     // The commands the last solution display or automatic completion prepared (not played).
     const std::vector<ManagerUtils::CommandPtr>& PreparedCommands() const { return preparedCommands; }
 
@@ -160,6 +185,21 @@ public:
     void OnGameCompletedAction();
 
 private:
+    enum class Asked { None, Solution, Finish, Hint };
+    void AskSolver(Asked asked, const SolitaireEngine::Pyramid::Layout& layout, int stockRuns);
+    void TakeSolverAnswer();
+    void BeginLine(LinePlay kind, std::vector<SolitaireEngine::Pyramid::Step> line);
+    void UpdateLine(float dt);
+    void AbandonLine(const std::string& reason);
+    bool BoardAtRest() const;
+    void ShowHintList(const std::vector<SolitaireEngine::Model::ContractCommand>& hints);
+    // A new deal or a restart: the shown solution, a pending answer and the line end with the old game.
+    void LeaveLines();
+    void EndLinesWithScene();
+    // The game on the table is a shown solution (resumed as one).
+    void KeepSolutionShown();
+    void AddLineScripting();
+    void RemoveLineScripting();
     platform::Routine InitGenegal();
     platform::Routine CompleteAfterDelay();
     platform::Routine PopUpReturnToMenu();
@@ -207,6 +247,19 @@ private:
 
     std::optional<std::string> nextDealText;
     std::vector<ManagerUtils::CommandPtr> preparedCommands;
+    BackgroundSolve solver_;
+    Asked asked_ = Asked::None;
+    SolitaireEngine::Pyramid::Layout askedLayout_; // the position the solver was asked about
+    LinePlay linePlay_ = LinePlay::None;
+    std::vector<SolitaireEngine::Pyramid::Step> line_;
+    size_t lineNext_ = 0;                           // the step to play next
+    SolitaireEngine::Pyramid::Layout lineExpected_; // where the table lies once the steps so far are played
+    int partnerTap_ = 0;                            // a pair's second card, tapped next; 0: none
+    float lineWait_ = 0.0f;                         // seconds before the next tap or draw
+    platform::RoutineId showRoutine_ = 0;           // laying the deal out again for its solution
+    bool solutionShown_ = false;
+    bool finishDeclined_ = false; // the player stopped a Finish: it is not started by itself again this deal
+    std::optional<std::pair<int, int>> lastHint_;
     platform::RoutineId dealRoutine = 0;
     platform::ScopedInstance<StageManager> instanceView_{instance, this};
 };

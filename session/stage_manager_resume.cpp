@@ -235,6 +235,8 @@ bool StageManager::ResumeSavedGame() {
     logic.countDeckTurn = saved->countDeckTurn;
     logic.isAllowFinish = saved->isAllowFinish;
     logic.isAllowAutoComplete = saved->isAllowAutoComplete;
+    // A shown solution left half-way stays one: nothing of it is counted.
+    if (!logic.isAllowAutoComplete) KeepSolutionShown();
     // Counted as played when its first action was made, in whichever run that was: never again.
     settings.isGameStarted = saved->isGameStarted;
     if (hud) {

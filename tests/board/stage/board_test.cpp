@@ -28,7 +28,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace board {
 namespace {
@@ -357,16 +359,30 @@ TEST_F(SolutionEntriesTest, ThePartialSolutionStopsCleanlyAtAStepTheBoardRefuses
     EXPECT_TRUE(stage->GetExecutor().executedCommands.empty());
 }
 
-TEST_F(SolutionEntriesTest, TheSolutionDisplayRestartsPreparesTheLineAndBlocksCompletion) {
+// Show solution: the solver's winning line for the deal as dealt (found on its own thread), then the deal
+// laid out again, 1.6 s for it to settle, both completion flags cleared, and the line played through the
+// board's taps and draws until the pyramid is empty; the game never completes.
+TEST_F(SolutionEntriesTest, TheSolutionDisplayRestartsPlaysTheLineAndBlocksCompletion) {
     EXPECT_FALSE(stage->IsRuleAprooveAutoComplete()) << "the stock is still face down";
     stage->OnSolutionPressed();
-    Frames(60);
+    // The solver answers in real time while the frames here are simulated.
+    for (int i = 0; i < 5000 && stage->IsSolutionUnderWay() && !stage->IsSolutionShown(); ++i) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(stage->IsSolutionShown()) << "the deal is laid out again for its solution";
     EXPECT_TRUE(stage->managerLogic->isAllowFinish) << "still waiting its 1.6 s";
-    Frames(60);
+    Frames(120);
     EXPECT_FALSE(stage->managerLogic->isAllowFinish);
     EXPECT_FALSE(stage->managerLogic->isAllowAutoComplete);
     EXPECT_EQ(stage->PreparedCommands().size(), ConvertedCount());
-    EXPECT_TRUE(stage->GetExecutor().executedCommands.empty()) << "prepared, not played";
+    EXPECT_TRUE(stage->IsSolutionPlaying());
+    for (int i = 0; i < 60 * 300 && stage->IsSolutionPlaying(); ++i) Frames(1);
+    EXPECT_FALSE(stage->IsSolutionPlaying());
+    EXPECT_TRUE(board->Complete()) << "the line clears the pyramid";
+    EXPECT_FALSE(stage->GetExecutor().executedCommands.empty()) << "played as undoable moves";
+    Frames(200);
+    EXPECT_FALSE(stage->managerLogic->isGameWin);
 }
 
 TEST_F(BoardTest, ANewDealAndAWinAreToldToTheServicesOnTheBus) {
