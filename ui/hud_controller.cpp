@@ -25,6 +25,8 @@
 namespace {
 // The state line's member for the hint notice on screen: its text, or null when none shows.
 constexpr const char* kNoticeMember = "hintNotice";
+// The owner name of the HUD's press targets for the solver's controls.
+constexpr const char* kLinePressOwner = "HUDLines";
 } // namespace
 
 namespace ui {
@@ -156,6 +158,7 @@ HUDController::~HUDController() = default;
 
 void HUDController::OnDestroy() {
     platform::ScriptState::Remove(kNoticeMember);
+    platform::ScriptPressTargets::Remove(kLinePressOwner);
     instanceView_.Release();
     hudView_.Release();
     tapCatcherView_.Release();
@@ -168,6 +171,13 @@ session::StageManager* HUDController::Stage() const {
 session::IStageBoard* HUDController::Board() const { return context ? context->board : session::IStageBoard::instance; }
 
 void HUDController::Start() {
+    // press solution / press finish: the menu entry while the new-game menu is open, the Finish control
+    // while it shows.
+    platform::ScriptPressTargets::Add(kLinePressOwner, [this](const std::string& name) -> Node* {
+        if (name != "solution" && name != "finish") return nullptr;
+        Node* control = FindControl(name);
+        return control && control->ActiveInHierarchy() ? control : nullptr;
+    });
     platform::ScriptState::Add(kNoticeMember, [this]() -> platform::Json {
         for (Node* indicator : noHintsDetected)
             if (indicator->ActiveInHierarchy())
@@ -198,9 +208,23 @@ void HUDController::Update(float) {
     ApplyOrientation();
     {
         const session::WinnableWatch* watch = session::WinnableWatch::instance;
-        const bool lost = watch && watch->Winnable() == false && !watch->UndoingToWinnable();
+        const session::StageManager* stage = Stage();
+        const bool lost = watch && watch->Winnable() == false && !watch->UndoingToWinnable() &&
+                          Settings().isLostCheckSet && !(stage && stage->IsSolutionUnderWay());
         for (Node* notice : lostNotices)
             if (notice->activeSelf() != lost) notice->SetActive(lost);
+        const bool finish = stage && stage->IsFinishOffered() && !WinGame;
+        for (Node* button : finishButtons)
+            if (button->activeSelf() != finish) button->SetActive(finish);
+        using Play = session::StageManager::LinePlay;
+        const Play playing = stage ? stage->Playing() : Play::None;
+        const bool caption = playing != Play::None && !WinGame;
+        for (Node* notice : playbackNotices) {
+            if (caption)
+                if (auto* label = notice->GetInChildren<platform::Text>(true))
+                    label->text = playing == Play::Solution ? hud_texts::kSolutionPlaying : hud_texts::kFinishPlaying;
+            if (notice->activeSelf() != caption) notice->SetActive(caption);
+        }
     }
     // The developer keys, only while no window is up.
     PopUpManager* windows = PopUpManager::Instance();
@@ -422,7 +446,8 @@ void HUDController::OnNewGameButton() {
     popUpWindow->show({{hud_texts::kStats, [this] { OnStatsEntry(); }},
                        {hud_texts::kRandomShuffle, [this] { OnRandomShuffleEntry(); }},
                        {hud_texts::kWinningDeal, [this] { OnWinningDealEntry(); }},
-                       {hud_texts::kRestart, [this] { OnRestartEntry(); }}});
+                       {hud_texts::kRestart, [this] { OnRestartEntry(); }},
+                       {hud_texts::kShowSolution, [this] { OnSolutionEntry(); }}});
 }
 
 void HUDController::ShowNoHints(const std::string& text) {
@@ -450,11 +475,14 @@ void HUDController::OnHintButton() {
     }
     if (managerCardActions) managerCardActions->OnClickAnywhere();
     // In a position the solver has refuted, any pair a hint could point at only delays the end.
-    if (const session::WinnableWatch* watch = session::WinnableWatch::instance; watch && watch->Winnable() == false) {
+    const session::WinnableWatch* watch = session::WinnableWatch::instance;
+    if (watch && watch->Winnable() == false && Settings().isLostCheckSet) {
         ShowNoHints(session::kNoWayToWin);
         return;
     }
-    if (hasHint && !hasHint()) {
+    // The hint that keeps the game winnable has a move wherever the solver proves a win, a draw included.
+    const bool winnableHint = Settings().isWinnableHintSet && watch && watch->Winnable() == true;
+    if (!winnableHint && hasHint && !hasHint()) {
         ShowNoHints();
         return;
     }
@@ -518,6 +546,36 @@ void HUDController::OnRestartEntry() {
     CloseMenu(*this);
     Interstitial();
     if (managerHUD) managerHUD->OnRestartPressed();
+}
+
+void HUDController::OnSolutionEntry() {
+    CloseMenu(*this);
+    PopUpManager* manager = PopUpManager::Instance();
+    if (!manager) return;
+    auto close = [] {
+        if (PopUpManager* m = PopUpManager::Instance()) m->Close();
+    };
+    manager->ShowDialog(hud_texts::kSolutionTitle, hud_texts::kSolutionMessage,
+                        {{hud_texts::kOk, 1,
+                          [close] {
+                              close();
+                              if (HUDController* hud = HUDController::Instance(); hud && hud->managerHUD)
+                                  hud->managerHUD->OnSolutionPressed();
+                          }},
+                         {hud_texts::kCancel, 2, close}});
+}
+
+void HUDController::ShowNoSolution(bool lost) {
+    PopUpManager* manager = PopUpManager::Instance();
+    if (!manager) return;
+    manager->ShowDialog(hud_texts::kNoSolutionTitle, lost ? hud_texts::kNoSolutionLost : hud_texts::kNoSolutionUnknown,
+                        {{hud_texts::kOk, 1, [] {
+                              if (PopUpManager* m = PopUpManager::Instance()) m->Close();
+                          }}});
+}
+
+void HUDController::OnFinishButton() {
+    if (session::StageManager* stage = Stage()) stage->OnAuto();
 }
 
 void HUDController::OnUndoToWinnable() {

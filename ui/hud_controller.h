@@ -107,6 +107,10 @@ public:
     // The notice of a lost position with its two ways on, shown while the solver says the game on the table
     // can no longer be won.
     std::vector<platform::Node*> lostNotices;
+    // The "Finish" control of each layout, shown while the solver proves the game on the table winnable.
+    std::vector<platform::Node*> finishButtons;
+    // The caption of each layout while the solution or a finish plays ("Solution playing. Tap to stop.").
+    std::vector<platform::Node*> playbackNotices;
     std::vector<platform::Text*> textsHint;
     std::vector<StatusBar*> statusBars;
     PopUpWindow* popUpWindow = nullptr;
@@ -167,11 +171,17 @@ public:
     void OnRandomShuffleEntry();
     void OnWinningDealEntry();
     void OnRestartEntry();
+    // The new-game menu's "Show Solution": asks first, since a shown solution ends the game's scoring.
+    void OnSolutionEntry();
+    void OnFinishButton();
+    // Show solution found no winning line for the deal.
+    void ShowNoSolution(bool lost) override;
 
     // The layout of the current orientation.
     platform::Node* CurrentLayout() const;
     // A control of the current layout (or of the new-game menu) by its stable name: "menu", "options",
-    // "daily", "newgame", "hint", "undo", "stats", "panel", "random-shuffle", "winning-deal", "restart-game".
+    // "daily", "newgame", "hint", "undo", "stats", "panel", "finish", "random-shuffle", "winning-deal",
+    // "restart-game", "solution".
     platform::Node* FindControl(const std::string& name) const;
     // The game mode's stored key ("DAILY", "RANDOM", "WINNING").
     std::string GameModeText() const;
@@ -218,6 +228,17 @@ inline constexpr const char* kContinue = "Continue";
 inline constexpr const char* kTotalScore = "Total Score";
 inline constexpr const char* kNoHints = "No more moves";
 inline constexpr const char* kTapToSkip = "Tap to skip";
+inline constexpr const char* kShowSolution = "Show Solution";
+inline constexpr const char* kFinish = "Finish";
+inline constexpr const char* kSolutionPlaying = "Solution playing. Tap to stop.";
+inline constexpr const char* kFinishPlaying = "Finishing the game. Tap to stop.";
+inline constexpr const char* kSolutionTitle = "SHOW SOLUTION";
+inline constexpr const char* kSolutionMessage = "Watching the solution ends\nthe scoring of this game.\nShow it?";
+inline constexpr const char* kNoSolutionTitle = "NO SOLUTION";
+inline constexpr const char* kNoSolutionLost = "This deal cannot be won,\nwhatever is played.";
+inline constexpr const char* kNoSolutionUnknown = "No winning line was found\nfor this deal.";
+inline constexpr const char* kOk = "Ok";
+inline constexpr const char* kCancel = "Cancel";
 } // namespace hud_texts
 
 } // namespace ui

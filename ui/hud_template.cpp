@@ -140,6 +140,31 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
     freshGame.rect.pivot = {0.5f, 0.5f};
     lost.SetActive(false);
     hud.lostNotices.push_back(&lost);
+    // Finish for me, offered where the lost notice would stand (the two never show together).
+    Node& finish = MakeButton(layout, "finish", hud_texts::kFinish, 1, ButtonSoundType::Click,
+                              [h = &hud] { h->OnFinishButton(); });
+    if (portrait) kit::Place(finish, {0.5f, 0.0f}, {0, panelHeight + 110.0f}, {320, 96});
+    else kit::Place(finish, {1.0f, 0.5f}, {-140, 40}, {236, 96});
+    finish.rect.pivot = {0.5f, 0.5f};
+    finish.SetActive(false);
+    hud.finishButtons.push_back(&finish);
+    // While a line plays for the player: what is playing, and how to stop it.
+    Node& playback = layout.AddChild("PlaybackNotice");
+    auto& playbackPanel = playback.Add<platform::Image2D>();
+    playbackPanel.sprite = kit::PanelSprite(Color::Rgb(0x2f5d8a), Color::Rgb(0x173350), 30);
+    playbackPanel.raycastTarget = false;
+    Node& playbackText = kit::AddText(playback, "Text", "", portrait ? 38 : 32, {1, 1, 1, 1}, true);
+    kit::Stretch(playbackText);
+    playbackText.rect.sizeDelta = {-40, -16};
+    if (portrait) {
+        kit::Place(playback, {0.5f, 0.0f}, {0, panelHeight + 110.0f}, {620, 96});
+    } else {
+        kit::Place(playback, {1.0f, 0.5f}, {-140, 40}, {250, 200});
+        if (auto* text = playbackText.Get<platform::Text>()) text->wrap = true;
+    }
+    playback.rect.pivot = {0.5f, 0.5f};
+    playback.SetActive(false);
+    hud.playbackNotices.push_back(&playback);
     Node& bottom = Bar(layout, "BottomPanel", false, panelHeight);
     auto& slide = layout.Add<HideBottomPanelAnim>();
     slide.targetPanel = &bottom;
@@ -193,14 +218,14 @@ Node& BuildLayout(Node& root, HUDController& hud, bool portrait) {
 Node& BuildNewGameMenu(Node& root, HUDController& hud) {
     Node& menu = root.AddChild("NewGameMenu");
     const float entryHeight = 104.0f;
-    kit::Place(menu, {0.5f, 0.0f}, {0, 200}, {560, 4 * entryHeight + 64});
+    kit::Place(menu, {0.5f, 0.0f}, {0, 200}, {560, 5 * entryHeight + 64});
     menu.Add<platform::Image2D>().sprite = kit::PanelSprite(Color::Rgb(0x2f5d8a), Color::Rgb(0x173350), 36);
     auto& window = menu.Add<PopUpWindow>();
     window.height = &menu;
     window.portraitYoffset = 0;
     window.lanscapeYoffset = -40;
-    const char* names[] = {"stats", "random-shuffle", "winning-deal", "restart-game"};
-    for (int i = 0; i < 4; ++i) {
+    const char* names[] = {"stats", "random-shuffle", "winning-deal", "restart-game", "solution"};
+    for (int i = 0; i < 5; ++i) {
         Node& entry = menu.AddChild(names[i]);
         kit::Place(entry, {0.5f, 1.0f}, {0, -36 - entryHeight * static_cast<float>(i)}, {480, entryHeight - 12});
         entry.Add<platform::Image2D>().sprite = ButtonSkins()[1];

@@ -78,6 +78,8 @@ void SettingsScreen::Init() {
     if (viewScoreTimeSwitch) viewScoreTimeSwitch->Init(s.isMoveTimeSet);
     if (clearAllModeSwitch) clearAllModeSwitch->Init(s.isClearAllMode);
     if (CongratsScreenSwitch) CongratsScreenSwitch->Init(s.isCongratsScreenSet);
+    if (lostCheckSwitch) lostCheckSwitch->Init(s.isLostCheckSet);
+    if (winnableHintSwitch) winnableHintSwitch->Init(s.isWinnableHintSet);
     prevCardSlot = s.stockRuns;
 }
 
@@ -152,6 +154,16 @@ void SettingsScreen::OnEffectSet() {
 void SettingsScreen::OnAnimationCongratsScreen() {
     Flip(Settings().isCongratsScreenSet, CongratsScreenSwitch);
     TryToPlaySound(Settings().isCongratsScreenSet);
+}
+
+void SettingsScreen::OnLostCheck() {
+    Flip(Settings().isLostCheckSet, lostCheckSwitch);
+    TryToPlaySound(Settings().isLostCheckSet);
+}
+
+void SettingsScreen::OnWinnableHint() {
+    Flip(Settings().isWinnableHintSet, winnableHintSwitch);
+    TryToPlaySound(Settings().isWinnableHintSet);
 }
 
 void SettingsScreen::OnViewScore() {
@@ -307,7 +319,9 @@ platform::Json SettingsScreen::Switches() const {
                                                          {"effects", effectsSwitch},
                                                          {"congrats", CongratsScreenSwitch},
                                                          {"viewScore", viewScoreTimeSwitch},
-                                                         {"clearAll", clearAllModeSwitch}};
+                                                         {"clearAll", clearAllModeSwitch},
+                                                         {"lostCheck", lostCheckSwitch},
+                                                         {"winnableHint", winnableHintSwitch}};
     for (const auto& [name, view] : all)
         if (view) json[name] = view->KnobOn();
     return json;
@@ -454,6 +468,10 @@ void BuildSettingsWindow(Node& root) {
                                            &SettingsScreen::OnViewScore, switches);
     screen.clearAllModeSwitch = SwitchRow(panel, window, "clearAll", "Clear-all mode", &SettingsScreen::OnClearAllMode,
                                           switches);
+    screen.lostCheckSwitch = SwitchRow(panel, window, "lostCheck", "Tell me when it is lost",
+                                       &SettingsScreen::OnLostCheck, switches);
+    screen.winnableHintSwitch = SwitchRow(panel, window, "winnableHint", "Hints keep it winnable",
+                                          &SettingsScreen::OnWinnableHint, switches);
 
     auto orientation = ChoiceRow(
         panel, "OrientationRow", "Screen",

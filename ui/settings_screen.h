@@ -24,6 +24,8 @@ public:
     SwitchScript* clearAllModeSwitch = nullptr;
     SwitchScript* playAutoHintSwitch = nullptr;
     SwitchScript* playAutoTapMoveSwitch = nullptr;
+    SwitchScript* lostCheckSwitch = nullptr;         // tell when the game on the table can no longer be won
+    SwitchScript* winnableHintSwitch = nullptr;      // hints keep the game winnable
     std::array<platform::Node*, 3> orientationObj{}; // marks: Portrait, Landscape, Auto
     std::array<platform::Node*, 3> stockRunsObj{};   // covers of the choices 1, 3 and 5 runs
     SwitchScript* CongratsScreenSwitch = nullptr;
@@ -56,6 +58,8 @@ public:
     void OnAnimationCongratsScreen();
     void OnViewScore();
     void OnClearAllMode();
+    void OnLostCheck();
+    void OnWinnableHint();
     // 0 Auto, 1 Portrait, anything else Landscape.
     void OnOrientation(int value);
     void OnStockRuns(int value);

@@ -142,7 +142,7 @@ TEST_F(HudTest, NewGameTwiceOpensAndClosesTheMenuAndNothingElse) {
     std::vector<std::string> titles;
     for (PopUpButton* b : hud->popUpWindow->popUpButtons)
         titles.push_back(b->node().GetInChildren<platform::Text>()->text);
-    EXPECT_THAT(titles, ElementsAre("Stats", "Random Shuffle", "Winning Deal", "Restart This Game"));
+    EXPECT_THAT(titles, ElementsAre("Stats", "Random Shuffle", "Winning Deal", "Restart This Game", "Show Solution"));
     Press("newgame");
     EXPECT_FALSE(hud->playClicked);
     EXPECT_FALSE(hud->popUpWindow->IsShown());
