@@ -217,6 +217,7 @@ void StageManager::SetCommunityCardMove(int id, bool isMoved) { solitaire->SetCo
 
 void StageManager::OnClickCard(int id, int parent_id, int best_place_id) {
     if (!commandBuilder) return;
+    if (linePlay_ == LinePlay::None) playerIdle_ = 0.0f;
     managerLogic->StartCountGame();
     // A draw of a line played for the player goes at the line's pace.
     const Speed speed = linePlay_ == LinePlay::Solution ? Speed::Solution1x
@@ -246,6 +247,7 @@ void StageManager::OnTurnDeck() {
 }
 
 void StageManager::OnClickAnywhere() {
+    if (linePlay_ == LinePlay::None) playerIdle_ = 0.0f;
     if (viewer) viewer->UnblinkAll();
     if (managerLogic) managerLogic->StartCountGame();
 }
@@ -301,6 +303,7 @@ void StageManager::OnHintsPressed() {
     if (!commandBuilder) return;
     if (IStageBoard* board = Board(); board && board->IsDealing()) return;
     StopLine();
+    playerIdle_ = 0.0f;
     lastHint_.reset();
     managerLogic->StartCountGame();
     // The hint that keeps the game winnable waits for the solver's line from here (its first step).
@@ -324,6 +327,7 @@ void StageManager::OnUndoPressed() {
     IStageBoard* board = Board();
     if (board && (board->IsRemovalPending() || board->IsDealing())) return;
     StopLine();
+    playerIdle_ = 0.0f;
     if (board && board->IsMoving()) board->ClearAllMoves();
     if (!executor.HasCommands()) return;
     if (board) board->SetMovingSpeed(Speed::Undo);

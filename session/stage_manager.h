@@ -259,6 +259,7 @@ private:
     platform::RoutineId showRoutine_ = 0;           // laying the deal out again for its solution
     bool solutionShown_ = false;
     bool finishDeclined_ = false; // the player stopped a Finish: it is not started by itself again this deal
+    float playerIdle_ = 0.0f;     // seconds since the player's last tap, draw, undo or hint
     std::optional<std::pair<int, int>> lastHint_;
     platform::RoutineId dealRoutine = 0;
     platform::ScopedInstance<StageManager> instanceView_{instance, this};

@@ -7,10 +7,10 @@
 #include "session/stage_manager.h"
 
 #include "engine/board_view.h"
+#include "engine/card.h"
 #include "engine/solver/board_layout.h"
 #include "engine/solver/board_position.h"
 #include "engine/solver/table_check.h"
-#include "engine/card.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/script.h"
@@ -37,6 +37,9 @@ constexpr std::uint64_t kLineNodeLimit = 20'000'000;
 // Seconds the shown solution rests after each step, and between a pair's two taps, so the eye can follow.
 constexpr float kSolutionBeat = 0.35f;
 constexpr float kPairTapBeat = 0.25f;
+// Seconds the player leaves a forced end alone, once nothing on the table moves or waits any more, before the
+// game finishes it: a player still tapping through it keeps their own taps.
+constexpr float kForcedFinishIdle = 2.0f;
 
 constexpr const char* kSolutionMember = "solutionPlaying";
 constexpr const char* kFinishMember = "finish";
@@ -210,7 +213,8 @@ platform::Routine StageManager::ShowSolution() {
 // --- Finish for me ---
 
 bool StageManager::IsFinishOffered() const {
-    if (!managerLogic || !solitaire || linePlay_ != LinePlay::None || asked_ != Asked::None || showRoutine_) return false;
+    if (!managerLogic || !solitaire || linePlay_ != LinePlay::None || asked_ != Asked::None || showRoutine_)
+        return false;
     if (!managerLogic->isAllowAutoComplete || !managerLogic->isAllowFinish || managerLogic->isGameWin) return false;
     if (IStageBoard* board = Board(); !board || board->IsDealing() || IsDealPending()) return false;
     const WinnableWatch* watch = WinnableWatch::instance;
@@ -230,7 +234,8 @@ void StageManager::AutoCompleteGame() {
     managerLogic->StartCountGame();
     AskSolver(Asked::Finish, *layout, -1);
     // The tap catcher is up while the solver looks, so a tap then cancels the finish as it would the line.
-    if (IHintTapCatcher* catcher = Hints()) catcher->ShowTapCatcher([this] {
+    if (IHintTapCatcher* catcher = Hints())
+        catcher->ShowTapCatcher([this] {
             if (linePlay_ == LinePlay::Finish || asked_ == Asked::Finish) finishDeclined_ = true;
             StopLine();
         });
@@ -281,9 +286,11 @@ bool StageManager::BoardAtRest() const {
 
 void StageManager::UpdateLine(float dt) {
     TakeSolverAnswer();
+    // The player's pause counts from the moment everything has settled (the script driver's "idle" too).
+    if (IStageBoard* board = Board(); board && !board->IsBusy()) playerIdle_ += dt;
     // A game that may still be won finishes by itself once the solver proves it and nothing is left to choose.
-    if (linePlay_ == LinePlay::None && !finishDeclined_ && IsFinishOffered() && IsRuleAprooveAutoComplete() &&
-        BoardAtRest())
+    if (linePlay_ == LinePlay::None && !finishDeclined_ && playerIdle_ >= kForcedFinishIdle && IsFinishOffered() &&
+        IsRuleAprooveAutoComplete() && BoardAtRest())
         AutoCompleteGame();
     if (linePlay_ == LinePlay::None) return;
     if (lineWait_ > 0.0f) {

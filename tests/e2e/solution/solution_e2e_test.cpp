@@ -40,8 +40,9 @@ public:
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec ") + STAGE_DRIVER +
-                                    " --headless --seed 5 --ads fill=0 " + options + " --data-dir " +
-                                    (dir_ / "data").string() + " --script - 2>" + (dir_ / "err.txt").string();
+                                    " --headless --seed 5 " + (options.empty() ? "--ads fill=0" : options) +
+                                    " --data-dir " + (dir_ / "data").string() + " --script - 2>" +
+                                    (dir_ / "err.txt").string();
         pid_ = fork();
         if (pid_ == 0) {
             dup2(in[0], 0);
@@ -288,8 +289,12 @@ TEST(FinishForMe, AForcedEndFinishesByItself) {
         while (played < solved.line.size() && (at.stock.size() + at.waste.size() > 1 || PyramidCards(at) == 0))
             at = *AfterStep(at, solved.line[played++]);
         if (played >= solved.line.size()) continue;
-        Game game;
-        const Json dealt = game.State(DealScript(seed, 3, true));
+        // Ads that load, so no retry keeps waiting in the background: the pause counts once all has settled.
+        Game game("--ads fill=1");
+        // Dealt without the menu, which would ask for an interstitial first.
+        const Json dealt = game.State("set isSoundSet false\nset isAutoTapMoveSet false\nset stockRuns 3\n"
+                                      "set isClearAllMode true\ndeal \"" +
+                                      DealText(ShuffledDeck(seed)) + "\"\nnewgame random\nidle");
         ASSERT_FALSE(dealt.is_null()) << game.Errors();
         ASSERT_TRUE(SameTable(LayoutOfState(dealt), deal)) << "seed " << seed;
         // Up to the forced end by the player's own taps: nothing finishes by itself before it.
@@ -299,7 +304,8 @@ TEST(FinishForMe, AForcedEndFinishesByItself) {
             ASSERT_EQ(state["moves"].get<size_t>(), i + 1) << "seed " << seed << " step " << i;
         }
         // The last of them leads to the forced end; the rest is played without a press.
-        const Json won = game.State(Commands(solved.line[played - 1]) + "\nawaitwinnable\nawaitplayback\nwait 3");
+        const Json won = game.State(Commands(solved.line[played - 1]) +
+                                    "\nawaitwinnable\nwait 3\nawaitplayback\nwait 3");
         ASSERT_FALSE(won.is_null()) << game.Errors();
         EXPECT_EQ(won["won"], true) << "seed " << seed;
         EXPECT_EQ(PyramidCards(LayoutOfState(won)), 0);

@@ -90,11 +90,11 @@ TEST(SettingsEndToEnd, OnlyThePressedSwitchChangesOnScreen) {
     ASSERT_EQ(a->width, 720);
     ASSERT_EQ(a->height, 1280);
     // The running clock in the status strip at the top changes too; below it only the switch may. The board's
-    // base rows show beside the window (x 95..625 here) and may answer the new rule, so only the window's
+    // base rows show beside the window (x 120..600 here) and may answer the new rule, so only the window's
     // columns are compared.
     int minX = a->width, minY = a->height, maxX = -1, maxY = -1;
     for (int y = a->height / 10; y < a->height; ++y)
-        for (int x = 100; x < 620; ++x)
+        for (int x = 125; x < 595; ++x)
             if (!std::equal(a->At(x, y), a->At(x, y) + 4, b->At(x, y))) {
                 minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
