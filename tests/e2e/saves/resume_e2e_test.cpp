@@ -40,6 +40,8 @@ std::string Taps(size_t from, size_t to) {
 Json GameOf(Json state) {
     for (const char* member : {"time", "status", "sounds", "notifications", "rate", "winnable", "analytics", "ads"})
         state.erase(member);
+    // The Finish offer follows the background check as "winnable" does.
+    if (state.contains("finish")) state["finish"].erase("offered");
     return state;
 }
 
