@@ -275,6 +275,7 @@ public:
         bool won = false;
         for (int recycles = widen_ ? 0 : startRecycles_; recycles <= startRecycles_ && !won && !aborted_; ++recycles) {
             lastRemoval_ = {Canonical(0, startPointer_), recycles};
+            sameCardsChecked_ = false;
             won = Visit(startEmpty_, 0, Canonical(0, startPointer_), recycles);
         }
         result.nodes = nodes_;
@@ -314,6 +315,7 @@ private:
         if (!removes && fullPruning_ && Repeats(pointer, recycles)) return false;
         const Reached saved = lastRemoval_;
         if (removes) lastRemoval_ = {pointer, recycles};
+        sameCardsChecked_ = !removes && recycles > 0;
         const bool won = Visit(removed, removedDeck, pointer, recycles);
         lastRemoval_ = saved;
         if (!won) return false;
@@ -404,8 +406,12 @@ private:
             aborted_ = true;
             return false;
         }
-        if (!Matchable(removed, removedDeck, pointer, recycles)) return false;
-        if (fullPruning_ && Deadlocked(removed, removedDeck, pointer, recycles)) return false;
+        // Before the last pass the two checks look at which cards are left and nothing else, so after a
+        // draw or a recycle that leaves one in hand they answer as they did one step back.
+        const bool checked = sameCardsChecked_;
+        sameCardsChecked_ = false;
+        if (!checked && !Matchable(removed, removedDeck, pointer, recycles)) return false;
+        if (!checked && fullPruning_ && Deadlocked(removed, removedDeck, pointer, recycles)) return false;
 
         // Free pyramid slots, bottom row first: removing low cards opens the most. No two free cards lie one
         // on the other, and the pyramid's seven diagonals each hold at most one of them.
@@ -778,6 +784,8 @@ private:
         int recycles = 0;
     };
     Reached lastRemoval_{};
+    // Set by a step that keeps the cards and leaves a recycle in hand, for the position it leads to.
+    bool sameCardsChecked_ = false;
     bool fullPruning_ = true;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
