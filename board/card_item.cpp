@@ -1,5 +1,6 @@
 #include "board/card_item.h"
 
+#include "board/art/art_library.h"
 #include "board/art/card_face.h"
 #include "board/card_faces.h"
 #include "board/card_stock_runs.h"
@@ -188,14 +189,22 @@ void CardItem::Update(float dt) {
     ScalePictures(-time);
 }
 
+void PlaceShadow(platform::Node& shadow, bool lifted) {
+    const art::ShadowLook& look = lifted ? art::kLiftedShadow : art::kRestingShadow;
+    // In fractions of the card (y up), so the shadow follows whatever size the card is given: grown by the
+    // margin of the card's width on every side and lowered by the drop.
+    float across = look.margin, up = look.margin * art::kCardAspect, down = look.drop * art::kCardAspect;
+    shadow.rect.anchorMin = {-across, -up - down};
+    shadow.rect.anchorMax = {1.0f + across, 1.0f + up - down};
+    shadow.rect.sizeDelta = {0, 0};
+    shadow.rect.anchoredPosition = {0, 0};
+    if (platform::Image2D* image = shadow.image())
+        image->sprite = lifted ? CardFaces::LiftedShadow() : CardFaces::Shadow();
+}
+
 void CardItem::LayShadow(bool lifted) {
     shadowLifted_ = lifted;
-    const art::ShadowLook& look = lifted ? art::kLiftedShadow : art::kRestingShadow;
-    float width = node().rect.sizeDelta.x;
-    shadowImage->rect.sizeDelta = {2.0f * look.margin * width, 2.0f * look.margin * width};
-    shadowImage->rect.anchoredPosition = {0, -look.drop * width};
-    if (platform::Image2D* image = shadowImage->image())
-        image->sprite = lifted ? CardFaces::LiftedShadow() : CardFaces::Shadow();
+    PlaceShadow(*shadowImage, lifted);
 }
 
 // --- touch ---

@@ -122,6 +122,9 @@ private:
     bool shadowLifted_ = false;
 };
 
+// Puts the resting or the lifted shadow picture on a card's shadow node, around the card and a little lower.
+void PlaceShadow(platform::Node& shadow, bool lifted);
+
 // Turns presses on a card into calls on the board.
 class CardTouchHandler : public platform::Behaviour, public platform::PointerHandler {
 public:

@@ -1,6 +1,5 @@
 #include "board/card_items_builder.h"
 
-#include "board/art/card_face.h"
 #include "board/card_faces.h"
 #include "board/card_item.h"
 #include "platform/error.h"
@@ -21,12 +20,8 @@ CardTemplate MakeCardTemplate(platform::Vec2 size, platform::Vec2 childOffset, p
         };
         // The shadow lies under the card's pictures, grown around the card and a little lower.
         platform::Node& shadow = picture("Shadow");
-        float margin = size.x * art::kRestingShadow.margin;
-        shadow.rect.sizeDelta = {2.0f * margin, 2.0f * margin};
-        shadow.rect.anchoredPosition = {0, -size.x * art::kRestingShadow.drop};
-        platform::Image2D& shadowImage = *shadow.image();
-        shadowImage.sprite = CardFaces::Shadow();
-        shadowImage.raycastTarget = false;
+        PlaceShadow(shadow, false);
+        shadow.image()->raycastTarget = false;
         platform::Node& back = picture("Back");
         platform::Node& face = picture("Face");
         CardItem& item = card.Add<CardItem>();
