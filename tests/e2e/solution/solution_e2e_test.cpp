@@ -32,6 +32,8 @@ using namespace SolitaireEngine::Pyramid;
 class Game {
 public:
     explicit Game(const std::string& options = "") {
+        // A game that ended early must fail the test with its errors, not end it on a closed pipe.
+        signal(SIGPIPE, SIG_IGN);
         static int counter = 0;
         dir_ = fs::temp_directory_path() /
                ("cardelia-solution-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
@@ -90,6 +92,7 @@ public:
             if (auto json = platform::ParseJson(line); json && json->is_object()) return *json;
             line.clear();
         }
+        ADD_FAILURE() << "the game ended before its state: " << Errors();
         return nullptr;
     }
     std::string Errors() const {
@@ -187,6 +190,7 @@ TEST(ShowSolution, PlaysTheDealsLineToAnEmptyPyramidOrSaysThereIsNone) {
         // One draw first, so the game is under way and counted before its solution is asked for.
         const Json before = game.State("draw\nidle");
         const Json asked = game.State("press newgame\npress solution\npress Ok\nframes 2");
+        ASSERT_FALSE(asked.is_null()) << game.Errors();
         EXPECT_EQ(asked["solutionPlaying"], true) << "seed " << seed;
         const Json after = game.State("awaitplayback");
         ASSERT_FALSE(after.is_null()) << game.Errors();
@@ -206,7 +210,7 @@ TEST(ShowSolution, PlaysTheDealsLineToAnEmptyPyramidOrSaysThereIsNone) {
             EXPECT_EQ(after["windows"], Json::array({"DialogPref"})) << "seed " << seed;
             EXPECT_TRUE(SameTable(LayoutOfState(after), LayoutOfState(before))) << "seed " << seed;
             EXPECT_EQ(after["undo"], before["undo"]) << "the game was not laid out again";
-            const Json closed = game.State("press Ok\nidle\ndraw\nidle");
+            const Json closed = game.State("press Ok\nwait 1\ndraw\nidle");
             EXPECT_EQ(closed["windows"], Json::array());
             EXPECT_EQ(closed["waste"].size(), before["waste"].size() + 1) << "the game goes on";
         }
