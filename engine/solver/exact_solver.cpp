@@ -250,6 +250,10 @@ public:
         for (int rank = 1; rank <= kKingRank; ++rank)
             rankBits_[rank] = std::uint64_t{pyramidByRank_[rank]} | (std::uint64_t{deckByRank_[rank]} << kSlotCount);
         kingBits_ = rankBits_[kKingRank];
+        for (int c = 0; c < kSlotCount + deckCount_; ++c) {
+            const int partner = kPairSum - CardRank(c);
+            if (partner >= 0 && partner <= kKingRank) partnersOf_[c] = rankBits_[partner];
+        }
         for (int low = 1; low <= kClassCount; ++low) {
             ClassCards& cards = classes_[low - 1];
             for (const int rank : {low, kPairSum - low}) {
@@ -526,13 +530,13 @@ private:
     // is lost whatever is played, which cuts off most of the search of a deal that cannot be won.
     bool Matchable(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) const {
         const std::uint32_t pyramidLeft = ~removed & kAllSlots;
-        std::uint32_t deckLeft = ~removedDeck & allDeck_;
+        const std::uint32_t deckLeft = ~removedDeck & allDeck_;
         const std::uint32_t waste = recycles == 0 ? deckLeft & ((1u << pointer) - 1) : 0;
         const bool deckMustGo = completion_ == Completion::ClearAll;
-        if (waste != 0) {
+        // When the deck need not be cleared the search has already let such waste go (ForgetBuriedWaste).
+        if (waste != 0 && deckMustGo) {
             // In the last pass a waste card can only leave with a pyramid or stock card (or alone, a King),
-            // and only once everything above it has gone. The highest one with no such partner left stays
-            // for good, and so does all the waste under it.
+            // and only once everything above it has gone: one with no such partner left stays for good.
             const std::uint32_t stock = deckLeft & ~waste;
             for (int w = pointer - 1; w >= 0; --w) {
                 if ((waste & (1u << w)) == 0) continue;
@@ -541,9 +545,7 @@ private:
                 const int partner = kPairSum - rank;
                 if (partner < 1 || partner > kKingRank) continue;
                 if ((pyramidByRank_[partner] & pyramidLeft) != 0 || (deckByRank_[partner] & stock) != 0) continue;
-                if (deckMustGo) return false;
-                deckLeft &= ~((2u << w) - 1);
-                break;
+                return false;
             }
         }
         for (int c = 0; c < kClassCount; ++c) {
@@ -631,8 +633,8 @@ private:
             return all;
         };
         // Extra waits through the partners; a card with no partner left is dead.
+        // Set for the cards with extras only; the others' full waits are their own.
         std::array<std::uint64_t, kSlotCount + kMaxDeckCards> full;
-        for (std::uint64_t m = present; m != 0; m &= m - 1) full[std::countr_zero(m)] = waits[std::countr_zero(m)];
         std::uint64_t withExtra = 0;
         std::uint64_t dead = 0;
         // Nothing waits for a stock card, so when the deck need not be cleared a stock card's own waits
@@ -644,7 +646,7 @@ private:
             const std::uint64_t self = std::uint64_t{1} << c;
             std::uint64_t common = ~std::uint64_t{0};
             bool any = false;
-            for (std::uint64_t p = present & rankBits_[kPairSum - CardRank(c)] & ~waits[c]; p != 0; p &= p - 1) {
+            for (std::uint64_t p = present & partnersOf_[c] & ~waits[c]; p != 0; p &= p - 1) {
                 const int partner = std::countr_zero(p);
                 const std::uint64_t theirs = waits[partner] | between(c, partner);
                 if ((theirs & self) != 0) continue;
@@ -656,7 +658,7 @@ private:
             if (!any) {
                 dead |= self;
             } else if ((common & ~self & ~waits[c]) != 0) {
-                full[c] |= common & ~self;
+                full[c] = waits[c] | (common & ~self);
                 withExtra |= self;
             }
         }
@@ -684,7 +686,7 @@ private:
         std::array<std::uint64_t, kSlotCount + kMaxDeckCards> closed;
         for (std::uint64_t m = present; m != 0; m &= m - 1) {
             const int c = std::countr_zero(m);
-            std::uint64_t all = full[c];
+            std::uint64_t all = ((withExtra >> c) & 1u) ? full[c] : waits[c];
             for (std::uint64_t x = waits[c] & withExtra; x != 0; x &= x - 1) all |= full[std::countr_zero(x)];
             closed[c] = all;
         }
@@ -696,8 +698,7 @@ private:
             if ((mine & (dead | self)) != 0) return true;
             if ((kingBits_ & self) != 0) continue;
             bool any = false;
-            for (std::uint64_t p = present & rankBits_[kPairSum - CardRank(c)] & ~dead & ~mine; p != 0 && !any;
-                 p &= p - 1) {
+            for (std::uint64_t p = present & partnersOf_[c] & ~dead & ~mine; p != 0 && !any; p &= p - 1) {
                 const int partner = std::countr_zero(p);
                 any = ((closed[partner] | between(c, partner)) & (self | dead)) == 0;
             }
@@ -772,6 +773,8 @@ private:
     // Cards of each rank in the one numbering of Deadlocked.
     std::array<std::uint64_t, kKingRank + 1> rankBits_{};
     std::uint64_t kingBits_ = 0;
+    // Every card's possible partners, in the same numbering.
+    std::array<std::uint64_t, kSlotCount + kMaxDeckCards> partnersOf_{};
     int deckCount_ = 0;
     std::uint32_t allDeck_ = 0;
     std::uint32_t startEmpty_ = 0;
