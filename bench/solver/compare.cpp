@@ -1,5 +1,5 @@
 // The exact solver and the plain search side by side on the same seeded random deals, one configuration
-// at a time: time per deal (median, 99th percentile, worst) for each, their ratios, and every deal on which
+// at a time: CPU time per deal (median, 99th percentile, worst) for each, their ratios, and every deal on which
 // the two verdicts differ where both decided. Run it through bench/solver/compare, which pins it to a core.
 //
 //   solver_compare [--deals N] [--seed S] [--plain-limit NODES] [--solver-limit NODES] [--config NAME]
@@ -8,9 +8,9 @@
 // Exit status 1 when a verdict differs.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,6 @@
 namespace {
 
 using namespace SolitaireEngine::Pyramid;
-using Clock = std::chrono::steady_clock;
 
 struct Config {
     const char* name;
@@ -49,7 +48,13 @@ Figures Summarise(std::vector<double> ms) {
     return {at(0.5), at(0.99), ms.back()};
 }
 
-double Ms(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+// CPU time of this thread in milliseconds: the machine is shared, and time spent waiting for the core is
+// neither search's.
+double ThreadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 } // namespace
 
@@ -93,13 +98,13 @@ int main(int argc, char** argv) {
             const SolveOptions options{.stockRuns = config.stockRuns,
                                        .completion = config.completion,
                                        .nodeLimit = solverLimit};
-            auto start = Clock::now();
+            double start = ThreadMs();
             const SolveResult mine = solver.Solve(layouts[d], options);
-            ours.push_back(Ms(start));
-            start = Clock::now();
+            ours.push_back(ThreadMs() - start);
+            start = ThreadMs();
             const cardelia_bench::PlainResult theirs = cardelia_bench::PlainSolve(layouts[d], config.stockRuns,
                                                                                   config.completion, plainLimit);
-            plain.push_back(Ms(start));
+            plain.push_back(ThreadMs() - start);
             if (plain.back() > plainWorst) {
                 plainWorst = plain.back();
                 plainWorstDealOurs = ours.back();
