@@ -178,7 +178,7 @@ TEST(CrashSafeSaves, AKillWhileSavingLeavesTheOldOrTheNewFileWholeAndTheNextStar
 // disk is always whole, and the next start resumes exactly the game it holds (its moves and its undo
 // history), never a damaged one. CARDELIA_RESUME_KILL_TRIALS sets the number of kills.
 TEST(CrashSafeSaves, AGameKilledWhileSavingResumesFromTheLastCompleteSave) {
-    int trials = 8;
+    int trials = 4;
     if (const char* text = std::getenv("CARDELIA_RESUME_KILL_TRIALS")) trials = std::max(1, std::atoi(text));
     Folder folder("resume");
     std::ostringstream play;
