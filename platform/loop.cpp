@@ -10,8 +10,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <thread>
@@ -213,8 +215,15 @@ void Loop::Frame(float dt) {
                 renderer_->Present();
                 resized_ = false;
             }
+            auto start = std::chrono::steady_clock::now();
             renderer_->Render(options_.clear);
+            auto drawn = std::chrono::steady_clock::now();
             renderer_->Present();
+            double ms = std::chrono::duration<double, std::milli>(drawn - start).count();
+            drawMilliseconds_ += ms;
+            presentMilliseconds_ +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawn).count();
+            slowestDraw_ = std::max(slowestDraw_, ms);
             shownSignature_ = signature;
             redraw_ = false;
             ++drawnFrames_;
@@ -278,6 +287,16 @@ int Loop::Run() {
                 if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) break;
             }
         }
+    }
+    if (window_ && drawnFrames_ > 0) {
+        char line[200];
+        std::snprintf(
+            line, sizeof line,
+            "Window: %llu frames drawn of %llu, drawing %.2f ms each (the slowest %.2f ms), presenting %.2f ms",
+            static_cast<unsigned long long>(drawnFrames_), static_cast<unsigned long long>(frames_),
+            drawMilliseconds_ / static_cast<double>(drawnFrames_), slowestDraw_,
+            presentMilliseconds_ / static_cast<double>(drawnFrames_));
+        Log::Info(line);
     }
     if (!options_.screenshot.empty() && !SaveScreenshot(options_.screenshot)) {
         Log::Error("cannot write screenshot " + options_.screenshot);

@@ -84,6 +84,9 @@ private:
     bool resized_ = false;        // the window changed size since the last drawn frame
     uint64_t shownSignature_ = 0; // FrameSignature of the frame on screen
     uint64_t drawnFrames_ = 0;
+    double drawMilliseconds_ = 0; // spent drawing and presenting the drawn frames
+    double slowestDraw_ = 0;      // milliseconds, the slowest of them
+    double presentMilliseconds_ = 0;
     struct WindowState;
     std::unique_ptr<WindowState> window_;
     std::unique_ptr<Renderer> renderer_;

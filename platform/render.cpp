@@ -377,7 +377,7 @@ struct Renderer::Impl {
                 std::vector<DrawOp> ops = Plan();
                 paintMissing = true;
                 Composite(ops, clear, area);
-                SDL_RenderPresent(renderer);
+                Present();
             } else {
                 job.opaque = opaque;
             }
@@ -739,6 +739,26 @@ struct Renderer::Impl {
                first.dst.y + first.dst.h >= Screen::windowHeight;
     }
 
+    // --- presenting ---
+
+    std::vector<SDL_Rect> unpresented; // drawn over since the last present
+    bool unpresentedWhole = true;      // the whole target is to be presented
+
+    // Shows what was drawn. A software window sends only the parts drawn over since the last present: at
+    // 4K sending the whole window costs more than drawing a few moving cards.
+    void Present() {
+        if (window && compositing == Compositing::ChangedOnly && !unpresentedWhole) {
+            SDL_RenderFlush(renderer);
+            if (!unpresented.empty() &&
+                SDL_UpdateWindowSurfaceRects(window, unpresented.data(), static_cast<int>(unpresented.size())) != 0)
+                SDL_RenderPresent(renderer);
+        } else {
+            SDL_RenderPresent(renderer);
+        }
+        unpresented.clear();
+        unpresentedWhole = false;
+    }
+
     // --- compositing ---
 
     struct OpKey {
@@ -891,6 +911,7 @@ struct Renderer::Impl {
             if (letterboxed) SDL_RenderSetClipRect(renderer, &area);
             for (const DrawOp& op : ops) Execute(op);
             lastRedrawn = static_cast<long long>(w) * h;
+            unpresentedWhole = true;
         } else {
             lastRedrawn = 0;
             for (const SDL_Rect& r : rects) {
@@ -906,6 +927,7 @@ struct Renderer::Impl {
                 for (const DrawOp& op : ops)
                     if (SDL_HasIntersection(&op.bounds, &clip)) Execute(op);
                 lastRedrawn += Area(clip);
+                unpresented.push_back(clip);
             }
         }
         SDL_RenderSetClipRect(renderer, nullptr);
@@ -940,16 +962,45 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, Compo
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
+namespace {
+
+// True when the current GL context rasterises on the CPU (Mesa's llvmpipe, softpipe or swrast, as under a
+// virtual display or on a machine without a graphics driver): drawing only what changed in software, and
+// presenting only that, is then cheaper than whole frames through GL.
+bool GlRasterisesInSoftware() {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const auto* name = reinterpret_cast<const char*>(getString(0x1F01)); // GL_RENDERER
+    if (!name) return false;
+    std::string text(name);
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (text.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window) {
     auto impl = std::make_unique<Impl>();
     impl->window = window;
     impl->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_RendererInfo info{};
+    if (impl->renderer) SDL_GetRendererInfo(impl->renderer, &info);
+    std::string name = info.name ? info.name : "";
+    // A driver asked for by name (SDL_RENDER_DRIVER) is kept whatever it is.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool gl = name == "opengl" || name == "opengles2" || name == "opengles";
+    if (impl->renderer && gl && !(asked && *asked) && GlRasterisesInSoftware()) {
+        Log::Info("Renderer: " + name + " draws on the CPU here; drawing in software instead");
+        SDL_DestroyRenderer(impl->renderer);
+        impl->renderer = nullptr;
+    }
     if (!impl->renderer) impl->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
         Log::Error(std::string("Can't create renderer: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_RendererInfo info{};
     SDL_GetRendererInfo(impl->renderer, &info);
     // A software renderer draws into the window's own surface, which keeps its pixels between frames.
     bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -1009,12 +1060,13 @@ long long Renderer::LastRedrawnPixels() const { return impl_->lastRedrawn; }
 
 void Renderer::Clear(Color clear) {
     impl_->shownValid = false;
+    impl_->unpresentedWhole = true;
     SDL_RenderSetClipRect(impl_->renderer, nullptr);
     SDL_SetRenderDrawColor(impl_->renderer, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
     SDL_RenderClear(impl_->renderer);
 }
 
-void Renderer::Present() { SDL_RenderPresent(impl_->renderer); }
+void Renderer::Present() { impl_->Present(); }
 
 uint64_t FrameSignature(Color clear) {
     Digest d;
