@@ -3,6 +3,7 @@
 #include "platform/content.h"
 #include "platform/error.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,21 @@ OrientationLayout OrientationLayout::Mirrored() const {
     for (Vec2* p : {&m.apex, &m.stock, &m.waste, &m.drawButton, &m.removed}) p->x = -p->x;
     for (Vec2& p : m.centerPoints) p.x = -p.x;
     return m;
+}
+
+OrientationLayout OrientationLayout::FittedTo(Vec2 canvasSize) const {
+    float extra = canvasSize.y - reference.y;
+    if (reference.y <= reference.x || extra <= 0.0f) return *this;
+    // A fourteenth of the extra height per row: the rest stays as margin above and below. At most a sixth of
+    // a card, so a covered card never shows so much of its face that it looks free.
+    float grow = std::min(extra / 14.0f, card.y / 6.0f);
+    constexpr float kMiddleRow = (BoardLayout::kRows - 1) * 0.5f;
+    OrientationLayout fitted = *this;
+    fitted.rowStep += grow;
+    fitted.apex.y += kMiddleRow * grow;
+    for (Vec2* p : {&fitted.stock, &fitted.waste, &fitted.drawButton}) p->y -= kMiddleRow * grow;
+    for (int r = 0; r < BoardLayout::kRows; ++r) fitted.centerPoints[r].y += (kMiddleRow - r) * grow;
+    return fitted;
 }
 
 BoardLayout BoardLayout::Parse(const Json& json) {

@@ -26,6 +26,11 @@ struct OrientationLayout {
     // The mirror image across the canvas's vertical centre line: the piles and the pyramid change sides.
     // The pyramid moves as a whole, so its cards keep their left-to-right order.
     OrientationLayout Mirrored() const;
+    // The layout on a canvas of `canvasSize` units. A portrait canvas taller than the reference (a 9:20 or
+    // 9:21 phone, where the width limits the cards' size) spreads the pyramid's rows, so each covered card
+    // shows more of itself and the board fills the height; the pyramid and the stock row keep their middle.
+    // Any other canvas gets the layout as it is.
+    OrientationLayout FittedTo(platform::Vec2 canvasSize) const;
 };
 
 // The board's scene values, kept in the content record "board/StageLayout".

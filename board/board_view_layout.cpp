@@ -7,6 +7,8 @@
 #include "board/draw_button.h"
 #include "platform/world.h"
 
+#include <cmath>
+
 // The board's layout for the screen's orientation, and the view settings (table, card backs, status bars).
 
 namespace board {
@@ -17,6 +19,20 @@ using platform::Vec2;
 void SolitaireStageViewHelperClass::Update(float) {
     bool portrait = platform::Screen::Orientation() == platform::ScreenOrientation::Portrait;
     if (!layoutApplied_ || (!smartOrientation && portrait != portraitLayout_)) ApplyLayout();
+    // A portrait screen that grew or shrank in height spreads its rows anew (a turn waits for the
+    // orientation's own move instead).
+    else if (portrait && portraitLayout_ && std::fabs(CanvasSize().y - fittedHeight_) > 0.5f) ApplyLayout();
+}
+
+Vec2 SolitaireStageViewHelperClass::CanvasSize() const {
+    const platform::Canvas* canvas = node().RootCanvas();
+    return canvas ? canvas->node().rect.sizeDelta : Vec2{};
+}
+
+OrientationLayout SolitaireStageViewHelperClass::FittedLayout(bool portrait) const {
+    OrientationLayout placed = BoardLayout::Instance().Placed(portrait, Settings().isHandSet);
+    // Only the orientation on screen knows its canvas; the other one keeps the layout as it is.
+    return portrait == portraitLayout_ ? placed.FittedTo(CanvasSize()) : placed;
 }
 
 void SolitaireStageViewHelperClass::UpdateViewSettings() {
@@ -42,7 +58,10 @@ Vec2 SolitaireStageViewHelperClass::CenterPoint(int row) const {
 
 void SolitaireStageViewHelperClass::ApplyLayout() {
     bool portrait = platform::Screen::Orientation() == platform::ScreenOrientation::Portrait;
-    const OrientationLayout o = BoardLayout::Instance().Placed(portrait, Settings().isHandSet);
+    // The canvas takes the orientation's reference first: the rows are fitted to its size.
+    ScaleCard(portrait);
+    const OrientationLayout o = FittedLayout(portrait);
+    fittedHeight_ = CanvasSize().y;
     for (size_t i = 0; i < tableuStacks.size() && i < slotPlaces.size(); ++i)
         tableuStacks[i]->node().rect.anchoredPosition = o.Slot(slotPlaces[i][0], slotPlaces[i][1]);
     // The stock root lies inside the deck container: place the container.
@@ -51,7 +70,6 @@ void SolitaireStageViewHelperClass::ApplyLayout() {
     if (stockToCard) stockToCard->node().rect.anchoredPosition = o.waste;
     if (cardItemCotainer) cardItemCotainer->node().rect.anchoredPosition = o.removed;
     if (buttonDrawCard) buttonDrawCard->rect.anchoredPosition = o.drawButton;
-    ScaleCard(portrait);
 }
 
 void SolitaireStageViewHelperClass::ScaleCard(bool isPortrait) {
@@ -74,7 +92,7 @@ void SolitaireStageViewHelperClass::ScaleCard(bool isPortrait) {
         if (!card->isRoot()) card->node().rect.sizeDelta = o.card;
     bool leftHand = Settings().isHandSet;
     auto points = [&](bool portrait) {
-        OrientationLayout placed = layout.Placed(portrait, leftHand);
+        OrientationLayout placed = portrait == isPortrait ? FittedLayout(portrait) : layout.Placed(portrait, leftHand);
         return std::vector<Vec2>(placed.centerPoints.begin(), placed.centerPoints.end());
     };
     centerPointPortrait = points(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/board_layout.h"
 #include "board/card_item.h"
 #include "board/card_items_builder.h"
 #include "board/clear_row.h"
@@ -231,6 +232,9 @@ public:
     // The sizes for an orientation: the canvas's reference resolution, card, slot and pile sizes, the row
     // effects' centre points and the table picture. Pile positions are left alone.
     void ScaleCard(bool isPortrait);
+    // The layout of an orientation and the player's hand, its rows fitted to the canvas on screen.
+    OrientationLayout FittedLayout(bool portrait) const;
+    platform::Vec2 CanvasSize() const; // canvas units
 
     // --- pairing (board_view_pairing.cpp): taps, the selection, the partner search, the pending removal ---
     void pressByCard(CardItem* targetCard) override;
@@ -311,6 +315,7 @@ private:
     bool plainTap_ = false; // the tap under way looks for no automatic partner (TapCard)
     bool portraitLayout_ = false;
     bool layoutApplied_ = false;
+    float fittedHeight_ = 0.0f; // canvas units: the height the rows were last fitted to
     // What this deal has paid for: cards whose removal and rows whose bonus were scored. Undo takes no
     // points back, so a removal or a row cleared again after an undo must pay nothing.
     std::set<int> paidRemovals_;

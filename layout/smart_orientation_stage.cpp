@@ -141,6 +141,9 @@ platform::Routine SmartOrientationStage::MoveToAnchors(bool isVertical) {
             if (platform::NodePtr target = entry.target.lock())
                 target->rect.anchoredPosition = entry.Anchor(isVertical, leftHand);
     if (board_) board_->ScaleCard(isVertical);
+    // The anchors are the layout's own places; a tall portrait canvas spreads the rows beyond them.
+    bool portraitScreen = platform::Screen::Orientation() == platform::ScreenOrientation::Portrait;
+    if (board_ && isVertical && portraitScreen) board_->ApplyLayout();
     PaintLetterbox();
 }
 

@@ -299,4 +299,39 @@ TEST(LayoutEndToEnd, PortraitScreensKeepThePyramidWholeWithTheStockRowJustBelowI
     }
 }
 
+TEST(LayoutEndToEnd, TallPhonesSpreadThePyramidsRowsOverTheirHeightAndARowStillCoversTheOneAbove) {
+    // Rows apart, in card heights: the base row's top below the apex's top, over six rows.
+    auto rowStep = [](const Json& layout) {
+        Box apex = BoxOf(layout["apex"]), base = BoxOf(layout["baseLeft"]);
+        return (base.y - apex.y) / 6.0 / apex.h;
+    };
+    GameRun phone = RunGame("idle\nwait 1\nstate\n", "1080x1920");
+    ASSERT_EQ(phone.code, 0) << phone.err;
+    double usual = rowStep(phone.states[0]["layout"]);
+    double last = usual;
+    for (const char* size : {"1080x2400", "1080x2520"}) {
+        SCOPED_TRACE(size);
+        GameRun fresh = RunGame("idle\nwait 1\nstate\n", size);
+        ASSERT_EQ(fresh.code, 0) << fresh.err;
+        const Json& layout = fresh.states[0]["layout"];
+        double step = rowStep(layout);
+        EXPECT_GT(step, usual + 0.05) << "the taller phone shows more of each covered card";
+        EXPECT_GE(step, last);
+        EXPECT_LT(step, 0.75) << "a card still covers most of the one above it";
+        last = step;
+        if (std::string(size) != "1080x2400") continue;
+        // A phone that grows taller without turning spreads its rows at once, as a game started there.
+        GameRun grown = RunGame(std::string("idle\nwait 1\nresize ") + size + "\nstate\n", "1080x1920");
+        ASSERT_EQ(grown.code, 0) << grown.err;
+        for (const char* pile : {"apex", "baseLeft", "baseRight", "stock", "waste", "draw"})
+            EXPECT_EQ(BoxOf(grown.states[0]["layout"][pile]), BoxOf(layout[pile])) << pile;
+        // And a turn from landscape lays it out the same a second later.
+        std::string landscape = std::string(size).substr(std::string(size).find('x') + 1) + "x1080";
+        GameRun turned = RunGame(std::string("idle\nwait 1\nresize ") + size + "\nwait 1.1\nstate\n", landscape);
+        ASSERT_EQ(turned.code, 0) << turned.err;
+        for (const char* pile : {"apex", "baseLeft", "baseRight", "stock", "waste", "draw"})
+            EXPECT_EQ(BoxOf(turned.states[0]["layout"][pile]), BoxOf(layout[pile])) << pile << " after a turn";
+    }
+}
+
 } // namespace
