@@ -234,9 +234,10 @@ private:
     };
     SaveMark CurrentSaveMark() const;
     bool resumeTried_ = false;
-    bool replaying_ = false;  // a saved history is being played back: no sounds
-    uint64_t gameSerial_ = 0; // counts the deals and restarts of the scene
-    std::optional<SaveMark> savedMark_;
+    bool replaying_ = false;              // a saved history is being played back: no sounds
+    uint64_t gameSerial_ = 0;             // counts the deals and restarts of the scene
+    std::optional<SaveMark> savedMark_;   // the game as last written
+    std::optional<SaveMark> failedMark_;  // the game as it last could not be taken or written
     std::unique_ptr<GameMode> dealMode_;  // the mode of the game on the table, as it was dealt
     std::unique_ptr<SavedGame> lastGame_; // the record last written
     // The texts of the history's entries as last written, each with its command's number.

@@ -154,21 +154,26 @@ void StageManager::SaveGame() {
         return;
     }
     std::optional<SavedGame> game = CaptureGame();
-    if (!game) {
+    if (!game && lastGame_ && savedMark_ && *savedMark_ == CurrentSaveMark()) {
         // Without the board (the scene is being taken down) the last record still holds the position when
         // nothing was played since: only its clock has moved on.
-        if (!lastGame_ || !savedMark_ || !(*savedMark_ == CurrentSaveMark())) return;
         game = *lastGame_;
         game->timer = managerLogic->timer;
     }
-    if (!SavedGameFile::Write(*game)) return;
+    // A game that cannot be taken or written (logged once) is tried again at the next action, not every
+    // frame; the file keeps the last game written.
+    if (!game || !SavedGameFile::Write(*game)) {
+        failedMark_ = CurrentSaveMark();
+        return;
+    }
     savedMark_ = CurrentSaveMark();
     lastGame_ = std::make_unique<SavedGame>(std::move(*game));
 }
 
 void StageManager::SaveGameIfChanged() {
     if (!SavedGameFile::IsOpen() || !solitaire || IsDealPending()) return;
-    if (savedMark_ && *savedMark_ == CurrentSaveMark()) return;
+    const SaveMark mark = CurrentSaveMark();
+    if ((savedMark_ && *savedMark_ == mark) || (failedMark_ && *failedMark_ == mark)) return;
     SaveGame();
 }
 

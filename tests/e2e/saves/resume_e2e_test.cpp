@@ -194,4 +194,23 @@ TEST(ResumeEndToEnd, ADamagedOrForeignSaveIsDroppedWithItsReasonAndTheGameDealsA
     }
 }
 
+// A folder where the file should be: the game is played all the same; the write that fails is said once per
+// action, not at every frame.
+TEST(ResumeEndToEnd, AFolderInPlaceOfTheSaveIsLeftAloneAndEachFailedWriteIsSaidOnce) {
+    TempFolder folder("cardelia-resume-folder");
+    fs::create_directories(folder / "data/game.json");
+    ProgramRun run = RunGame(folder, "draw\nidle\nwait 2\ndraw\nidle\nwait 2\nlog\nstate\nquit\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<Json> states = GameStates(run);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0]["moves"], 2);
+    EXPECT_TRUE(run.Mentions("a folder, not a file; left alone"));
+    int failedWrites = 0;
+    for (const std::string& line : run.lines)
+        if (line.find("Can't write") != std::string::npos) ++failedWrites;
+    EXPECT_GE(failedWrites, 2) << "each action tries to write";
+    EXPECT_LE(failedWrites, 4) << "the deal and two draws, not every frame of the four seconds";
+    EXPECT_TRUE(fs::is_directory(folder / "data/game.json"));
+}
+
 } // namespace
