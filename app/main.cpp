@@ -226,7 +226,9 @@ int Main(const app::Options& options) {
         code = loop.Run();
     }
     World::Reset();
-    Quorvel::PlayerPrefs::Flush();
+    // The scene's teardown may have flushed the store already (the rate manager saves the play time); writing
+    // the same file again would only hold up the exit.
+    if (!Quorvel::PlayerPrefs::UnchangedSinceFlush()) Quorvel::PlayerPrefs::Flush();
     Audio::Shutdown();
     Web::Shutdown();
     Prefs::Save();

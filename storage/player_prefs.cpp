@@ -43,6 +43,9 @@ struct State {
     // written them to its own file, so a crash before that flush loses nothing.
     std::set<std::string> migratedKeys;
     bool started = false;
+    // The text (before enciphering) and the file of the last flush that reached the disk.
+    std::string flushedText;
+    std::filesystem::path flushedFile;
 };
 
 State& S() {
@@ -567,6 +570,7 @@ void PlayerPrefs::Flush() {
     const std::filesystem::path& other = s.securityModeEnabled ? s.fileName : s.secureFileName;
     if (!s.hashTableChanged) return;
     s.serializedOutput = Serialize();
+    std::string plain = s.serializedOutput;
     if (s.securityModeEnabled) {
         bool ok = false;
         std::string cipher = Encrypt(s.serializedOutput, &ok);
@@ -582,6 +586,8 @@ void PlayerPrefs::Flush() {
     std::error_code error;
     std::filesystem::remove(other, error);
     s.serializedOutput.clear();
+    s.flushedText = std::move(plain);
+    s.flushedFile = target;
     if (!s.migratedKeys.empty()) {
         for (const std::string& key : s.migratedKeys) platform::Prefs::DeleteKey(key);
         s.migratedKeys.clear();
@@ -593,6 +599,11 @@ void PlayerPrefs::EnableEncryption(bool enabled) { Store().securityModeEnabled =
 bool PlayerPrefs::WasReadPlayerPrefsFileEncrypted() { return Store().wasEncrypted; }
 const std::map<std::string, PlayerPrefs::Value>& PlayerPrefs::Entries() { return Store().playerPrefsHashtable; }
 bool PlayerPrefs::HashTableChanged() { return Store().hashTableChanged; }
+bool PlayerPrefs::UnchangedSinceFlush() {
+    State& s = Store();
+    const std::filesystem::path& target = s.securityModeEnabled ? s.secureFileName : s.fileName;
+    return !s.flushedFile.empty() && s.flushedFile == target && s.flushedText == Serialize();
+}
 bool PlayerPrefs::SecurityModeEnabled() { return Store().securityModeEnabled; }
 std::filesystem::path PlayerPrefs::FilePath() { return Store().fileName; }
 std::filesystem::path PlayerPrefs::SecureFilePath() { return Store().secureFileName; }

@@ -120,6 +120,9 @@ public:
     // --- for the script driver, tools and tests ---
     static const std::map<std::string, Value>& Entries();
     static bool HashTableChanged();
+    // True when the file the store writes to holds exactly its entries: the last flush wrote it and nothing
+    // has changed since. (A flush writes the file again all the same.)
+    static bool UnchangedSinceFlush();
     static bool SecurityModeEnabled();
     static std::filesystem::path FilePath();       // the plain file
     static std::filesystem::path SecureFilePath(); // the enciphered file

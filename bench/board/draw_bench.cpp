@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -190,5 +191,58 @@ void BM_HeadlessStartToExit(benchmark::State& state) {
     std::system(("rm -rf " + dir).c_str());
 }
 BENCHMARK(BM_HeadlessStartToExit)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A headless run that deals, draws the dealt table once and quits: from process start to the dealt frame's
+// state line (the deal's 1.5 s are simulated, so this is start-up, dealing logic and one drawn frame), and
+// from that line, printed after the last frame, to the process's exit.
+void BM_HeadlessStartToDealtFrameAndExit(benchmark::State& state) {
+    const std::string dir = "/tmp/cardelia-bench-dealt-" + std::to_string(getpid());
+    const std::string shot = dir + "-shot.png";
+    double toDealt = 0, toExit = 0;
+    for (auto _ : state) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return state.SkipWithError("no pipe");
+        auto start = std::chrono::steady_clock::now();
+        pid_t game = fork();
+        if (game == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            execl(STAGE_DRIVER, STAGE_DRIVER, "--headless", "--seed", "3", "--data-dir", dir.c_str(), "--script", "-",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        const std::string script = "idle\nscreenshot " + shot + "\nstate\nquit\n";
+        if (write(in[1], script.data(), script.size()) != static_cast<ssize_t>(script.size()))
+            state.SkipWithError("cannot write the script");
+        close(in[1]);
+        // The state line is the last thing printed; it ends with a newline.
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; text.find('\n') == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<size_t>(n));
+        auto dealt = std::chrono::steady_clock::now();
+        while (read(out[0], buffer, sizeof buffer) > 0) {
+        }
+        int status = 0;
+        waitpid(game, &status, 0);
+        auto exited = std::chrono::steady_clock::now();
+        close(out[0]);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.find("\"slots\"") == std::string::npos)
+            state.SkipWithError("the game program failed");
+        toDealt += std::chrono::duration<double, std::milli>(dealt - start).count();
+        toExit += std::chrono::duration<double, std::milli>(exited - dealt).count();
+    }
+    std::system(("rm -rf " + dir + " " + shot).c_str());
+    state.counters["to_dealt_ms"] = toDealt / static_cast<double>(state.iterations());
+    state.counters["dealt_to_exit_ms"] = toExit / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HeadlessStartToDealtFrameAndExit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

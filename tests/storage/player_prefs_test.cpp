@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -66,6 +67,33 @@ TEST_F(PlayerPrefsTest, TheApplicationsPauseWritesTheStoreAndThePreferences) {
     EXPECT_NE(Read(Plain()).find("count : 5 : System.Int32"), std::string::npos) << Read(Plain());
     platform::ApplicationPause::Remove("storage");
     platform::Prefs::Open({});
+}
+
+TEST_F(PlayerPrefsTest, UnchangedSinceFlushHoldsOnlyWhileTheFileHoldsTheEntries) {
+    EXPECT_FALSE(PlayerPrefs::UnchangedSinceFlush()) << "nothing written here yet";
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        bool unchanged;
+    };
+    const Step steps[] = {
+        {"a value set", [] { PlayerPrefs::SetInt("count", 5); }, false},
+        {"flushed", [] { PlayerPrefs::Flush(); }, true},
+        {"the same value set again", [] { PlayerPrefs::SetInt("count", 5); }, true},
+        {"another value", [] { PlayerPrefs::SetInt("count", 6); }, false},
+        {"flushed again", [] { PlayerPrefs::Flush(); }, true},
+        {"a key deleted", [] { PlayerPrefs::DeleteKey("count"); }, false},
+        {"flushed after the delete", [] { PlayerPrefs::Flush(); }, true},
+        {"a defaulting read", [] { PlayerPrefs::GetString("name", "Ann"); }, false},
+        {"flushed after the read", [] { PlayerPrefs::Flush(); }, true},
+        {"enciphering switched on", [] { PlayerPrefs::EnableEncryption(true); }, false},
+        {"flushed enciphered", [] { PlayerPrefs::Flush(); }, true},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(PlayerPrefs::UnchangedSinceFlush(), step.unchanged) << step.change;
+    }
+    PlayerPrefs::EnableEncryption(false);
 }
 
 TEST_F(PlayerPrefsTest, TemporaryFilesOfAKilledFlushAreRemovedAtOpen) {
