@@ -115,18 +115,20 @@ const char* VerdictName(Verdict verdict) {
 // carry what the owner records about it. One entry is one 8-byte slot, so a probe is one cache line; an
 // empty slot holds all ones, which no entry does (its stock pointer field would read 31, past any stock).
 // Clearing empties only the slots used, so a solver reused for thousands of deals keeps its memory and pays
-// per search only for what that search stored.
+// per search only for what that search stored. Each search starts on a small part of the memory and spreads
+// out only as it grows: most searches are small, and a small table stays in the processor's cache.
 class ExactSolver::PositionTable {
 public:
-    explicit PositionTable(int keyBits) : keyMask_((std::uint64_t{1} << keyBits) - 1) { Allocate(1u << 16); }
+    explicit PositionTable(int keyBits) : keyMask_((std::uint64_t{1} << keyBits) - 1) {
+        slots_.assign(kFirstCapacity, kEmpty);
+        mask_ = kFirstCapacity - 1;
+    }
 
     void Clear() {
         for (const std::uint32_t at : used_) slots_[at] = kEmpty;
         used_.clear();
+        mask_ = kFirstCapacity - 1;
     }
-
-    // Asks the processor to fetch the key's first slot while other work goes on.
-    void Prefetch(std::uint64_t key) const { __builtin_prefetch(&slots_[Mix(key) & mask_]); }
 
     // The entry of a key, or nullptr when there is none.
     const std::uint64_t* Find(std::uint64_t key) const {
@@ -140,7 +142,7 @@ public:
 
     // The entry of a key; when there is none it is made, holding `entry`, and `made` is set.
     std::uint64_t& Slot(std::uint64_t key, std::uint64_t entry, bool& made) {
-        if ((used_.size() + 1) * 2 > slots_.size()) Grow();
+        if ((used_.size() + 1) * 2 > mask_ + 1) Grow();
         std::size_t at = Mix(key) & mask_;
         while (slots_[at] != kEmpty) {
             if ((slots_[at] & keyMask_) == key) {
@@ -157,18 +159,20 @@ public:
 
 private:
     static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    static constexpr std::size_t kFirstCapacity = std::size_t{1} << 16;
 
-    void Allocate(std::size_t capacity) {
-        slots_.assign(capacity, kEmpty);
-        mask_ = capacity - 1;
-    }
-
+    // Twice the room: the entries are taken out and put back over the wider part.
     void Grow() {
         std::vector<std::uint64_t> entries;
         entries.reserve(used_.size());
-        for (const std::uint32_t at : used_) entries.push_back(slots_[at]);
-        Allocate(slots_.size() * 2);
+        for (const std::uint32_t at : used_) {
+            entries.push_back(slots_[at]);
+            slots_[at] = kEmpty;
+        }
         used_.clear();
+        const std::size_t capacity = (mask_ + 1) * 2;
+        if (capacity > slots_.size()) slots_.resize(capacity, kEmpty);
+        mask_ = capacity - 1;
         bool made = false;
         for (const std::uint64_t entry : entries) Slot(entry & keyMask_, entry, made);
     }
@@ -176,7 +180,7 @@ private:
     std::uint64_t keyMask_;
     std::vector<std::uint64_t> slots_;
     std::vector<std::uint32_t> used_; // the slots holding an entry
-    std::size_t mask_ = 0;
+    std::size_t mask_ = 0;            // the part in use: slots 0 to mask_
 };
 
 namespace {
