@@ -160,6 +160,9 @@ struct Renderer::Impl {
     SDL_Window* window = nullptr;
     uint64_t frame = 0;
     uint64_t textureCounter = 0;
+    // Pictures are kept in the target's own channel order where the target is a software surface, so that
+    // copying them is a plain copy or blend, not a conversion of every pixel every frame.
+    uint32_t textureFormat = SDL_PIXELFORMAT_RGBA32;
     bool showWhilePainting = false; // a window: show the table while a new size's pictures paint
     bool paintMissing = true;       // false while planning a frame of only what is painted already
     // Sprite pictures per sprite and pixel size.
@@ -180,10 +183,17 @@ struct Renderer::Impl {
 
     SDL_Texture* Upload(const Image& image) {
         if (image.Empty()) return nullptr;
-        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                                 image.width, image.height);
+        SDL_Texture* texture = SDL_CreateTexture(renderer, textureFormat, SDL_TEXTUREACCESS_STATIC, image.width,
+                                                 image.height);
         if (!texture) return nullptr;
-        SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4);
+        if (textureFormat == SDL_PIXELFORMAT_RGBA32) {
+            SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4);
+        } else {
+            std::vector<uint8_t> converted(image.rgba.size());
+            SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4,
+                              textureFormat, converted.data(), image.width * 4);
+            SDL_UpdateTexture(texture, nullptr, converted.data(), image.width * 4);
+        }
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         return texture;
@@ -1005,6 +1015,9 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window) {
     // A software renderer draws into the window's own surface, which keeps its pixels between frames.
     bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     impl->compositing = software ? Compositing::ChangedOnly : Compositing::EveryFrame;
+    uint32_t windowFormat = SDL_GetWindowPixelFormat(window);
+    if (software && (windowFormat == SDL_PIXELFORMAT_RGB888 || windowFormat == SDL_PIXELFORMAT_ARGB8888))
+        impl->textureFormat = SDL_PIXELFORMAT_ARGB8888;
     Log::Info(std::string("Renderer: ") + (info.name ? info.name : "?") +
               (software ? " (software, redraws what changed)" : " (accelerated, whole frames)"));
     SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
