@@ -320,6 +320,35 @@ TEST(FinishForMe, AForcedEndFinishesByItself) {
     FAIL() << "no deal among the seeds tried ends with a forced finish";
 }
 
+// With the lost-position notice switched off, a lost position shows neither the notice nor its way back, and a
+// hint there is the usual one; switched on (the default), both say the game is lost.
+TEST(LostCheck, TheSwitchTurnsTheNoticeOff) {
+    const SolveOptions rules = Rules(1, false);
+    for (std::uint64_t seed = 0; seed < 40; ++seed) {
+        // A deal won at the start and lost once the whole stock is drawn without a pair.
+        Layout at = LayoutFromStartingCards(ShuffledDeck(seed));
+        at.recyclesLeft = 0;
+        if (Solve(at, rules).verdict != Verdict::Winnable) continue;
+        for (int i = 0; i < 24; ++i) at = *AfterStep(at, {.kind = StepKind::Draw});
+        if (Solve(at, rules).verdict != Verdict::Unwinnable) continue;
+        for (const bool check : {true, false}) {
+            Game game;
+            std::string script = DealScript(seed, 1, false) + "\nset isLostCheckSet " + (check ? "true" : "false");
+            for (int i = 0; i < 24; ++i) script += "\ndraw\nidle";
+            const Json lost = game.State(script + "\nawaitwinnable");
+            ASSERT_EQ(lost["winnable"], false) << "seed " << seed;
+            ASSERT_TRUE(SameTable(LayoutOfState(lost), at));
+            const Json hinted = game.State("press hint\nframes 2");
+            EXPECT_EQ(hinted["hintNotice"] == "No way to win from here", check) << "check " << check;
+            // The way back is a control of the notice: pressed where it shows, refused where it does not.
+            const Json after = game.State("try press undoToWinnable\nawaitwinnable");
+            EXPECT_EQ(after["undo"].get<int>() < lost["undo"].get<int>(), check) << "check " << check;
+        }
+        return;
+    }
+    FAIL() << "no deal among the seeds tried is won at the start and lost with the stock drawn";
+}
+
 // The hint that keeps the game winnable, at positions along random winnable play: the move it points at (a
 // pair, a King, or the stock for a draw or recycle) always leads to a position the solver still wins.
 TEST(WinnableHint, NeverLeadsFromAWinnablePositionToALostOne) {
