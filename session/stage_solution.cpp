@@ -193,8 +193,7 @@ void StageManager::OnReturnSolution() {
 platform::Routine StageManager::ShowSolution() {
     GeneralRestartGame();
     // The restarted deal is a shown solution from here: none of its play is counted.
-    solutionShown_ = true;
-    PauseCounting(true);
+    KeepSolutionShown();
     // Seconds: the restarted deal settles before the solution is laid over it.
     co_await platform::Wait(1.6);
     while (IsDealPending() || (Board() && Board()->IsDealing())) co_await platform::NextFrame();

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 // The state line's member for the hint notice on screen: its text, or null when none shows.
@@ -226,6 +227,7 @@ void HUDController::Update(float) {
             if (notice->activeSelf() != caption) notice->SetActive(caption);
         }
     }
+    ShowPendingNoSolution();
     // The developer keys, only while no window is up.
     PopUpManager* windows = PopUpManager::Instance();
     if (windows && !windows->OpenWindowNames().empty()) return;
@@ -565,9 +567,13 @@ void HUDController::OnSolutionEntry() {
                          {hud_texts::kCancel, 2, close}});
 }
 
-void HUDController::ShowNoSolution(bool lost) {
+void HUDController::ShowNoSolution(bool lost) { pendingNoSolution_ = lost ? NoSolution::Lost : NoSolution::Undecided; }
+
+void HUDController::ShowPendingNoSolution() {
     PopUpManager* manager = PopUpManager::Instance();
-    if (!manager) return;
+    if (pendingNoSolution_ == NoSolution::None || !manager) return;
+    if (manager->animator.isAnimating || !manager->OpenWindowNames().empty()) return;
+    const bool lost = std::exchange(pendingNoSolution_, NoSolution::None) == NoSolution::Lost;
     manager->ShowDialog(hud_texts::kNoSolutionTitle, lost ? hud_texts::kNoSolutionLost : hud_texts::kNoSolutionUnknown,
                         {{hud_texts::kOk, 1, [] {
                               if (PopUpManager* m = PopUpManager::Instance()) m->Close();

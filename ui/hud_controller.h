@@ -176,6 +176,7 @@ public:
     void OnFinishButton();
     // Show solution found no winning line for the deal.
     void ShowNoSolution(bool lost) override;
+    void ShowPendingNoSolution();
 
     // The layout of the current orientation.
     platform::Node* CurrentLayout() const;
@@ -202,6 +203,9 @@ private:
     void ShowNoHints(const std::string& text = "No more moves");
 
     platform::RoutineId noHintsRoutine_ = 0;
+    // The no-solution dialog waits while another window opens or closes (the Show solution dialog going).
+    enum class NoSolution { None, Lost, Undecided };
+    NoSolution pendingNoSolution_ = NoSolution::None;
     // The HUD is each of these views while it lives.
     platform::ScopedInstance<HUDController> instanceView_{instance_, this};
     platform::ScopedInstance<session::IStageHud> hudView_{session::IStageHud::instance, this};
