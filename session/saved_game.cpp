@@ -162,6 +162,13 @@ SavedGame Read(const Json& root) {
         if (!Build(entry, nullptr, nullptr, 0)) Fail("a history entry is empty");
         game.history.push_back(platform::WriteJson(entry));
     }
+    if (auto settled = root.find("settled"); settled != root.end()) {
+        if (!settled->is_array() || settled->size() > kMaxHistory) Fail("settled is not a list");
+        for (const Json& entry : *settled) {
+            if (!Build(entry, nullptr, nullptr, 0)) Fail("a settled entry is empty");
+            game.settled.push_back(platform::WriteJson(entry));
+        }
+    }
 
     game.moves = Int(root, "moves", 0);
     game.score = Int(root, "score");
@@ -255,6 +262,14 @@ std::string WriteSavedGame(const SavedGame& game) {
     // The history goes last, its entries' texts as they are.
     std::string text = platform::WriteJson(root);
     text.pop_back(); // the object's closing brace
+    if (!game.settled.empty()) {
+        text += ",\"settled\":[";
+        for (size_t i = 0; i < game.settled.size(); ++i) {
+            if (i) text += ',';
+            text += game.settled[i];
+        }
+        text += "]";
+    }
     text += ",\"history\":[";
     for (size_t i = 0; i < game.history.size(); ++i) {
         if (i) text += ',';

@@ -55,6 +55,10 @@ struct SavedGame {
     // The undo history, oldest first: one command tree per entry (see CommandToJson), each as its JSON text,
     // so a game that goes on writes only its new entries afresh.
     std::vector<std::string> history;
+    // Actions played before the undo history was last started again (opening the menu does that), oldest
+    // first, in the same form: played back first and then forgotten, so the position is whole while the undo
+    // history stays as the player left it. Empty in most games, and then not written.
+    std::vector<std::string> settled;
 
     // Running figures.
     int32_t moves = 0;

@@ -369,6 +369,8 @@ void StageManager::GeneralRestartGame() {
 }
 
 void StageManager::GeneralBackToMenu() {
+    // The game stays on the table without its undo history: what was played is kept for the saved game.
+    SettleHistory();
     ResetActivity();
     Settings().isMenu = true;
 }

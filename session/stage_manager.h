@@ -242,6 +242,12 @@ private:
     std::unique_ptr<SavedGame> lastGame_; // the record last written
     // The texts of the history's entries as last written, each with its command's number.
     mutable std::vector<std::pair<uint64_t, std::string>> historyText_;
+    // The actions of the game on the table played before its undo history was started again (the menu),
+    // which a saved game needs to lay the position out; for the game numbered settledGame_ only.
+    std::vector<std::string> settled_;
+    uint64_t settledGame_ = ~uint64_t{0};
+    // Keeps the undo history's entries as settled before the history is forgotten with the game going on.
+    void SettleHistory();
     // The board's command target as the saved history's commands see it: while the history is played back
     // it refuses a move that does not fit the table (a hand-edited file), then it only passes them on.
     std::unique_ptr<ManagerUtils::IViewBaseCommands> savedView_;

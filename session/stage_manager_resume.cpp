@@ -101,6 +101,7 @@ std::optional<SavedGame> StageManager::CaptureGame() const {
     game.deal = SolitaireEngine::ConvertDeckToString(solitaire->GetStartingCards());
     game.solution = SolitaireEngine::ConvertSolutionToString(solitaire->GetSolution());
     game.dealtOrder = keeping->dealtOrder;
+    if (settledGame_ == gameSerial_) game.settled = settled_;
     // Entries already written keep their text: a command does not change once it has run.
     const auto& commands = executor.executedCommands;
     const auto& serials = executor.executedSerials;
@@ -143,6 +144,15 @@ std::optional<SavedGame> StageManager::CaptureGame() const {
     // calendar, not yet played).
     game.mode = dealMode_ ? *dealMode_ : GameMode::FromSettings(Settings());
     return game;
+}
+
+void StageManager::SettleHistory() {
+    std::optional<SavedGame> game = CaptureGame();
+    if (!game) return;
+    settled_ = std::move(game->settled);
+    settled_.insert(settled_.end(), game->history.begin(), game->history.end());
+    settledGame_ = gameSerial_;
+    historyText_.clear();
 }
 
 void StageManager::SaveGame() {
@@ -205,14 +215,20 @@ bool StageManager::ResumeSavedGame() {
         commandBuilder = std::make_unique<ManagerUtils::CommandBuilder>(solitaire.get(), manager, viewer);
         view->checking = true;
         replaying_ = true;
-        for (const std::string& entry : saved->history) {
-            std::string error = "a history entry is not JSON";
-            std::optional<platform::Json> tree = platform::ParseJson(entry);
-            ManagerUtils::CommandPtr command = tree ? CommandFromJson(*tree, manager, view, &error) : nullptr;
-            if (!command) platform::Raise(error);
-            executor.Execute(std::move(command), true);
-            board->ClearAllMoves();
-        }
+        auto replay = [&](const std::vector<std::string>& entries) {
+            for (const std::string& entry : entries) {
+                std::string error = "a history entry is not JSON";
+                std::optional<platform::Json> tree = platform::ParseJson(entry);
+                ManagerUtils::CommandPtr command = tree ? CommandFromJson(*tree, manager, view, &error) : nullptr;
+                if (!command) platform::Raise(error);
+                executor.Execute(std::move(command), true);
+                board->ClearAllMoves();
+            }
+        };
+        // What was played before the undo history was started again, then the history itself.
+        replay(saved->settled);
+        executor.Reset();
+        replay(saved->history);
         replaying_ = false;
         view->checking = false;
         board->SettleSaved({.dealtOrder = saved->dealtOrder,
@@ -233,6 +249,8 @@ bool StageManager::ResumeSavedGame() {
     }
 
     dealMode_ = std::make_unique<GameMode>(saved->mode);
+    settled_ = saved->settled;
+    settledGame_ = gameSerial_;
     ManagerLogic& logic = *managerLogic;
     logic.moves = saved->moves;
     logic.score = saved->score;
