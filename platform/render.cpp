@@ -58,6 +58,8 @@ constexpr int kPaintSlack = 3;
 constexpr uint64_t kEvictAfterFrames = 180;
 // Pictures to paint at once from which a window shows the table first: a new size, not one new picture.
 constexpr size_t kPreviewJobs = 8;
+// Parts of a frame drawn again one by one at most; beyond this the cheapest to join are joined.
+constexpr size_t kMaxDirtyRects = 24;
 
 struct CachedTexture {
     SDL_Texture* texture = nullptr;
@@ -806,18 +808,39 @@ struct Renderer::Impl {
     }
     static long long Area(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
 
-    // Joins rectangles that overlap until none do, so no pixel is drawn twice.
-    static void MergeOverlapping(std::vector<SDL_Rect>& rects) {
+    // Joins two rectangles where their union costs little more to draw than the two apart (it adds no more
+    // empty area than they share), and keeps at most kMaxDirtyRects by joining the cheapest pairs. Rectangles
+    // may still overlap: each is drawn whole from the bottom up, so a pixel drawn twice ends up the same.
+    static void Merge(std::vector<SDL_Rect>& rects) {
+        auto cost = [](const SDL_Rect& a, const SDL_Rect& b) {
+            SDL_Rect u;
+            SDL_UnionRect(&a, &b, &u);
+            return Area(u) - Area(a) - Area(b);
+        };
         for (bool merged = true; merged;) {
             merged = false;
             for (size_t i = 0; i < rects.size() && !merged; ++i)
                 for (size_t j = i + 1; j < rects.size(); ++j) {
-                    if (!SDL_HasIntersection(&rects[i], &rects[j])) continue;
-                    SDL_UnionRect(&rects[i], &rects[j], &rects[i]);
-                    rects.erase(rects.begin() + static_cast<long>(j));
-                    merged = true;
-                    break;
+                    if (Contains(rects[i], rects[j]) || Contains(rects[j], rects[i]) || cost(rects[i], rects[j]) <= 0) {
+                        SDL_UnionRect(&rects[i], &rects[j], &rects[i]);
+                        rects.erase(rects.begin() + static_cast<long>(j));
+                        merged = true;
+                        break;
+                    }
                 }
+        }
+        while (rects.size() > kMaxDirtyRects) {
+            size_t bi = 0, bj = 1;
+            long long best = cost(rects[0], rects[1]);
+            for (size_t i = 0; i < rects.size(); ++i)
+                for (size_t j = i + 1; j < rects.size(); ++j)
+                    if (long long c = cost(rects[i], rects[j]); c < best) {
+                        best = c;
+                        bi = i;
+                        bj = j;
+                    }
+            SDL_UnionRect(&rects[bi], &rects[bj], &rects[bi]);
+            rects.erase(rects.begin() + static_cast<long>(bj));
         }
     }
 
@@ -877,7 +900,7 @@ struct Renderer::Impl {
                 add(shown[order[k]].bounds);
                 add(ops[orderNow[k]].bounds);
             }
-        MergeOverlapping(rects);
+        Merge(rects);
         for (bool grew = true; grew && !rects.empty();) {
             grew = false;
             for (const DrawOp& op : ops) {
@@ -888,7 +911,7 @@ struct Renderer::Impl {
                         grew = true;
                     }
             }
-            if (grew) MergeOverlapping(rects);
+            if (grew) Merge(rects);
         }
         return rects;
     }
@@ -958,7 +981,10 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, Compositing compositing) {
     auto impl = std::make_unique<Impl>();
     impl->compositing = compositing;
-    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // The channel order of a window's surface, so that the blits and blends are the ones a software window
+    // uses (the fast ones), and its pictures are kept in the same order.
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    impl->textureFormat = SDL_PIXELFORMAT_ARGB8888;
     if (!impl->surface) {
         Log::Error(std::string("Can't create offscreen surface: ") + SDL_GetError());
         return nullptr;
