@@ -347,16 +347,24 @@ private:
         if (recycles != 0 || completion_ != Completion::Rows || pointer == 0) return;
         const std::uint32_t pyramidLeft = ~removed & kAllSlots;
         const std::uint32_t deckLeft = ~removedDeck & allDeck_;
-        const std::uint32_t stock = deckLeft & ~((1u << pointer) - 1);
-        for (int w = pointer - 1; w >= 0; --w) {
-            if ((deckLeft & (1u << w)) == 0 || deckRank_[w] == kKingRank) continue;
-            const int partner = kPairSum - deckRank_[w];
-            if (partner < 1 || partner > kKingRank) continue;
-            if ((pyramidByRank_[partner] & pyramidLeft) != 0 || (deckByRank_[partner] & stock) != 0) continue;
-            removedDeck |= (2u << w) - 1;
-            pointer = Canonical(removedDeck, pointer);
-            return;
+        const std::uint32_t stuck = StuckWaste(pyramidLeft, deckLeft, pointer);
+        if (stuck == 0) return;
+        removedDeck |= (2u << (std::bit_width(stuck) - 1)) - 1;
+        pointer = Canonical(removedDeck, pointer);
+    }
+
+    // The waste cards with no partner left in the pyramid or the stock: in the last pass such a card can
+    // never leave (two waste cards never meet), nor can anything under it.
+    std::uint32_t StuckWaste(std::uint32_t pyramidLeft, std::uint32_t deckLeft, int pointer) const {
+        const std::uint32_t waste = deckLeft & ((1u << pointer) - 1);
+        const std::uint32_t stock = deckLeft & ~waste;
+        std::uint32_t stuck = 0;
+        for (int rank = 1; rank < kKingRank; ++rank) {
+            const int partner = kPairSum - rank;
+            if ((pyramidByRank_[partner] & pyramidLeft) == 0 && (deckByRank_[partner] & stock) == 0)
+                stuck |= deckByRank_[rank];
         }
+        return stuck & waste;
     }
 
     bool Visit(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
@@ -538,20 +546,7 @@ private:
         const std::uint32_t waste = recycles == 0 ? deckLeft & ((1u << pointer) - 1) : 0;
         const bool deckMustGo = completion_ == Completion::ClearAll;
         // When the deck need not be cleared the search has already let such waste go (ForgetBuriedWaste).
-        if (waste != 0 && deckMustGo) {
-            // In the last pass a waste card can only leave with a pyramid or stock card (or alone, a King),
-            // and only once everything above it has gone: one with no such partner left stays for good.
-            const std::uint32_t stock = deckLeft & ~waste;
-            for (int w = pointer - 1; w >= 0; --w) {
-                if ((waste & (1u << w)) == 0) continue;
-                const int rank = deckRank_[w];
-                if (rank == kKingRank) continue;
-                const int partner = kPairSum - rank;
-                if (partner < 1 || partner > kKingRank) continue;
-                if ((pyramidByRank_[partner] & pyramidLeft) != 0 || (deckByRank_[partner] & stock) != 0) continue;
-                return false;
-            }
-        }
+        if (waste != 0 && deckMustGo && StuckWaste(pyramidLeft, deckLeft, pointer) != 0) return false;
         for (int c = 0; c < kClassCount; ++c) {
             const ClassCards& cards = classes_[c];
             std::uint32_t present = 0;
