@@ -163,9 +163,12 @@ public:
     bool IsSolutionUnderWay() const { return asked_ == Asked::Solution || showRoutine_ != 0 || IsSolutionPlaying(); }
     // This deal's solution was shown: it cannot be won and counts for nothing until a new deal or restart.
     bool IsSolutionShown() const { return solutionShown_; }
-    // The HUD offers to finish the game: the solver has proved the position on the table winnable and the
-    // game may still complete.
+    // The HUD offers to finish the game: the solver has proved the position on the table winnable, the rest
+    // is forced and the game may still complete. Left alone for a moment, it finishes by itself.
     bool IsFinishOffered() const;
+    // Nothing is left to choose from the stock: the stock and the waste hold one card at most, or the stock is
+    // empty with no recycle left.
+    bool IsRestForced() const;
     // Stops the line being played (or looked for); the cards stay where they are, and the game is
     // playable from there.
     void StopLine();

@@ -81,7 +81,7 @@ void StageManager::AddLineScripting() {
         const StageManager* stage = instance;
         platform::Json finish = platform::Json::object();
         finish["offered"] = stage && stage->IsFinishOffered();
-        finish["forced"] = stage && stage->IsRuleAprooveAutoComplete();
+        finish["forced"] = stage && stage->IsRestForced();
         finish["playing"] = stage && (stage->linePlay_ == LinePlay::Finish || stage->asked_ == Asked::Finish);
         return finish;
     });
@@ -217,7 +217,15 @@ bool StageManager::IsFinishOffered() const {
     if (!managerLogic->isAllowAutoComplete || !managerLogic->isAllowFinish || managerLogic->isGameWin) return false;
     if (IStageBoard* board = Board(); !board || board->IsDealing() || IsDealPending()) return false;
     const WinnableWatch* watch = WinnableWatch::instance;
-    return watch && watch->Winnable() == true;
+    return watch && watch->Winnable() == true && IsRestForced();
+}
+
+bool StageManager::IsRestForced() const {
+    if (IsRuleAprooveAutoComplete()) return true;
+    // The stock is used up for good: nothing is left to draw, and the waste lies in the order it will be played.
+    SolitaireEngine::IBoardView* view = SolitaireEngine::BoardView();
+    const std::optional<Layout> layout = view ? LayoutFromBoard(*view) : std::nullopt;
+    return layout && layout->stock.empty() && layout->recyclesLeft == 0;
 }
 
 void StageManager::OnAuto() { AutoCompleteGame(); }
@@ -289,7 +297,7 @@ void StageManager::UpdateLine(float dt) {
     if (IStageBoard* board = Board(); board && !board->IsBusy()) playerIdle_ += dt;
     // A game that may still be won finishes by itself once the solver proves it and nothing is left to choose.
     if (linePlay_ == LinePlay::None && !finishDeclined_ && playerIdle_ >= kForcedFinishIdle && IsFinishOffered() &&
-        IsRuleAprooveAutoComplete() && BoardAtRest())
+        BoardAtRest())
         AutoCompleteGame();
     if (linePlay_ == LinePlay::None) return;
     if (lineWait_ > 0.0f) {

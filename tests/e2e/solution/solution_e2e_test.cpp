@@ -258,16 +258,67 @@ TEST(ShowSolution, ATapStopsItAndThePositionStaysPlayable) {
     EXPECT_EQ(undone["won"], false);
 }
 
-// Finish for me from a position the solver proves: its line is played and the game is won as usual, with the
-// time bonus on the score and the win in the statistics.
+// Nothing left to choose from the stock: the stock and the waste down to one card, or the stock empty with no
+// recycle left.
+bool Forced(const Layout& layout) {
+    return layout.stock.size() + layout.waste.size() < 2 || (layout.stock.empty() && layout.recyclesLeft == 0);
+}
+
+// A shuffle the solver wins under the rules, and how many steps of its line lead to the first position where
+// the rest is forced with cards still on the pyramid.
+struct ForcedEnd {
+    std::uint64_t seed = 0;
+    SolveResult solved;
+    size_t played = 0;
+    Layout at;
+};
+
+std::optional<ForcedEnd> FindForcedEnd(const SolveOptions& rules) {
+    // From seed 1: seed 0's shuffle takes the solver two million positions to refute in clear-all mode.
+    for (std::uint64_t seed = 1; seed < 40; ++seed) {
+        // The deal as the board lays it out in random mode.
+        Layout deal = LayoutFromStartingCards(ShuffledDeck(seed));
+        ForcedEnd end{.seed = seed, .solved = Solve(deal, rules)};
+        if (end.solved.verdict != Verdict::Winnable) continue;
+        end.at = deal;
+        end.at.recyclesLeft = rules.stockRuns - 1; // as the board counts them
+        while (end.played < end.solved.line.size() && (!Forced(end.at) || PyramidCards(end.at) == 0))
+            end.at = *AfterStep(end.at, end.solved.line[end.played++]);
+        if (end.played > 0 && end.played < end.solved.line.size()) return end;
+    }
+    return std::nullopt;
+}
+
+// Plays the line up to the forced end by the player's own taps, each at once after the last has come to rest:
+// nothing finishes by itself before it. Answers the state there.
+Json PlayToForcedEnd(Game& game, const ForcedEnd& end, const std::string& setup) {
+    const Json dealt = game.State(setup);
+    EXPECT_FALSE(dealt.is_null()) << game.Errors();
+    Json state = dealt;
+    for (size_t i = 0; i < end.played; ++i) {
+        state = game.State(Commands(end.solved.line[i]));
+        EXPECT_EQ(state["finish"]["playing"], false) << "seed " << end.seed << " step " << i;
+        EXPECT_EQ(state["moves"].get<size_t>(), i + 1) << "seed " << end.seed << " step " << i;
+    }
+    EXPECT_TRUE(SameTable(LayoutOfState(state), end.at)) << "seed " << end.seed;
+    return state;
+}
+
+// Finish for me where the solver proves the game won and the rest is forced: the control shows, its line is
+// played and the game is won as usual, with the time bonus on the score and the win in the statistics.
 TEST(FinishForMe, WinsWithTheTimeBonusAndTheStatistics) {
+    const SolveOptions rules = Rules(1, false);
+    const std::optional<ForcedEnd> end = FindForcedEnd(rules);
+    ASSERT_TRUE(end) << "no deal among the seeds tried has a forced end";
     Game game;
-    const Json dealt = game.State(DealScript(2, 3, false));
+    const Json dealt = game.State(DealScript(end->seed, 1, false));
     ASSERT_FALSE(dealt.is_null()) << game.Errors();
-    const Json start = game.State("draw\nidle\ndraw\nidle\nwait 2\nawaitwinnable");
+    EXPECT_EQ(dealt["finish"]["offered"], false) << "not at the start: the stock is still to be played";
+    PlayToForcedEnd(game, *end, "");
+    const Json start = game.State("awaitwinnable");
     ASSERT_EQ(start["winnable"], true);
-    EXPECT_EQ(start["finish"]["offered"], true);
-    const SolveResult solved = Solve(LayoutOfState(start), Rules(3, false));
+    ASSERT_EQ(start["finish"]["offered"], true);
+    const SolveResult solved = Solve(LayoutOfState(start), rules);
     ASSERT_EQ(solved.verdict, Verdict::Winnable);
     const Json played = game.State("press finish\nawaitplayback");
     ASSERT_FALSE(played.is_null()) << game.Errors();
@@ -290,47 +341,25 @@ TEST(FinishForMe, WinsWithTheTimeBonusAndTheStatistics) {
     EXPECT_EQ(stats["moves"][0], won["moves"]);
 }
 
-// Once the solver proves the game won and nothing is left to choose (the stock and waste down to one card at
-// most), the game finishes by itself.
+// Left alone for a moment at a forced end the solver proves, the game finishes by itself.
 TEST(FinishForMe, AForcedEndFinishesByItself) {
     const SolveOptions rules = Rules(3, true);
-    for (std::uint64_t seed = 1; seed < 40; ++seed) {
-        // The deal as the board lays it out in random mode: a line of it with such an end, found before the
-        // game runs.
-        Layout deal = LayoutFromStartingCards(ShuffledDeck(seed));
-        const SolveResult solved = Solve(deal, rules);
-        deal.recyclesLeft = rules.stockRuns - 1; // as the board counts them
-        if (solved.verdict != Verdict::Winnable) continue;
-        Layout at = deal;
-        size_t played = 0;
-        while (played < solved.line.size() && (at.stock.size() + at.waste.size() > 1 || PyramidCards(at) == 0))
-            at = *AfterStep(at, solved.line[played++]);
-        if (played >= solved.line.size()) continue;
-        // Ads that load, so no retry keeps waiting in the background: the pause counts once all has settled.
-        Game game("--ads fill=1");
-        // Dealt without the menu, which would ask for an interstitial first.
-        const Json dealt = game.State("set isSoundSet false\nset isAutoTapMoveSet false\nset stockRuns 3\n"
-                                      "set isClearAllMode true\ndeal \"" +
-                                      DealText(ShuffledDeck(seed)) + "\"\nnewgame random\nidle");
-        ASSERT_FALSE(dealt.is_null()) << game.Errors();
-        ASSERT_TRUE(SameTable(LayoutOfState(dealt), deal)) << "seed " << seed;
-        // Up to the forced end by the player's own taps: nothing finishes by itself before it.
-        for (size_t i = 0; i + 1 < played; ++i) {
-            const Json state = game.State(Commands(solved.line[i]));
-            ASSERT_EQ(state["finish"]["playing"], false) << "seed " << seed << " step " << i;
-            ASSERT_EQ(state["moves"].get<size_t>(), i + 1) << "seed " << seed << " step " << i;
-        }
-        // The last of them leads to the forced end; the rest is played without a press.
-        const Json won = game.State(Commands(solved.line[played - 1]) +
-                                    "\nawaitwinnable\nwait 3\nawaitplayback\nwait 3");
-        ASSERT_FALSE(won.is_null()) << game.Errors();
-        EXPECT_EQ(won["won"], true) << "seed " << seed;
-        EXPECT_EQ(PyramidCards(LayoutOfState(won)), 0);
-        EXPECT_GT(won["moves"].get<size_t>(), played) << "the finish played the rest";
-        EXPECT_EQ(won["stats"]["gamesWon"][1], dealt["stats"]["gamesWon"][1].get<int>() + 1);
-        return;
-    }
-    FAIL() << "no deal among the seeds tried ends with a forced finish";
+    const std::optional<ForcedEnd> end = FindForcedEnd(rules);
+    ASSERT_TRUE(end) << "no deal among the seeds tried has a forced end";
+    // Ads that load, so no retry keeps waiting in the background: the pause counts once all has settled.
+    Game game("--ads fill=1");
+    // Dealt without the menu, which would ask for an interstitial first.
+    const Json dealt = game.State("set isSoundSet false\nset isAutoTapMoveSet false\nset stockRuns 3\n"
+                                  "set isClearAllMode true\ndeal \"" +
+                                  DealText(ShuffledDeck(end->seed)) + "\"\nnewgame random\nidle");
+    ASSERT_FALSE(dealt.is_null()) << game.Errors();
+    PlayToForcedEnd(game, *end, "");
+    const Json won = game.State("awaitwinnable\nwait 3\nawaitplayback\nwait 3");
+    ASSERT_FALSE(won.is_null()) << game.Errors();
+    EXPECT_EQ(won["won"], true) << "seed " << end->seed;
+    EXPECT_EQ(PyramidCards(LayoutOfState(won)), 0);
+    EXPECT_GT(won["moves"].get<size_t>(), end->played) << "the finish played the rest";
+    EXPECT_EQ(won["stats"]["gamesWon"][1], dealt["stats"]["gamesWon"][1].get<int>() + 1);
 }
 
 // With the lost-position notice switched off, a lost position shows neither the notice nor its way back, and a
