@@ -183,12 +183,30 @@ struct Renderer::Impl {
         if (surface) SDL_FreeSurface(surface);
     }
 
-    SDL_Texture* Upload(const Image& image) {
+    // Puts a painted picture (R, G, B, A in memory) into the textures' channel order, in place, on up to
+    // `threads` threads. Safe on any thread.
+    static void ToTextureOrder(Image& image, uint32_t format, unsigned threads = 1) {
+        if (format != SDL_PIXELFORMAT_ARGB8888 || image.Empty()) return;
+        // ARGB8888 is B, G, R, A in memory on a little-endian machine.
+        auto swap = [&image](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) std::swap(image.rgba[i * 4], image.rgba[i * 4 + 2]);
+        };
+        size_t pixels = image.rgba.size() / 4;
+        threads = std::max(1u, threads);
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back(swap, pixels * t / threads, pixels * (t + 1) / threads);
+        swap(0, pixels / threads);
+        for (std::thread& worker : workers) worker.join();
+    }
+
+    // A texture of the picture; `inTextureOrder` when ToTextureOrder has been applied to it already.
+    SDL_Texture* Upload(const Image& image, bool inTextureOrder = false) {
         if (image.Empty()) return nullptr;
         SDL_Texture* texture = SDL_CreateTexture(renderer, textureFormat, SDL_TEXTUREACCESS_STATIC, image.width,
                                                  image.height);
         if (!texture) return nullptr;
-        if (textureFormat == SDL_PIXELFORMAT_RGBA32) {
+        if (textureFormat == SDL_PIXELFORMAT_RGBA32 || inTextureOrder) {
             SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4);
         } else {
             std::vector<uint8_t> converted(image.rgba.size());
@@ -240,13 +258,14 @@ struct Renderer::Impl {
         return true;
     }
 
-    CachedTexture* Store(const SpritePtr& sprite, int w, int h, const Image& image, bool opaque) {
+    CachedTexture* Store(const SpritePtr& sprite, int w, int h, const Image& image, bool opaque,
+                         bool inTextureOrder = false) {
         auto key = std::make_tuple(sprite.get(), w, h);
         if (auto it = sprites.find(key); it != sprites.end()) {
             SDL_DestroyTexture(it->second.second.texture);
             sprites.erase(it);
         }
-        CachedTexture entry{Upload(image), image.width, image.height, frame};
+        CachedTexture entry{Upload(image, inTextureOrder), image.width, image.height, frame};
         entry.id = ++textureCounter;
         entry.opaque = opaque;
         auto& slot = sprites[key];
@@ -380,9 +399,10 @@ struct Renderer::Impl {
             Job& job = jobs[0];
             job.image = PaintSprite(*job.sprite, job.w, job.h);
             bool opaque = AllOpaque(job.image);
+            ToTextureOrder(job.image, textureFormat, 4);
             first = 1;
             if (showWhilePainting) {
-                Store(job.sprite, job.w, job.h, job.image, opaque);
+                Store(job.sprite, job.w, job.h, job.image, opaque, true);
                 job.image = Image();
                 // What is ready so far, nothing painted for it.
                 paintMissing = false;
@@ -402,6 +422,7 @@ struct Renderer::Impl {
             for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
                 Image image = PaintSprite(*jobs[i].sprite, jobs[i].w, jobs[i].h);
                 bool opaque = AllOpaque(image);
+                ToTextureOrder(image, textureFormat);
                 {
                     std::lock_guard lock(mutex);
                     jobs[i].image = std::move(image);
@@ -415,7 +436,7 @@ struct Renderer::Impl {
         std::vector<std::thread> threads;
         for (unsigned t = 0; t < workers; ++t) threads.emplace_back(work);
         if (first == 1 && !jobs[0].image.Empty()) {
-            Store(jobs[0].sprite, jobs[0].w, jobs[0].h, jobs[0].image, jobs[0].opaque);
+            Store(jobs[0].sprite, jobs[0].w, jobs[0].h, jobs[0].image, jobs[0].opaque, true);
             jobs[0].image = Image();
         }
         for (size_t stored = first; stored < jobs.size();) {
@@ -426,7 +447,7 @@ struct Renderer::Impl {
                 batch.swap(finished);
             }
             for (size_t i : batch) {
-                Store(jobs[i].sprite, jobs[i].w, jobs[i].h, jobs[i].image, jobs[i].opaque);
+                Store(jobs[i].sprite, jobs[i].w, jobs[i].h, jobs[i].image, jobs[i].opaque, true);
                 jobs[i].image = Image();
                 ++stored;
             }
