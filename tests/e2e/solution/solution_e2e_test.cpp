@@ -170,6 +170,15 @@ std::string DealScript(std::uint64_t seed, int stockRuns, bool clearAll) {
            "\"\npress newgame\npress random-shuffle\nidle";
 }
 
+// The same deal dealt without the menu (which asks for an interstitial first), for a run whose ads load: no
+// retry then waits in the background, so each "idle" ends as soon as the table rests.
+std::string QuickDealScript(std::uint64_t seed, int stockRuns, bool clearAll) {
+    return "set isSoundSet false\nset isAutoTapMoveSet false\nset stockRuns " + std::to_string(stockRuns) +
+           "\nset isClearAllMode " + (clearAll ? "true" : "false") + "\ndeal \"" + DealText(ShuffledDeck(seed)) +
+           "\"\nnewgame random\nidle";
+}
+constexpr const char* kAdsThatLoad = "--ads fill=1";
+
 SolveOptions Rules(int stockRuns, bool clearAll) {
     return {.stockRuns = stockRuns, .completion = clearAll ? Completion::ClearAll : Completion::Rows};
 }
@@ -310,9 +319,12 @@ TEST(FinishForMe, WinsWithTheTimeBonusAndTheStatistics) {
     const SolveOptions rules = Rules(1, false);
     const std::optional<ForcedEnd> end = FindForcedEnd(rules);
     ASSERT_TRUE(end) << "no deal among the seeds tried has a forced end";
-    Game game;
-    const Json dealt = game.State(DealScript(end->seed, 1, false));
+    // Ads that load (no retry waiting in the background keeps each "idle" long), and a deal without the menu,
+    // which would ask for an interstitial first.
+    Game game(kAdsThatLoad);
+    const Json dealt = game.State(QuickDealScript(end->seed, 1, false) + "\nawaitwinnable");
     ASSERT_FALSE(dealt.is_null()) << game.Errors();
+    ASSERT_EQ(dealt["winnable"], true);
     EXPECT_EQ(dealt["finish"]["offered"], false) << "not at the start: the stock is still to be played";
     PlayToForcedEnd(game, *end, "");
     const Json start = game.State("awaitwinnable");
@@ -346,12 +358,9 @@ TEST(FinishForMe, AForcedEndFinishesByItself) {
     const SolveOptions rules = Rules(3, true);
     const std::optional<ForcedEnd> end = FindForcedEnd(rules);
     ASSERT_TRUE(end) << "no deal among the seeds tried has a forced end";
-    // Ads that load, so no retry keeps waiting in the background: the pause counts once all has settled.
-    Game game("--ads fill=1");
-    // Dealt without the menu, which would ask for an interstitial first.
-    const Json dealt = game.State("set isSoundSet false\nset isAutoTapMoveSet false\nset stockRuns 3\n"
-                                  "set isClearAllMode true\ndeal \"" +
-                                  DealText(ShuffledDeck(end->seed)) + "\"\nnewgame random\nidle");
+    // With ads that load, no retry keeps waiting in the background: the pause counts once all has settled.
+    Game game(kAdsThatLoad);
+    const Json dealt = game.State(QuickDealScript(end->seed, 3, true));
     ASSERT_FALSE(dealt.is_null()) << game.Errors();
     PlayToForcedEnd(game, *end, "");
     const Json won = game.State("awaitwinnable\nwait 3\nawaitplayback\nwait 3");
@@ -374,8 +383,8 @@ TEST(LostCheck, TheSwitchTurnsTheNoticeOff) {
         for (int i = 0; i < 24; ++i) at = *AfterStep(at, {.kind = StepKind::Draw});
         if (Solve(at, rules).verdict != Verdict::Unwinnable) continue;
         for (const bool check : {true, false}) {
-            Game game;
-            std::string script = DealScript(seed, 1, false) + "\nset isLostCheckSet " + (check ? "true" : "false");
+            Game game(kAdsThatLoad);
+            std::string script = QuickDealScript(seed, 1, false) + "\nset isLostCheckSet " + (check ? "true" : "false");
             for (int i = 0; i < 24; ++i) script += "\ndraw\nidle";
             const Json lost = game.State(script + "\nawaitwinnable");
             ASSERT_EQ(lost["winnable"], false) << "seed " << seed;
@@ -401,8 +410,8 @@ TEST(WinnableHint, NeverLeadsFromAWinnablePositionToALostOne) {
         // Deals won under one pass, where a careless move loses the game most easily.
         if (Solve(LayoutFromStartingCards(ShuffledDeck(seed)), rules).verdict != Verdict::Winnable) continue;
         ++deals;
-        Game game;
-        Json state = game.State(DealScript(seed, 1, false) + "\nset isWinnableHintSet true");
+        Game game(kAdsThatLoad);
+        Json state = game.State(QuickDealScript(seed, 1, false) + "\nset isWinnableHintSet true");
         ASSERT_FALSE(state.is_null()) << game.Errors();
         ASSERT_EQ(Solve(LayoutOfState(state), rules).verdict, Verdict::Winnable) << "seed " << seed;
         for (int position = 0; position < 4; ++position) {
