@@ -204,12 +204,13 @@ TEST(ShowSolution, PlaysTheDealsLineToAnEmptyPyramidOrSaysThereIsNone) {
         const Json before = game.State("draw\nidle");
         const Json asked = game.State("press newgame\npress solution\npress Ok\nframes 2");
         ASSERT_FALSE(asked.is_null()) << game.Errors();
-        EXPECT_EQ(asked["solutionPlaying"], true) << "seed " << seed;
         // The dialog waits for the one that asked to have slid away.
         const Json after = game.State("awaitplayback\nwait 1");
         ASSERT_FALSE(after.is_null()) << game.Errors();
         if (solved.verdict == Verdict::Winnable) {
             sawLine = true;
+            // Under way from the press on (a refuted deal may have its answer within those frames).
+            EXPECT_EQ(asked["solutionPlaying"], true) << "seed " << seed;
             EXPECT_EQ(PyramidCards(LayoutOfState(after)), 0) << "seed " << seed;
             EXPECT_EQ(after["complete"], true);
             // The solver's own line, step for step: one move each, from the deal laid out again.
