@@ -159,6 +159,8 @@ void CardItem::attachListener(ICardItemActions* listener) {
 
 void CardItem::ScalePictures(float v) {
     if (faceImage) faceImage->rect.scale = {v, 1.0f};
+    // The shadow turns with the card: a card on its edge casts a sliver, not a card-sized patch.
+    if (shadowImage) shadowImage->rect.scale = {v, 1.0f};
     if (backImage) backImage->rect.scale = {std::min(originScaleBackCard, v), originScaleBackCard};
 }
 

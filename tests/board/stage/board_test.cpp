@@ -584,5 +584,33 @@ TEST_F(LiftedShadowTest, ACardInFlightCastsTheLiftedShadowOverWhatItPasses) {
     EXPECT_EQ(top->shadowImage->image()->sprite, CardFaces::Shadow());
 }
 
+// A card half way through turning over is narrow, and so is its shadow: no card-sized dark patch is left on
+// the table either side of it.
+TEST_F(LiftedShadowTest, ATurningCardsShadowNarrowsWithIt) {
+    CardItem* card = nullptr;
+    for (CardItem* each : board->CardsCanClickItems())
+        if (!card && each->shadowImage && each->shadowImage->activeSelf()) card = each;
+    ASSERT_NE(card, nullptr);
+    platform::Rect rect = OnScreen(*card);
+    ASSERT_GT(rect.width, 40.0f);
+    // The table below the card's outer quarters, which the narrowed card no longer covers.
+    auto outerBelow = [&](const platform::Image& image) {
+        int y0 = static_cast<int>(rect.y + rect.height) + 2,
+            y1 = static_cast<int>(rect.y + rect.height + rect.width * 0.1f);
+        return Brightness(image, static_cast<int>(rect.x + rect.width * 0.05f), y0,
+                          static_cast<int>(rect.x + rect.width * 0.25f), y1) +
+               Brightness(image, static_cast<int>(rect.x + rect.width * 0.75f), y0,
+                          static_cast<int>(rect.x + rect.width * 0.95f), y1);
+    };
+    const double resting = outerBelow(loop.Capture());
+    card->ScalePictures(0.2f);
+    Frames(1);
+    const double turning = outerBelow(loop.Capture());
+    EXPECT_GT(turning, resting * 1.04) << "the full-width shadow stayed: " << resting << " -> " << turning;
+    card->ScalePictures(1.0f);
+    Frames(1);
+    EXPECT_DOUBLE_EQ(outerBelow(loop.Capture()), resting);
+}
+
 } // namespace
 } // namespace board
