@@ -33,8 +33,9 @@ endfunction()
 
 # cardelia_test(NAME SOURCES file... LIBS lib...)
 # A GoogleTest program registered with ctest; tests run with the repository root as working directory.
+# LABELS: ctest labels of every test the executable holds (./test leaves "no-sanitizers" out of the asan pass).
 function(cardelia_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -42,8 +43,12 @@ function(cardelia_test name)
                                              CARDELIA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   cardelia_warnings(${name})
   include(GoogleTest)
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 30
-                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  # The tests run without a display or a sound card: the test presets set the dummy SDL drivers.
+  set(properties "")
+  if(ARG_LABELS)
+    set(properties PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 30 ${properties})
 endfunction()
 
 function(cardelia_bench name)
