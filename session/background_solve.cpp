@@ -6,7 +6,9 @@ namespace session {
 
 using namespace SolitaireEngine::Pyramid;
 
-BackgroundSolve::~BackgroundSolve() {
+BackgroundSolve::~BackgroundSolve() { Stop(); }
+
+void BackgroundSolve::Stop() {
     Cancel();
     Reap(true);
 }

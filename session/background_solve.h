@@ -22,6 +22,8 @@ public:
 
     void Start(const SolitaireEngine::Pyramid::Layout& layout, const SolitaireEngine::Pyramid::SolveOptions& options);
     void Cancel();
+    // Cancels the search and waits for every thread still finishing (a cancelled one stops within moments).
+    void Stop();
     bool Running() const { return job_ != nullptr; }
     // The result once the search has finished (taken: the next call gives nothing until another Start).
     std::optional<SolitaireEngine::Pyramid::SolveResult> Answer();

@@ -45,8 +45,7 @@ void WinnableWatch::Awake() {
 }
 
 void WinnableWatch::OnDestroy() {
-    Cancel();
-    Reap(true);
+    solve_.Stop();
     if (instanceView_.Holds()) {
         instanceView_.Release();
         platform::ScriptState::Remove(kStateMember);
@@ -55,11 +54,8 @@ void WinnableWatch::OnDestroy() {
 }
 
 void WinnableWatch::Update(float dt) {
-    Reap(false);
-    if (job_ && job_->done.load(std::memory_order_acquire)) {
-        job_->thread.join();
-        const Verdict verdict = job_->verdict;
-        job_.reset();
+    if (const std::optional<SolveResult> answer = solve_.Answer()) {
+        const Verdict verdict = answer->verdict;
         if (verdict != Verdict::Unknown) winnable_ = verdict == Verdict::Winnable;
         if (verdict == Verdict::Unwinnable) platform::Log::Info(std::string(kNoWayToWin) + ": " + checked_);
     }
@@ -74,7 +70,7 @@ void WinnableWatch::Update(float dt) {
     }
     if (!checked_.empty() && now != checked_) {
         // The position moved on: the answer on hand, or the one being worked out, no longer holds.
-        Cancel();
+        solve_.Cancel();
         checked_.clear();
         winnable_.reset();
     }
@@ -108,35 +104,7 @@ platform::Routine WinnableWatch::StepBack() {
 }
 
 void WinnableWatch::Start(const Layout& layout, bool clearAll) {
-    Cancel();
-    auto job = std::make_unique<Job>();
-    job->layout = layout;
-    job->options = {.completion = clearAll ? Completion::ClearAll : Completion::Rows, .nodeLimit = kNodeLimit};
-    job->options.cancel = &job->cancel;
-    Job* running = job.get();
-    job->thread = std::thread([running] {
-        ExactSolver solver;
-        running->verdict = solver.Solve(running->layout, running->options).verdict;
-        running->done.store(true, std::memory_order_release);
-    });
-    job_ = std::move(job);
-}
-
-void WinnableWatch::Cancel() {
-    if (!job_) return;
-    job_->cancel.store(true, std::memory_order_relaxed);
-    cancelled_.push_back(std::move(job_));
-}
-
-void WinnableWatch::Reap(bool wait) {
-    for (auto it = cancelled_.begin(); it != cancelled_.end();) {
-        if (wait || (*it)->done.load(std::memory_order_acquire)) {
-            (*it)->thread.join();
-            it = cancelled_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    solve_.Start(layout, {.completion = clearAll ? Completion::ClearAll : Completion::Rows, .nodeLimit = kNodeLimit});
 }
 
 } // namespace session

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <atomic>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "engine/solver/exact_solver.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/scoped_instance.h"
+#include "session/background_solve.h"
 
 // Whether the game on the table can still be won, decided in the background. Every time the position on the
 // board changes and has stayed put for a moment (the cards at rest), the exact solver takes a copy of it
@@ -33,9 +31,9 @@ public:
     // True or false once the position on the board now is decided; nothing while the check runs, when
     // it gave up, or when there is no board.
     std::optional<bool> Winnable() const { return winnable_; }
-    bool Checking() const { return job_ != nullptr; }
+    bool Checking() const { return solve_.Running(); }
     // The check of the position on the board now has finished (its answer may still be unknown).
-    bool Settled() const { return !checked_.empty() && !job_; }
+    bool Settled() const { return !checked_.empty() && !solve_.Running(); }
 
     // Steps the game back, one undo at a time, until the position on the table is one the solver proves
     // winnable (or nothing is left to undo): the way back from a lost position.
@@ -49,19 +47,8 @@ public:
     void OnDestroy() override;
 
 private:
-    struct Job {
-        SolitaireEngine::Pyramid::Layout layout;
-        SolitaireEngine::Pyramid::SolveOptions options;
-        std::atomic<bool> cancel{false};
-        std::atomic<bool> done{false};
-        SolitaireEngine::Pyramid::Verdict verdict = SolitaireEngine::Pyramid::Verdict::Unknown;
-        std::thread thread;
-    };
-
     void Start(const SolitaireEngine::Pyramid::Layout& layout, bool clearAll);
     platform::Routine StepBack();
-    void Cancel();
-    void Reap(bool wait);
 
     std::string seen_;    // the position on the board at the last look
     float steady_ = 0;    // seconds it has stayed so
@@ -69,8 +56,7 @@ private:
     std::optional<bool> winnable_;
     bool undoing_ = false;
     int undone_ = 0;
-    std::unique_ptr<Job> job_;
-    std::vector<std::unique_ptr<Job>> cancelled_; // still finishing; joined once done
+    BackgroundSolve solve_; // the check of `checked_`, on its own thread
     platform::ScopedInstance<WinnableWatch> instanceView_{instance, this};
 };
 
