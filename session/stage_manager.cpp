@@ -376,6 +376,8 @@ void StageManager::GeneralBackToMenu() {
 }
 
 void StageManager::GeneralBackToCalendar() {
+    // As for the menu: the game stays on the table behind the calendar and is kept whole for the saved game.
+    SettleHistory();
     ResetActivity();
     Settings().isGameStarted = false;
     if (GameFlowDispatcher* dispatcher = Flow()) dispatcher->FromManagerToCalendar();

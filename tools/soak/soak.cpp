@@ -301,11 +301,12 @@ public:
                    " over: " + action.lines;
         lastScore_ = score;
         if (action.standard) nextStandard_ = *action.standard;
-        // Opening the menu starts the undo history again, as a win does; elsewhere losing it is a fault.
-        // The menu starts the history again the moment it opens, even with cards in flight that join the new
-        // history when they land: no undo goes back to the deal from there.
+        // Opening the menu starts the undo history again, as a win does, and so does leaving a daily game for
+        // the calendar (the calendar opened by the Daily button keeps it, but the two look alike from here);
+        // elsewhere losing it is a fault. Either starts the history again the moment it opens, even with cards
+        // in flight that join the new history when they land: no undo goes back to the deal from there.
         for (const Json& window : state["windows"])
-            if (window == "MenuPref") dealt_.reset();
+            if (window == "MenuPref" || window == "CalendarPref") dealt_.reset();
         // (A card in flight is counted in the history when it lands; only a table at rest tells for sure.)
         if (dealt_ && !action.checkDealt && state.value("undo", -1) == 0 && !FreshTable(state) && !Dealing(state)) {
             if (!state["windows"].empty() || state.value("won", false)) dealt_.reset();

@@ -127,34 +127,50 @@ TEST(ResumeEndToEnd, AGameLeftHalfWayComesBackWholeUndoGoesOnAndItCountsAsPlayed
     EXPECT_EQ(StatsColumn(third, "gamesPlayedData"), 1) << "a deal nobody has touched is not a game played";
 }
 
-// Opening the menu starts the undo history again with the game going on: the saved game still lays out the
-// whole position at the next start, and undo there goes back no further than it could before.
-TEST(ResumeEndToEnd, AGameWhoseUndoHistoryTheMenuStartedAgainComesBackWhole) {
-    TempFolder folder("cardelia-resume-menu");
-    const std::string deal = testsupport::DealText(testsupport::kWinningSlots);
+// Leaving the game for the menu, or a daily game for the calendar, starts the undo history again with the
+// game going on behind: the saved game still lays out the whole position at the next start, and undo there
+// goes back no further than it could before.
+TEST(ResumeEndToEnd, AGameWhoseUndoHistoryWasStartedAgainComesBackWhole) {
     const std::string menu = "press menu\nidle\nkey Escape\nidle\n";
-    ProgramRun first = RunGame(folder, "deal \"" + deal + "\"\nnewgame random\nidle\n" + Taps(0, 2) + menu +
-                                           "draw\nidle\nstate\n" + menu + Taps(2, 3) + "state\nquit\n");
-    ASSERT_EQ(first.code, 0) << first.err;
-    std::vector<Json> played = GameStates(first);
-    ASSERT_EQ(played.size(), 2u);
-    const Json& beforeLast = played[0];
-    const Json& left = played[1];
-    ASSERT_EQ(beforeLast["undo"], 1) << "the menu started the history again before the draw";
-    ASSERT_EQ(left["undo"], 1);
-    ASSERT_FALSE(left["removed"].empty());
+    const std::string calendar = "press menu\nidle\npress close\nidle\n";
+    struct Case {
+        const char* what;
+        std::string beforeLast; // ends on a table whose history holds one action, played after a restart of it
+        std::string leaveAndLast;
+    };
+    const Case cases[] = {
+        {"the menu",
+         "deal \"" + testsupport::DealText(testsupport::kWinningSlots) + "\"\nnewgame random\nidle\n" + Taps(0, 2) +
+             menu + "draw\nidle\n",
+         menu + Taps(2, 3)},
+        {"the calendar, from a daily game",
+         "press daily\nidle\npress play\nframes 2\ntry ads close\nidle\ndraw\nidle\n", calendar + "draw\nidle\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder("cardelia-resume-restarted");
+        ProgramRun first = RunGame(folder, c.beforeLast + "state\n" + c.leaveAndLast + "state\nquit\n");
+        ASSERT_EQ(first.code, 0) << first.err;
+        std::vector<Json> played = GameStates(first);
+        ASSERT_EQ(played.size(), 2u);
+        const Json& beforeLast = played[0];
+        const Json& left = played[1];
+        ASSERT_EQ(beforeLast["undo"], 1) << "the history was started again before the last action but one";
+        ASSERT_EQ(left["undo"], 1);
+        ASSERT_NE(Piles(left), Piles(beforeLast));
 
-    ProgramRun second = RunGame(folder, "state\nundo\nidle\nstate\nundo\nidle\nstate\nquit\n", "--seed 99");
-    ASSERT_EQ(second.code, 0) << second.err;
-    EXPECT_FALSE(second.Mentions("Saved game dropped")) << second.err;
-    std::vector<Json> resumed = GameStates(second);
-    ASSERT_EQ(resumed.size(), 3u);
-    EXPECT_EQ(Piles(resumed[0]), Piles(left)) << "the position comes back whole, the removals before the menu too";
-    EXPECT_EQ(resumed[0]["undo"], left["undo"]);
-    EXPECT_EQ(resumed[0]["score"], left["score"]);
-    EXPECT_EQ(Piles(resumed[1]), Piles(beforeLast)) << "the one action on the history is undone";
-    EXPECT_EQ(Piles(resumed[2]), Piles(beforeLast)) << "the actions before the menu stay played";
-    EXPECT_EQ(resumed[2]["undo"], 0);
+        ProgramRun second = RunGame(folder, "state\nundo\nidle\nstate\nundo\nidle\nstate\nquit\n", "--seed 99");
+        ASSERT_EQ(second.code, 0) << second.err;
+        EXPECT_FALSE(second.Mentions("Saved game dropped")) << second.err;
+        std::vector<Json> resumed = GameStates(second);
+        ASSERT_EQ(resumed.size(), 3u);
+        EXPECT_EQ(Piles(resumed[0]), Piles(left)) << "the position comes back whole, what was played before too";
+        EXPECT_EQ(resumed[0]["undo"], left["undo"]);
+        EXPECT_EQ(resumed[0]["score"], left["score"]);
+        EXPECT_EQ(Piles(resumed[1]), Piles(beforeLast)) << "the one action on the history is undone";
+        EXPECT_EQ(Piles(resumed[2]), Piles(beforeLast)) << "the actions before the restart of the history stay played";
+        EXPECT_EQ(resumed[2]["undo"], 0);
+    }
 }
 
 TEST(ResumeEndToEnd, ADamagedOrForeignSaveIsDroppedWithItsReasonAndTheGameDealsAfresh) {
