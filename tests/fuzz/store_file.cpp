@@ -5,13 +5,13 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "storage/player_prefs.h"
+#include "tests/fuzz/scratch_folder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -25,13 +25,12 @@ void Write(const fs::path& path, const std::string& bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fs::path folder = [] {
+    static const fuzz::ScratchFolder scratch = [] {
         platform::Log::SetSink([](platform::LogLevel, std::string_view) {});
         platform::Prefs::Open({});
-        fs::path dir = fs::temp_directory_path() / ("cardelia-fuzz-store-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        return dir;
+        return fuzz::ScratchFolder("cardelia-fuzz-store-");
     }();
+    const fs::path& folder = scratch.path();
     if (size == 0) return 0;
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove_all(entry.path(), ignored);
