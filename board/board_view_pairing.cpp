@@ -68,13 +68,25 @@ namespace {
 constexpr float kAutoPairSlide = 0.2f; // seconds: the selected card's slide onto its automatic partner
 constexpr int kPairBonus = 50;         // points a King or an automatic pair earns beyond the row bonuses
 
-// Counts a removal from the tap until its command is executed (or its routine ends without one).
+// Counts a removal from the tap until its command is executed (or its routine ends without one), and keeps
+// its place among the removals still under way.
 struct PendingRemoval {
-    explicit PendingRemoval(int& count) : count(count) { ++count; }
-    ~PendingRemoval() { --count; }
+    PendingRemoval(int& count, std::set<uint64_t>& order, uint64_t& lastTicket)
+        : count(count), order(order), ticket(++lastTicket) {
+        ++count;
+        order.insert(ticket);
+    }
+    ~PendingRemoval() {
+        --count;
+        order.erase(ticket);
+    }
     PendingRemoval(const PendingRemoval&) = delete;
     PendingRemoval& operator=(const PendingRemoval&) = delete;
+    // No removal tapped before this one is still waiting for its command.
+    bool IsOldest() const { return !order.empty() && *order.begin() == ticket; }
     int& count;
+    std::set<uint64_t>& order;
+    uint64_t ticket;
 };
 } // namespace
 
@@ -84,12 +96,13 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
     if (card->Rank() == maxRank) {
         std::vector<CardItem*> snapshot = CardsChildStockFrom();
         bool stockTop = snapshot.size() >= 2 && snapshot.back() == card;
-        PendingRemoval pending(pendingRemovals);
+        PendingRemoval pending(pendingRemovals, pendingRemovalOrder, lastRemovalTicket);
         Sound().DestroyKCard();
         card->MoveEffect(MoveEffectType::Center);
         if (stockTop) RevealNext(snapshot, 0.03);
         Removal removal{.first = RefOf(card), .rows = ClaimClearedRows(*this), .bonus = kPairBonus};
         co_await platform::Wait(0.6);
+        while (!pending.IsOldest() && removal.first.deal == dealNumber_) co_await platform::NextFrame();
         FinishRemoval(removal);
         co_return;
     }
@@ -155,7 +168,7 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
     }
     bool firstRight = std::fabs(first->node().WorldPosition().x) > std::fabs(second->node().WorldPosition().x);
     bool stockTop = snapshot.size() >= 2 && (snapshot.back() == first || snapshot.back() == second);
-    PendingRemoval pending(pendingRemovals);
+    PendingRemoval pending(pendingRemovals, pendingRemovalOrder, lastRemovalTicket);
     // The pair is on its way out: a third tap now starts a new selection instead of pairing a leaving card.
     cardItemA = nullptr;
     cardItemB = nullptr;
@@ -165,12 +178,13 @@ platform::Routine SolitaireStageViewHelperClass::PairingRoutine(CardItem* card) 
     if (stockTop) RevealNext(snapshot, 0.03);
     Removal removal{.first = RefOf(first), .second = RefOf(second), .rows = ClaimClearedRows(*this)};
     co_await platform::Wait(0.6);
+    while (!pending.IsOldest() && removal.first.deal == dealNumber_) co_await platform::NextFrame();
     if (removal.first.deal != dealNumber_) co_return; // the table was cleared
     FinishRemoval(removal);
 }
 
 platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardRef firstRef, CardRef partnerRef) {
-    PendingRemoval pending(pendingRemovals);
+    PendingRemoval pending(pendingRemovals, pendingRemovalOrder, lastRemovalTicket);
     isAutoConvertCard = true;
     CardItem* first = LookUp(firstRef);
     CardItem* partner = LookUp(partnerRef);
@@ -211,6 +225,7 @@ platform::Routine SolitaireStageViewHelperClass::AutoPairingRoutine(CardRef firs
     cardItemA = nullptr;
     cardItemB = nullptr;
     co_await platform::Wait(1.0);
+    while (!pending.IsOldest() && removal.first.deal == dealNumber_) co_await platform::NextFrame();
     FinishRemoval(removal);
 }
 

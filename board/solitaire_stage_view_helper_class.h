@@ -18,6 +18,7 @@
 #include "session/stage_context.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -125,6 +126,12 @@ public:
     std::vector<std::vector<std::string>> dealContract;
     bool isAutoConvertCard = false;
     int pendingRemovals = 0; // taps whose removal command has not been executed yet
+    // Those taps by the order they came in, oldest first. A removal's command waits for those tapped before
+    // it, so the undo history keeps the order of the taps: a card uncovered by a removal still flying off
+    // (the stock's next card under an automatic partner) can be removed quicker than the removal that
+    // uncovered it, and undoing that one first would put its card back onto one that has left.
+    std::set<uint64_t> pendingRemovalOrder;
+    uint64_t lastRemovalTicket = 0;
     BlinkEffect* hintEffect = nullptr;
     std::vector<platform::Vec2> centerPointPortrait;
     std::vector<platform::Vec2> centerPointLandspace;

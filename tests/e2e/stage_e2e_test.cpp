@@ -292,6 +292,34 @@ TEST(StageEndToEnd, AnAutomaticPairWithACardStillFlyingToTheWasteCompletesAndUnd
     EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
 }
 
+TEST(StageEndToEnd, AKingUncoveredOnTheStockByAnAutomaticPairStillFlyingIsUndoneBeforeThePair) {
+    // Found by random play: 9♠ pairs by itself with 4♥ on top of the stock; while the two fly, K♣ under 4♥
+    // is shown and tapped, and its shorter flight ends first. Undo then took back the pair before the King
+    // and put 4♥ back onto K♣ on the removed pile ("Can't attach ..."), and every later undo failed.
+    const int nine = Id(S, 9), four = Id(H, 4), king = Id(C, 13);
+    std::vector<int> slots = {nine, Id(S, 1), Id(S, 2), Id(S, 3), Id(S, 5), Id(S, 6), Id(S, 10)};
+    StageRun run = RunStage(DealFor(slots, {king, four}) + "state\ntap " + std::to_string(nine) + "\nframes 30\ntap " +
+                            std::to_string(king) + "\nidle\nstate\nundo\nidle\nstate\nundo\nidle\nstate\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.states.size(), 4u);
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+    std::multiset<int> every;
+    for (int id = 1; id <= 52; ++id) every.insert(id);
+    for (const Json& state : run.states) EXPECT_EQ(AllCards(state), every);
+    const std::vector<int> dealt = Ints(run.states[0]["stock"]);
+    ASSERT_EQ(std::vector<int>(dealt.end() - 2, dealt.end()), (std::vector<int>{king, four}));
+    EXPECT_EQ(Ints(run.states[1]["removed"]), (std::vector<int>{nine, four, king})) << "recorded in tap order";
+    EXPECT_EQ(run.states[1]["undo"], 2);
+    const Json& kingBack = run.states[2];
+    EXPECT_EQ(Ints(kingBack["removed"]), (std::vector<int>{nine, four}));
+    EXPECT_EQ(Ints(kingBack["stock"]), std::vector<int>(dealt.begin(), dealt.end() - 1));
+    const Json& undone = run.states[3];
+    EXPECT_TRUE(undone["removed"].empty());
+    EXPECT_EQ(Ints(undone["stock"]), dealt);
+    EXPECT_EQ(undone["slots"][0]["id"], nine);
+    EXPECT_EQ(undone["undo"], 0);
+}
+
 TEST(StageEndToEnd, AMissOrACoveredCardRemovesNothing) {
     // A base row without a pair, a covered Queen above it, and a stock top that pairs with none of them.
     std::vector<int> slots = {Id(S, 1), Id(S, 2), Id(S, 3), Id(S, 4), Id(S, 5), Id(S, 6), Id(H, 1), Id(H, 12)};
