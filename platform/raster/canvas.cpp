@@ -11,6 +11,9 @@ namespace {
 // samples a pixel for near-vertical edges and 16 levels for near-horizontal ones.
 constexpr int kSubRows = 16;
 constexpr float kTolerance = 0.05f; // pixels between a curve and its straight-line approximation
+// A row's runs of touched pixels are sorted out one by one only where the row is this many pixels wider than
+// it has spans: sorting costs more than walking a few empty pixels.
+constexpr int kRunsWorthSorting = 32;
 
 struct Edge {
     float x0, y0, x1, y1; // y0 < y1
@@ -39,8 +42,9 @@ std::vector<Edge> BuildEdges(const Path& path, const Affine& transform) {
     return edges;
 }
 
-// Scan-converts the edges; calls row(y, xBegin, xEnd, coverage) for every pixel row the shape touches,
-// with coverage[x] for x in [xBegin, xEnd).
+// Scan-converts the edges; calls row(y, xBegin, xEnd, coverage) for every run of pixels of a row the shape
+// touches, with coverage[x] for x in [xBegin, xEnd). A row may give several runs (the two sides of an outline,
+// the strokes of a glyph); pixels between them are not touched and get no call.
 template <typename RowFn>
 void Rasterize(const std::vector<Edge>& edges, FillRule rule, int width, int height, RowFn&& row) {
     if (edges.empty() || width <= 0 || height <= 0) return;
@@ -56,6 +60,8 @@ void Rasterize(const std::vector<Edge>& edges, FillRule rule, int width, int hei
         int dir;
     };
     std::vector<Crossing> crossings;
+    // Pixel runs [first, second) the spans of this row touched, merged where they meet.
+    std::vector<std::pair<int, int>> runs;
     size_t next = 0;
     const float weight = 1.0f / kSubRows;
     const float w = static_cast<float>(width);
@@ -65,14 +71,16 @@ void Rasterize(const std::vector<Edge>& edges, FillRule rule, int width, int hei
         active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->y1 <= y; }),
                      active.end());
         if (active.empty()) continue;
+        runs.clear();
         int touchedBegin = width, touchedEnd = 0;
         auto addSpan = [&](float a, float b) {
             a = std::clamp(a, 0.0f, w);
             b = std::clamp(b, 0.0f, w);
             if (b <= a) return;
             int ia = static_cast<int>(a), ib = static_cast<int>(b);
+            runs.emplace_back(ia, std::min(ib + 1, width));
             touchedBegin = std::min(touchedBegin, ia);
-            touchedEnd = std::max(touchedEnd, std::min(ib + 1, width));
+            touchedEnd = std::max(touchedEnd, runs.back().second);
             if (ia == ib) {
                 cover[ia] += (b - a) * weight;
                 return;
@@ -97,18 +105,36 @@ void Rasterize(const std::vector<Edge>& edges, FillRule rule, int width, int hei
                 if (inside) addSpan(crossings[i].x, crossings[i + 1].x);
             }
         }
-        if (touchedEnd <= touchedBegin) continue;
-        float run = 0.0f;
-        for (int x = touchedBegin; x < touchedEnd; ++x) {
-            run += diff[x];
-            out[x] = std::clamp(cover[x] + run, 0.0f, 1.0f);
-            cover[x] = 0.0f;
-            diff[x] = 0.0f;
+        if (runs.empty()) continue;
+        if (touchedEnd - touchedBegin > kRunsWorthSorting * static_cast<int>(runs.size())) {
+            // A wide row with gaps (the two sides of a large outline): only the runs themselves.
+            std::sort(runs.begin(), runs.end());
+            size_t merged = 0;
+            for (size_t i = 1; i < runs.size(); ++i) {
+                if (runs[i].first <= runs[merged].second)
+                    runs[merged].second = std::max(runs[merged].second, runs[i].second);
+                else runs[++merged] = runs[i];
+            }
+            runs.resize(merged + 1);
+        } else {
+            runs.assign(1, {touchedBegin, touchedEnd});
         }
-        // Pieces left beyond the touched range (the closing entry of a span) are cleared too.
+        for (auto [begin, end] : runs) {
+            // Every span adds to `diff` and takes away again inside its own run (in sixteenths, exactly), so
+            // the running sum is back at zero where a run starts.
+            float run = 0.0f;
+            for (int x = begin; x < end; ++x) {
+                run += diff[x];
+                out[x] = std::clamp(cover[x] + run, 0.0f, 1.0f);
+                cover[x] = 0.0f;
+                diff[x] = 0.0f;
+            }
+        }
+        // Pieces left beyond the last run (the closing entry of a span at the right edge) are cleared too.
         cover[touchedEnd] = diff[touchedEnd] = 0.0f;
         cover[touchedEnd + 1] = diff[touchedEnd + 1] = 0.0f;
-        row(y, touchedBegin, touchedEnd, out.data());
+        for (auto [begin, end] : runs)
+            if (begin < end) row(y, begin, end, out.data());
     }
 }
 
@@ -168,12 +194,10 @@ void Canvas::Clear(Color color) {
     for (size_t i = 0; i + 3 < image_.rgba.size(); i += 4) std::copy_n(px, 4, &image_.rgba[i]);
 }
 
-void Canvas::BlendPixel(int x, int y, Color c, float coverage) {
-    if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) return;
-    if (!clip_.empty()) coverage *= clip_[static_cast<size_t>(y) * image_.width + x];
-    float sa = c.a * coverage;
-    if (sa <= 0.0f) return;
-    uint8_t* d = image_.At(x, y);
+namespace {
+
+// Source-over of colour c at strength sa (above 0) onto one straight-alpha pixel.
+inline void BlendOnto(uint8_t* d, Color c, float sa) {
     constexpr float kByte = 1.0f / 255.0f;
     // The common cases need no division: an opaque source, an empty or an opaque destination.
     if (sa >= 1.0f || d[3] == 0) {
@@ -200,18 +224,44 @@ void Canvas::BlendPixel(int x, int y, Color c, float coverage) {
     d[3] = ToByte(oa);
 }
 
-void Canvas::Fill(const Path& path, const Paint& paint, FillRule rule) {
-    auto edges = BuildEdges(path, transform_);
-    Affine inverse = transform_.Inverse();
+// Fills the shape the edges outline with the paint, blended onto the picture through the clip (none when
+// empty); the paint's coordinates go through `transform`.
+void PaintEdges(Image& image, const std::vector<float>& clip, const Affine& transform, const std::vector<Edge>& edges,
+                FillRule rule, const Paint& paint) {
+    Affine inverse = transform.Inverse();
     bool solid = paint.kind == Paint::Kind::Solid;
     Color flat = paint.At({});
-    Rasterize(edges, rule, image_.width, image_.height, [&](int y, int x0, int x1, const float* cov) {
+    const float* clipData = clip.empty() ? nullptr : clip.data();
+    const size_t width = static_cast<size_t>(image.width);
+    // The rows and runs the rasteriser gives lie inside the picture, so no pixel needs a bounds check.
+    Rasterize(edges, rule, image.width, image.height, [&](int y, int x0, int x1, const float* cov) {
+        uint8_t* row = image.At(0, y);
+        const float* clipRow = clipData ? clipData + static_cast<size_t>(y) * width : nullptr;
         for (int x = x0; x < x1; ++x) {
-            if (cov[x] <= 0.0f) continue;
+            float coverage = cov[x];
+            if (coverage <= 0.0f) continue;
             Color c = solid ? flat : paint.At(inverse.Apply({x + 0.5f, y + 0.5f}));
-            BlendPixel(x, y, c, cov[x]);
+            if (clipRow) coverage *= clipRow[x];
+            float sa = c.a * coverage;
+            if (sa <= 0.0f) continue;
+            BlendOnto(row + static_cast<size_t>(x) * 4, c, sa);
         }
     });
+}
+
+} // namespace
+
+void Canvas::BlendPixel(int x, int y, Color c, float coverage) {
+    if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) return;
+    if (!clip_.empty()) coverage *= clip_[static_cast<size_t>(y) * image_.width + x];
+    float sa = c.a * coverage;
+    if (sa <= 0.0f) return;
+    BlendOnto(image_.At(x, y), c, sa);
+}
+
+void Canvas::Fill(const Path& path, const Paint& paint, FillRule rule) {
+    auto edges = BuildEdges(path, transform_);
+    PaintEdges(image_, clip_, transform_, edges, rule, paint);
 }
 
 Path StrokeOutline(const Path& path, const StrokeStyle& style, const Affine& transform) {
@@ -265,15 +315,7 @@ void Canvas::Stroke(const Path& path, const StrokeStyle& style, const Paint& pai
     Path outline = StrokeOutline(path, style, transform_);
     // The outline is in pixels already; the paint's geometry still follows the drawing transform.
     auto edges = BuildEdges(outline, Affine{});
-    Affine inverse = transform_.Inverse();
-    bool solid = paint.kind == Paint::Kind::Solid;
-    Color flat = paint.At({});
-    Rasterize(edges, FillRule::NonZero, image_.width, image_.height, [&](int y, int x0, int x1, const float* cov) {
-        for (int x = x0; x < x1; ++x) {
-            if (cov[x] <= 0.0f) continue;
-            BlendPixel(x, y, solid ? flat : paint.At(inverse.Apply({x + 0.5f, y + 0.5f})), cov[x]);
-        }
-    });
+    PaintEdges(image_, clip_, transform_, edges, FillRule::NonZero, paint);
 }
 
 std::vector<float> Coverage(const Path& path, int width, int height, FillRule rule, const Affine& transform) {

@@ -75,6 +75,49 @@ TEST(RasterCoverage, ShapesOutsideThePictureAreClippedWithoutHarm) {
     EXPECT_NO_THROW(Coverage(broken, 10, 10));
 }
 
+TEST(RasterCoverage, AShapeCoversTheSameWhateverElseLiesFarAlongItsRows) {
+    // Rows with shapes far apart are walked run by run; each shape must get exactly the coverage it gets alone.
+    const int w = 2400, h = 40;
+    struct Case {
+        const char* name;
+        Path shape;
+    } cases[] = {
+        {"rectangle", Path().AddRect({1.25f, 3.5f, 2.25f, 20.2f})},
+        {"circle", Path().AddCircle({14.3f, 18.6f}, 11.7f)},
+        {"slanted", Path().AddPolygon({{2.2f, 1.5f}, {9.7f, 1.5f}, {30.1f, 37.3f}, {22.6f, 37.3f}})},
+        {"ring", StrokeOutline(Path().AddRoundedRect({1.5f, 2.5f, 30, 33}, 6), {.width = 1.6f})},
+    };
+    for (auto& c : cases) {
+        std::vector<float> alone = Coverage(c.shape, w, h);
+        for (float far : {900.0f, 2330.0f}) {
+            Path both = c.shape;
+            both.AddPath(c.shape.Transformed(Affine::Translate({far, 0})));
+            both.AddRect({far / 2, 10.3f, 3.6f, 5.0f}); // and a third piece between them
+            std::vector<float> together = Coverage(both, w, h);
+            int differing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < 40; ++x) differing += At(alone, w, x, y) != At(together, w, x, y);
+            EXPECT_EQ(differing, 0) << c.name << " with a copy at " << far;
+            // The copy, moved by whole pixels, covers its pixels as the original does (but for the rounding of
+            // coordinates that far out).
+            int copyDiffering = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < 40; ++x)
+                    copyDiffering += std::fabs(At(alone, w, x, y) - At(together, w, x + static_cast<int>(far), y)) >
+                                     2e-3f;
+            EXPECT_EQ(copyDiffering, 0) << c.name << " with a copy at " << far;
+            // Nothing between the pieces.
+            int stray = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 40; x < w; ++x) {
+                    bool piece = (x >= far / 2 - 1 && x < far / 2 + 5) || (x >= far && x < far + 40);
+                    stray += !piece && At(together, w, x, y) != 0.0f;
+                }
+            EXPECT_EQ(stray, 0) << c.name << " with a copy at " << far;
+        }
+    }
+}
+
 TEST(RasterStroke, LinesAndRingsHaveTheWidthAsked) {
     Path line;
     line.MoveTo({2, 5}).LineTo({12, 5});
