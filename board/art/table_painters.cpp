@@ -1,8 +1,9 @@
 #include "board/art/painters_local.h"
 
+#include "platform/threads.h"
+
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace board::art {
@@ -76,13 +77,30 @@ float Noise(float x, float y, uint32_t seed) {
 
 namespace {
 
+// Where a column of pixels falls in one noise lattice: the cell and the eased position inside it. Every row
+// of a picture shares these, so they are worked out once per column instead of once per pixel.
+struct NoiseColumns {
+    std::vector<int> cell;
+    std::vector<float> eased;
+
+    // For the lattice coordinate `scale(x)` of each column x.
+    template <typename Scale> NoiseColumns(int w, Scale scale) : cell(static_cast<size_t>(w)), eased(cell.size()) {
+        for (int x = 0; x < w; ++x) {
+            float u = scale(x);
+            cell[x] = static_cast<int>(std::floor(u));
+            eased[x] = Smooth(u - cell[x]);
+        }
+    }
+};
+
 // Noise along one row of pixels: the four lattice values are looked up again only when x enters the next
 // cell, which a large table's neighbouring pixels mostly do not. Gives exactly Noise(x, y, seed).
 class NoiseRow {
 public:
     NoiseRow(float y, uint32_t seed) : seed_(seed), iy_(static_cast<int>(std::floor(y))), fy_(Smooth(y - iy_)) {}
-    float At(float x) {
-        int ix = static_cast<int>(std::floor(x));
+    // The noise at column x of `columns`.
+    float At(const NoiseColumns& columns, int x) {
+        int ix = columns.cell[x];
         if (ix != ix_ || !ready_) {
             ix_ = ix;
             ready_ = true;
@@ -91,7 +109,7 @@ public:
             c_ = Hash01(ix, iy_ + 1, seed_);
             d_ = Hash01(ix + 1, iy_ + 1, seed_);
         }
-        float fx = Smooth(x - ix);
+        float fx = columns.eased[x];
         return Lerp(Lerp(a_, b_, fx), Lerp(c_, d_, fx), fy_);
     }
 
@@ -133,6 +151,7 @@ bool KnownTable(const std::string& t) {
 
 Image PaintTable(const std::string& theme, bool portrait, int w, int h, TableFinish finish) {
     Image image(w, h);
+    if (image.Empty()) return image;
     TableLook look = LookOf(theme);
     // One texture unit is a thousandth of the longer side, so the cloth looks alike at every window size.
     float unit = std::max(w, h) / 1000.0f;
@@ -147,27 +166,37 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h, TableFin
                   : theme == "burgundy" ? Motif::Diamonds
                   : theme == "slate"    ? Motif::Grid
                                         : Motif::None;
-    // Rows are independent, so large tables are painted by several threads; every pixel still depends only
-    // on its own position, which keeps the picture the same whatever the number of threads.
-    // The vignette's squared distances across the picture, shared by every row.
-    std::vector<float> across(static_cast<size_t>(std::max(w, 0)));
+    // What depends on the column alone, shared by every row: the vignette's and the light's squared
+    // distances across the picture, the position in texture units and the noise cells of the cloth.
+    std::vector<float> vignetteAcross(static_cast<size_t>(std::max(w, 0))), lightAcross(vignetteAcross.size()),
+        units(vignetteAcross.size());
+    std::vector<int> grainCells(vignetteAcross.size());
     for (int x = 0; x < w; ++x) {
         float u = (x + 0.5f) / w * 2.0f - 1.0f;
-        across[x] = u * u * 0.5f;
+        vignetteAcross[x] = u * u * 0.5f;
+        float dx = (x + 0.5f - light.x) / radii.x;
+        lightAcross[x] = dx * dx;
+        units[x] = x * inv;
+        grainCells[x] = static_cast<int>(units[x] * 1.7f);
     }
+    NoiseColumns fibreColumns(w, [&](int x) { return units[x] / 3.0f; });
+    NoiseColumns cloudColumns(w, [&](int x) { return units[x] / 140.0f; });
+    // Rows are independent, so large tables are painted by several threads; every pixel still depends only
+    // on its own position, which keeps the picture the same whatever the number of threads.
     auto paintRows = [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             float v = (y + 0.5f) / h * 2.0f - 1.0f, down = v * v * 0.5f;
-            float rowY = y * inv;
-            HashRow grainRow(static_cast<int>(rowY * 1.7f), look.seed);
-            NoiseRow fibreRow(rowY / 3.0f, look.seed + 1), cloudRow(rowY / 140.0f, look.seed + 2);
-            for (int x = 0; x < w; ++x) {
-                float dx = (x + 0.5f - light.x) / radii.x, dy = (y + 0.5f - light.y) / radii.y;
-                float t = Clamp01(std::sqrt(dx * dx + dy * dy));
+            float dy = (y + 0.5f - light.y) / radii.y, lightDown = dy * dy;
+            float uy = y * inv;
+            HashRow grainRow(static_cast<int>(uy * 1.7f), look.seed);
+            NoiseRow fibreRow(uy / 3.0f, look.seed + 1), cloudRow(uy / 140.0f, look.seed + 2);
+            uint8_t* d = image.At(0, y);
+            for (int x = 0; x < w; ++x, d += 4) {
+                float t = Clamp01(std::sqrt(lightAcross[x] + lightDown));
                 t = t * t * (3 - 2 * t);
                 Color c = {Lerp(look.center.r, look.edge.r, t), Lerp(look.center.g, look.edge.g, t),
                            Lerp(look.center.b, look.edge.b, t), 1.0f};
-                float ux = x * inv, uy = y * inv;
+                float ux = units[x];
                 float shade = 1.0f;
                 if (wood) {
                     // Planks along the longer side, with grain lines bent by noise.
@@ -180,9 +209,9 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h, TableFin
                     if (seam < 1.6f) shade *= 0.72f + 0.17f * seam;
                     shade *= 1.0f + look.grain * (Noise(along / 2.0f, across * 1.5f, look.seed + 3) - 0.5f);
                 } else {
-                    float grain = grainRow.At(static_cast<int>(ux * 1.7f)) - 0.5f;
-                    float fibre = fibreRow.At(ux / 3.0f) - 0.5f;
-                    float cloud = cloudRow.At(ux / 140.0f) - 0.5f;
+                    float grain = grainRow.At(grainCells[x]) - 0.5f;
+                    float fibre = fibreRow.At(fibreColumns, x) - 0.5f;
+                    float cloud = cloudRow.At(cloudColumns, x) - 0.5f;
                     shade *= 1.0f + look.grain * (grain * 0.6f + fibre) + look.cloud * cloud;
                     // A faint woven motif tells the cloths apart beyond their colour.
                     if (motif == Motif::Twill) {
@@ -199,8 +228,7 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h, TableFin
                         shade *= 1.0f + 0.04f * Lines(ux, 7.0f, 1.0f, unit) + 0.04f * Lines(uy, 7.0f, 1.0f, unit);
                     }
                 }
-                if (finish == TableFinish::Vignette) shade *= Vignette(across[x] + down);
-                uint8_t* d = image.At(x, y);
+                if (finish == TableFinish::Vignette) shade *= Vignette(vignetteAcross[x] + down);
                 d[0] = static_cast<uint8_t>(std::clamp(c.r * shade, 0.0f, 1.0f) * 255 + 0.5f);
                 d[1] = static_cast<uint8_t>(std::clamp(c.g * shade, 0.0f, 1.0f) * 255 + 0.5f);
                 d[2] = static_cast<uint8_t>(std::clamp(c.b * shade, 0.0f, 1.0f) * 255 + 0.5f);
@@ -208,12 +236,9 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h, TableFin
             }
         }
     };
-    int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    if (static_cast<long>(w) * h < 200000) threads = 1;
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t) workers.emplace_back(paintRows, h * t / threads, h * (t + 1) / threads);
-    paintRows(0, h / threads);
-    for (auto& worker : workers) worker.join();
+    // A small table is not worth the threads; a large one is shared out 16 rows at a time.
+    unsigned threads = static_cast<long>(w) * h < 200000 ? 1u : std::min(platform::UsableCores(), 8u);
+    platform::ParallelFor(h, 16, paintRows, threads);
     // A faint inset line around the table, like the stitched edge of a card-table cloth.
     if (!wood) {
         Canvas canvas(image);
