@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <exception>
+#include <future>
+#include <mutex>
 #include <tuple>
 
 namespace board::art {
@@ -118,6 +122,51 @@ Box Union(Box a, Box b) {
     return {x0, y0, std::max(a.Right(), b.Right()) - x0, std::max(a.Bottom(), b.Bottom()) - y0};
 }
 
+// The blank face at a size, painted once for all the faces painted on it. A new window size paints a few
+// dozen faces at once on several threads: the first to need a size paints it, the others wait for it, and
+// each gets its own copy to paint on.
+Image BlankFace(const SpritePtr& blank, int w, int h) {
+    struct Entry {
+        std::weak_ptr<const platform::Sprite> sprite;
+        int w = 0, h = 0;
+        uint64_t serial = 0;
+        std::shared_future<Image> image;
+    };
+    // Faces are shown at two or three sizes at a time (a card at rest, lifted, turning); a few more are kept
+    // for a size the window has just left.
+    constexpr size_t kKept = 6;
+    static std::mutex mutex;
+    static std::deque<Entry> entries; // the newest last
+    static uint64_t serials = 0;
+    std::promise<Image> promise;
+    std::shared_future<Image> image;
+    uint64_t mine = 0; // the entry this call paints, if any
+    {
+        std::lock_guard lock(mutex);
+        for (const Entry& entry : entries)
+            if (entry.w == w && entry.h == h && entry.sprite.lock() == blank) image = entry.image;
+        if (!image.valid()) {
+            image = promise.get_future().share();
+            mine = ++serials;
+            entries.push_back({blank, w, h, mine, image});
+            if (entries.size() > kKept) entries.pop_front();
+        }
+    }
+    if (mine) {
+        try {
+            promise.set_value(blank->paint(w, h));
+        } catch (...) {
+            // Not kept: the next face asks the painter again (and gets its error to log).
+            {
+                std::lock_guard lock(mutex);
+                std::erase_if(entries, [&](const Entry& entry) { return entry.serial == mine; });
+            }
+            promise.set_exception(std::current_exception());
+        }
+    }
+    return image.get();
+}
+
 // Paints a sprite into a box of the canvas (whole pixels, as the renderer would place it), tinted.
 void Place(Canvas& canvas, const SpritePtr& sprite, Box box, Color tint = {1, 1, 1, 1}) {
     if (!sprite || !sprite->paint) return;
@@ -145,7 +194,7 @@ Image PaintCardFace(const ImageSettings& settings, int faceSet, int cardId, int 
     auto state = DescribeFace(*group, suit, rank - 1);
     if (!state) return {};
     // The blank face is the bottom layer at the full size: painted straight into the picture.
-    Image image = state->blankCard && state->blankCard->paint ? state->blankCard->paint(w, h) : Image(w, h);
+    Image image = state->blankCard && state->blankCard->paint ? BlankFace(state->blankCard, w, h) : Image(w, h);
     if (image.width != w || image.height != h) image = Image(w, h);
     Canvas canvas(image);
     float sx = w / kFaceWidth, sy = h / kFaceHeight;

@@ -8,13 +8,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace board::art {
 namespace {
 
 using platform::Image;
+using platform::SpritePtr;
 using platform::raster::Box;
 
 constexpr int kW = 400, kH = 560; // two pixels a face unit
@@ -289,6 +292,52 @@ TEST(AppIcon, ARoundedTileWithClearCornersAtEverySize) {
         const uint8_t* table = icon.At(static_cast<int>(size * 0.12f), size / 2);
         EXPECT_GT(card[0] + card[1] + card[2], table[0] + table[1] + table[2] + 200) << size;
     }
+}
+
+// A new window size paints a few dozen faces at once on several threads, all on the same blank face.
+TEST(CardFacesAtOnce, FacesPaintedTogetherOnThreadsAreTheFacesPaintedOneByOne) {
+    struct Size {
+        int w, h;
+    };
+    // Sizes a window may pass through, two of them differing by one pixel only; more sizes than are kept.
+    const std::vector<Size> sizes = {{137, 192}, {137, 193}, {90, 126},  {211, 295}, {64, 90},
+                                     {300, 420}, {180, 252}, {155, 217}, {137, 192}};
+    const std::vector<int> cards = {1, 10, 12, 13, 14, 27, 40, 52};
+    std::vector<std::vector<Image>> alone;
+    for (Size size : sizes) {
+        alone.emplace_back();
+        for (int id : cards) alone.back().push_back(PaintCardFace(Shipped(), 0, id, size.w, size.h));
+    }
+    // The blank face's edge rows show through at the top and bottom of every face of its size.
+    SpritePtr blank = Shipped().cardFaceGroups.at(0).blankCard;
+    for (size_t s = 0; s < sizes.size(); ++s) {
+        Image expected = blank->paint(sizes[s].w, sizes[s].h);
+        for (const Image& face : alone[s]) {
+            ASSERT_EQ(face.width, sizes[s].w);
+            ASSERT_EQ(face.height, sizes[s].h);
+            for (int y : {0, 1, face.height - 2, face.height - 1})
+                EXPECT_TRUE(std::equal(face.At(0, y), face.At(0, y) + face.width * 4, expected.At(0, y)))
+                    << sizes[s].w << "x" << sizes[s].h << " row " << y;
+        }
+    }
+    // All at once, each thread taking every size in its own order.
+    const int threads = 6;
+    std::vector<std::vector<std::vector<Image>>> together(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            together[t].resize(sizes.size());
+            for (size_t k = 0; k < sizes.size(); ++k) {
+                size_t s = (k + t) % sizes.size();
+                for (int id : cards) together[t][s].push_back(PaintCardFace(Shipped(), 0, id, sizes[s].w, sizes[s].h));
+            }
+        });
+    for (std::thread& worker : workers) worker.join();
+    for (int t = 0; t < threads; ++t)
+        for (size_t s = 0; s < sizes.size(); ++s)
+            for (size_t c = 0; c < cards.size(); ++c)
+                EXPECT_EQ(together[t][s][c].rgba, alone[s][c].rgba)
+                    << "thread " << t << ", card " << cards[c] << " at " << sizes[s].w << "x" << sizes[s].h;
 }
 
 } // namespace
