@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/scene.h"
+#include "platform/threads.h"
 #include "platform/world.h"
 
 #include <SDL.h>
@@ -183,30 +184,42 @@ struct Renderer::Impl {
         if (surface) SDL_FreeSurface(surface);
     }
 
-    // Puts a painted picture (R, G, B, A in memory) into the textures' channel order, in place, on up to
-    // `threads` threads. Safe on any thread.
-    static void ToTextureOrder(Image& image, uint32_t format, unsigned threads = 1) {
-        if (format != SDL_PIXELFORMAT_ARGB8888 || image.Empty()) return;
-        // ARGB8888 is B, G, R, A in memory on a little-endian machine.
-        auto swap = [&image](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i) std::swap(image.rgba[i * 4], image.rgba[i * 4 + 2]);
+    // Readies a painted picture (R, G, B, A in memory) for upload on up to `threads` threads: puts it into
+    // the textures' channel order in place and tells whether every pixel is fully opaque (an empty picture is
+    // not). One pass over the pixels does both, four bytes at a time. Safe on any thread.
+    static bool PrepareForUpload(Image& image, uint32_t format, unsigned threads = 1) {
+        if (image.Empty()) return false;
+        // ARGB8888 is B, G, R, A in memory on a little-endian machine: red and blue change places.
+        const bool swap = format == SDL_PIXELFORMAT_ARGB8888;
+        const int rowPixels = image.width;
+        std::atomic<bool> opaque{true};
+        auto rows = [&](int y0, int y1) {
+            uint32_t alphas = 0xFF000000u;
+            for (int y = y0; y < y1; ++y) {
+                uint8_t* row = image.At(0, y);
+                for (int x = 0; x < rowPixels; ++x) {
+                    uint32_t p;
+                    std::memcpy(&p, row + x * 4, 4);
+                    alphas &= p;
+                    if (swap) {
+                        p = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+                        std::memcpy(row + x * 4, &p, 4);
+                    }
+                }
+            }
+            if ((alphas & 0xFF000000u) != 0xFF000000u) opaque.store(false, std::memory_order_relaxed);
         };
-        size_t pixels = image.rgba.size() / 4;
-        threads = std::max(1u, threads);
-        std::vector<std::thread> workers;
-        for (unsigned t = 1; t < threads; ++t)
-            workers.emplace_back(swap, pixels * t / threads, pixels * (t + 1) / threads);
-        swap(0, pixels / threads);
-        for (std::thread& worker : workers) worker.join();
+        ParallelFor(image.height, 64, rows, threads);
+        return opaque.load();
     }
 
-    // A texture of the picture; `inTextureOrder` when ToTextureOrder has been applied to it already.
+    // A texture of the picture; `inTextureOrder` when PrepareForUpload has been applied to it already.
     SDL_Texture* Upload(const Image& image, bool inTextureOrder = false) {
         if (image.Empty()) return nullptr;
         SDL_Texture* texture = SDL_CreateTexture(renderer, textureFormat, SDL_TEXTUREACCESS_STATIC, image.width,
                                                  image.height);
         if (!texture) return nullptr;
-        if (textureFormat == SDL_PIXELFORMAT_RGBA32 || inTextureOrder) {
+        if (textureFormat == SDL_PIXELFORMAT_RGBA32 || (inTextureOrder && textureFormat == SDL_PIXELFORMAT_ARGB8888)) {
             SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4);
         } else {
             std::vector<uint8_t> converted(image.rgba.size());
@@ -232,7 +245,8 @@ struct Renderer::Impl {
         }
         if (!paintMissing) return nullptr;
         Image image = PaintSprite(*sprite, w, h);
-        return Store(sprite, w, h, image, AllOpaque(image));
+        bool opaque = PrepareForUpload(image, textureFormat);
+        return Store(sprite, w, h, image, opaque, true);
     }
 
     // Paints a picture; a painter that fails is logged and gives no picture. Safe on any thread.
@@ -248,14 +262,6 @@ struct Renderer::Impl {
     bool Cached(const SpritePtr& sprite, int w, int h) const {
         auto it = sprites.find(std::make_tuple(sprite.get(), w, h));
         return it != sprites.end() && !it->second.first.expired();
-    }
-
-    // True when every pixel is fully opaque (an empty picture is not). Safe on any thread.
-    static bool AllOpaque(const Image& image) {
-        if (image.Empty()) return false;
-        for (size_t i = 3; i < image.rgba.size(); i += 4)
-            if (image.rgba[i] != 255) return false;
-        return true;
     }
 
     CachedTexture* Store(const SpritePtr& sprite, int w, int h, const Image& image, bool opaque,
@@ -368,9 +374,10 @@ struct Renderer::Impl {
     }
 
     // Paints, on worker threads, every picture this frame needs at a size not painted yet (a new window size
-    // needs dozens, each taking milliseconds), uploading each on this thread as soon as it is done. A window
-    // that shows what it can while it paints gets the first picture in drawing order (the table) painted
-    // first, on its own, and shown with whatever else is ready, before the rest.
+    // needs dozens, each taking milliseconds), uploading each on this thread as soon as it is done. The largest
+    // (the table, painted on threads of its own) is painted by this thread while the workers paint the rest. A
+    // window that shows what it can while it paints has the table painted first, on its own, and shows it
+    // with whatever else is ready before the rest is done.
     void PaintAhead(Color clear, const SDL_Rect& area) {
         struct Job {
             SpritePtr sprite;
@@ -392,27 +399,24 @@ struct Renderer::Impl {
         std::iter_swap(jobs.begin(), std::max_element(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
                            return static_cast<long>(a.w) * a.h < static_cast<long>(b.w) * b.h;
                        }));
-        // A new size: the first picture (the table, the largest, painted on threads of its own) goes first, so
-        // that the others paint while it is uploaded and a window can show it at once.
-        size_t first = 0;
-        if (jobs.size() >= kPreviewJobs) {
+        const unsigned cores = UsableCores();
+        // A new size: the first picture (the table, the largest) is this thread's, the others the workers'.
+        const size_t first = jobs.size() >= kPreviewJobs ? 1 : 0;
+        auto paintFirst = [&] {
             Job& job = jobs[0];
-            job.image = PaintSprite(*job.sprite, job.w, job.h);
-            bool opaque = AllOpaque(job.image);
-            ToTextureOrder(job.image, textureFormat, 4);
-            first = 1;
-            if (showWhilePainting) {
-                Store(job.sprite, job.w, job.h, job.image, opaque, true);
-                job.image = Image();
-                // What is ready so far, nothing painted for it.
-                paintMissing = false;
-                std::vector<DrawOp> ops = Plan();
-                paintMissing = true;
-                Composite(ops, clear, area);
-                Present();
-            } else {
-                job.opaque = opaque;
-            }
+            Image image = PaintSprite(*job.sprite, job.w, job.h);
+            bool opaque = PrepareForUpload(image, textureFormat, cores);
+            Store(job.sprite, job.w, job.h, image, opaque, true);
+        };
+        const bool showFirst = first == 1 && showWhilePainting;
+        if (showFirst) {
+            paintFirst();
+            // What is ready so far, nothing painted for it.
+            paintMissing = false;
+            std::vector<DrawOp> ops = Plan();
+            paintMissing = true;
+            Composite(ops, clear, area);
+            Present();
         }
         std::mutex mutex;
         std::condition_variable ready;
@@ -421,8 +425,7 @@ struct Renderer::Impl {
         auto work = [&] {
             for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
                 Image image = PaintSprite(*jobs[i].sprite, jobs[i].w, jobs[i].h);
-                bool opaque = AllOpaque(image);
-                ToTextureOrder(image, textureFormat);
+                bool opaque = PrepareForUpload(image, textureFormat);
                 {
                     std::lock_guard lock(mutex);
                     jobs[i].image = std::move(image);
@@ -432,13 +435,10 @@ struct Renderer::Impl {
                 ready.notify_one();
             }
         };
-        unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        unsigned workers = std::clamp(cores, 1u, 4u);
         std::vector<std::thread> threads;
         for (unsigned t = 0; t < workers; ++t) threads.emplace_back(work);
-        if (first == 1 && !jobs[0].image.Empty()) {
-            Store(jobs[0].sprite, jobs[0].w, jobs[0].h, jobs[0].image, jobs[0].opaque, true);
-            jobs[0].image = Image();
-        }
+        if (first == 1 && !showFirst) paintFirst();
         for (size_t stored = first; stored < jobs.size();) {
             std::vector<size_t> batch;
             {
