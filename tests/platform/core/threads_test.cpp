@@ -4,9 +4,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <sched.h>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <set>
 #include <thread>
 
@@ -18,8 +18,8 @@ TEST(ParallelFor, EveryItemIsDoneOnceInPiecesOfTheSizeAsked) {
         int count, piece;
         unsigned threads;
     } cases[] = {
-        {0, 16, 4}, {1, 16, 4}, {7, 1, 3}, {16, 16, 8}, {17, 16, 8}, {1000, 16, 3}, {1000, 5000, 8}, {999, 7, 1},
-        {50, 0, 2}, // a piece of nothing is taken as one item
+        {0, 16, 4},    {1, 16, 4},      {7, 1, 3},   {16, 16, 8}, {17, 16, 8},
+        {1000, 16, 3}, {1000, 5000, 8}, {999, 7, 1}, {50, 0, 2}, // a piece of nothing is taken as one item
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " items, pieces of " + std::to_string(c.piece) + ", " +
