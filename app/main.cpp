@@ -220,17 +220,23 @@ int Main(const app::Options& options) {
             if (!file) return Fail("cannot read script " + options.script, 1);
             code = RunScript(loop, file, std::cout, std::cerr);
         }
+        // What the run changed (the launch count) goes to disk while the picture is written.
+        Prefs::SaveInBackground();
         if (code == 0 && !options.screenshot.empty() && !loop.SaveScreenshot(options.screenshot))
             code = Fail("cannot write screenshot " + options.screenshot, 1);
     } else {
         code = loop.Run();
     }
+    // The quitting saves: the preferences the run changed are flushed to disk on a thread of their own while
+    // the scene closes and writes its own (the play time), so the program waits for one flush, not two in a row.
+    Prefs::SaveInBackground();
     World::Reset();
     // The scene's teardown may have flushed the store already (the rate manager saves the play time); writing
     // the same file again would only hold up the exit.
     if (!Quorvel::PlayerPrefs::UnchangedSinceFlush()) Quorvel::PlayerPrefs::Flush();
     Audio::Shutdown();
     Web::Shutdown();
+    // Waits for the background write, and writes again only what the scene's teardown changed.
     Prefs::Save();
     return code;
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -21,11 +22,21 @@ struct Store {
     std::map<std::string, Prefs::Value> values;
     std::filesystem::path file; // empty: memory only
     std::string onDisk;         // the file's text as last read or written
+    // A write started by SaveInBackground and the text it writes; finished before the file is touched again.
+    std::future<bool> writing;
+    std::string beingWritten;
 };
 
 Store& TheStore() {
     static Store store;
     return store;
+}
+
+// Waits for a background write; what it wrote is then the file's text.
+void FinishWriting(Store& store) {
+    if (!store.writing.valid()) return;
+    if (store.writing.get()) store.onDisk = std::move(store.beingWritten);
+    store.beingWritten.clear();
 }
 
 template <typename T> T Get(const std::string& key, T fallback) {
@@ -46,6 +57,9 @@ Json Encode(const std::map<std::string, Prefs::Value>& values) {
     }
     return out;
 }
+
+// The file's text for the values in memory.
+std::string Text(const Store& store) { return Encode(store.values).dump(1) + "\n"; }
 
 // One entry's typed value ({"int":3}, {"float":0.5}, {"string":"x"}); nullopt when it is not exactly one
 // known tag with a value of its type that this store can hold.
@@ -171,8 +185,9 @@ const std::map<std::string, Prefs::Value>& Prefs::All() { return TheStore().valu
 
 bool Prefs::Save() {
     Store& store = TheStore();
+    FinishWriting(store);
     if (store.file.empty()) return true;
-    std::string text = Encode(store.values).dump(1) + "\n";
+    std::string text = Text(store);
     // Nothing changed: the file already says this, and a write (with its flush to disk) would only hold the
     // program up, at exit above all.
     std::error_code error;
@@ -182,8 +197,23 @@ bool Prefs::Save() {
     return true;
 }
 
+void Prefs::SaveInBackground() {
+    Store& store = TheStore();
+    if (store.file.empty()) return;
+    std::string text = Text(store);
+    // Already on its way.
+    if (store.writing.valid() && text == store.beingWritten) return;
+    FinishWriting(store);
+    std::error_code error;
+    if (text == store.onDisk && std::filesystem::exists(store.file, error)) return;
+    store.beingWritten = text;
+    store.writing = std::async(std::launch::async,
+                               [file = store.file, text = std::move(text)] { return WriteFileAtomic(file, text); });
+}
+
 void Prefs::Open(const std::filesystem::path& folder) {
     Store& store = TheStore();
+    FinishWriting(store);
     store.values.clear();
     store.onDisk.clear();
     store.file = folder.empty() ? std::filesystem::path() : folder / kFileName;

@@ -27,6 +27,10 @@ public:
     static void DeleteAll();
     // Writes the file now. Returns false when it could not be written (logged).
     static bool Save();
+    // Starts writing the file on a thread of its own (when it changed) and returns at once, so its flush to
+    // disk overlaps other work, say the other saves of a program that quits. The next Save or Open waits
+    // for it first; a failure is logged as with Save.
+    static void SaveInBackground();
 
     // Every key with its value, in key order (the script driver prints it).
     static const std::map<std::string, Value>& All();

@@ -272,6 +272,53 @@ TEST_F(PrefsTest, ASaveWithNothingChangedLeavesTheFileAlone) {
     EXPECT_EQ(Prefs::GetInt("launchCount"), 2);
 }
 
+TEST_F(PrefsTest, ASaveInTheBackgroundWritesOnceAndTheNextSaveWaitsForItAndKeepsTheLatest) {
+    const std::filesystem::path file = folder / Prefs::kFileName;
+    auto inode = [&file] {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    Prefs::Open(folder);
+    Prefs::SetInt("launchCount", 1);
+    Prefs::SaveInBackground();
+    Prefs::SaveInBackground(); // the same text on its way already: no second write
+    ASSERT_TRUE(Prefs::Save());
+    ino_t written = inode();
+    ASSERT_NE(written, 0u);
+    Prefs::SaveInBackground(); // nothing changed since
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_EQ(inode(), written);
+    // A change while one write is on its way: the file ends with the latest values, whichever way it is saved.
+    for (int round = 0; round < 20; ++round) {
+        Prefs::SetInt("launchCount", 100 + round);
+        Prefs::SaveInBackground();
+        Prefs::SetString("Setting", "round " + std::to_string(round));
+        if (round % 2) Prefs::SaveInBackground();
+        else Prefs::Save();
+    }
+    Prefs::Open(folder); // waits for the write on its way, then reads the file
+    EXPECT_EQ(Prefs::GetInt("launchCount"), 119);
+    EXPECT_EQ(Prefs::GetString("Setting"), "round 19");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+    EXPECT_EQ(files, 1) << "no temporary file left beside the store";
+}
+
+TEST_F(PrefsTest, ABackgroundSaveThatFailsIsLoggedAndTheNextSaveTriesAgain) {
+    const std::filesystem::path file = folder / Prefs::kFileName;
+    std::filesystem::create_directories(file); // a folder where the file should go
+    Prefs::Open(folder);
+    Prefs::SetInt("launchCount", 7);
+    LogCapture log;
+    Prefs::SaveInBackground();
+    EXPECT_FALSE(Prefs::Save()) << "the same text, still not written";
+    EXPECT_TRUE(log.Contains("Can't write"));
+    std::filesystem::remove(file);
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::Open(folder);
+    EXPECT_EQ(Prefs::GetInt("launchCount"), 7);
+}
+
 TEST(ClockTest, DatesParseOnlyWhenTheyAreRealCalendarDays) {
     struct Case {
         const char* text;
