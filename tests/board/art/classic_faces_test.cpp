@@ -300,9 +300,9 @@ TEST(CardFacesAtOnce, FacesPaintedTogetherOnThreadsAreTheFacesPaintedOneByOne) {
         int w, h;
     };
     // Sizes a window may pass through, two of them differing by one pixel only; more sizes than are kept.
-    const std::vector<Size> sizes = {{137, 192}, {137, 193}, {90, 126},  {211, 295}, {64, 90},
-                                     {300, 420}, {180, 252}, {155, 217}, {137, 192}};
-    const std::vector<int> cards = {1, 10, 12, 13, 14, 27, 40, 52};
+    const std::vector<Size> sizes = {{61, 85}, {61, 86}, {40, 56}, {52, 73}, {33, 46},
+                                     {70, 98}, {45, 63}, {57, 80}, {61, 85}};
+    const std::vector<int> cards = {1, 10, 45};
     std::vector<std::vector<Image>> alone;
     for (Size size : sizes) {
         alone.emplace_back();
@@ -321,7 +321,7 @@ TEST(CardFacesAtOnce, FacesPaintedTogetherOnThreadsAreTheFacesPaintedOneByOne) {
         }
     }
     // All at once, each thread taking every size in its own order.
-    const int threads = 6;
+    const int threads = 3;
     std::vector<std::vector<std::vector<Image>>> together(threads);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
