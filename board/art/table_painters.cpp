@@ -45,9 +45,9 @@ float Smooth(float t) { return t * t * (3 - 2 * t); }
 // way to a corner, then easing in to 1 - kVignetteDepth.
 constexpr float kVignetteDepth = 0.24f;
 float Vignette(float q) {
-    if (q <= 0.25f) return 1.0f;
+    // Without a branch, so that a row's pixels can be done several at once (inside, t is 0 and this is 1).
     float t = Clamp01((std::sqrt(q) - 0.5f) / 0.5f);
-    return 1.0f - kVignetteDepth * Smooth(t);
+    return q <= 0.25f ? 1.0f : 1.0f - kVignetteDepth * Smooth(t);
 }
 
 // Coverage of a pixel by periodic lines across coordinate t (in texture units): lines `period` units apart,
@@ -184,36 +184,42 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h, TableFin
     // Rows are independent, so large tables are painted by several threads; every pixel still depends only
     // on its own position, which keeps the picture the same whatever the number of threads.
     auto paintRows = [&](int y0, int y1) {
+        // A row is painted in three tight passes rather than one loop doing everything: the light's falloff,
+        // the cloth's shading, then the colours with the vignette.
+        std::vector<float> falloff(static_cast<size_t>(w)), shading(static_cast<size_t>(w));
         for (int y = y0; y < y1; ++y) {
             float v = (y + 0.5f) / h * 2.0f - 1.0f, down = v * v * 0.5f;
             float dy = (y + 0.5f - light.y) / radii.y, lightDown = dy * dy;
             float uy = y * inv;
-            HashRow grainRow(static_cast<int>(uy * 1.7f), look.seed);
-            NoiseRow fibreRow(uy / 3.0f, look.seed + 1), cloudRow(uy / 140.0f, look.seed + 2);
-            uint8_t* d = image.At(0, y);
-            for (int x = 0; x < w; ++x, d += 4) {
+            for (int x = 0; x < w; ++x) {
                 float t = Clamp01(std::sqrt(lightAcross[x] + lightDown));
-                t = t * t * (3 - 2 * t);
-                Color c = {Lerp(look.center.r, look.edge.r, t), Lerp(look.center.g, look.edge.g, t),
-                           Lerp(look.center.b, look.edge.b, t), 1.0f};
-                float ux = units[x];
-                float shade = 1.0f;
-                if (wood) {
+                falloff[x] = t * t * (3 - 2 * t);
+            }
+            if (wood) {
+                for (int x = 0; x < w; ++x) {
                     // Planks along the longer side, with grain lines bent by noise.
+                    float ux = units[x];
                     float along = portrait ? uy : ux, across = portrait ? ux : uy;
                     float plank = std::floor(across / 160.0f);
                     float warp = Noise(along / 90.0f, across / 40.0f + plank * 7, look.seed) * 6.0f;
                     float rings = std::sin((across + warp * 9.0f + plank * 37.0f) * 0.42f) * 0.5f + 0.5f;
-                    shade *= 0.92f + 0.08f * rings + 0.05f * (Hash01(static_cast<int>(plank), 0, look.seed) - 0.5f);
+                    float shade = 0.92f + 0.08f * rings +
+                                  0.05f * (Hash01(static_cast<int>(plank), 0, look.seed) - 0.5f);
                     float seam = std::fabs(std::fmod(across, 160.0f));
                     if (seam < 1.6f) shade *= 0.72f + 0.17f * seam;
-                    shade *= 1.0f + look.grain * (Noise(along / 2.0f, across * 1.5f, look.seed + 3) - 0.5f);
-                } else {
+                    shading[x] = shade *
+                                 (1.0f + look.grain * (Noise(along / 2.0f, across * 1.5f, look.seed + 3) - 0.5f));
+                }
+            } else {
+                HashRow grainRow(static_cast<int>(uy * 1.7f), look.seed);
+                NoiseRow fibreRow(uy / 3.0f, look.seed + 1), cloudRow(uy / 140.0f, look.seed + 2);
+                for (int x = 0; x < w; ++x) {
                     float grain = grainRow.At(grainCells[x]) - 0.5f;
                     float fibre = fibreRow.At(fibreColumns, x) - 0.5f;
                     float cloud = cloudRow.At(cloudColumns, x) - 0.5f;
-                    shade *= 1.0f + look.grain * (grain * 0.6f + fibre) + look.cloud * cloud;
+                    float shade = 1.0f + look.grain * (grain * 0.6f + fibre) + look.cloud * cloud;
                     // A faint woven motif tells the cloths apart beyond their colour.
+                    float ux = units[x];
                     if (motif == Motif::Twill) {
                         shade *= 1.0f + 0.05f * Lines(ux + uy, 16.0f, 1.4f, unit) +
                                  0.03f * Lines(ux - uy, 16.0f, 0.8f, unit);
@@ -227,11 +233,20 @@ Image PaintTable(const std::string& theme, bool portrait, int w, int h, TableFin
                     } else if (motif == Motif::Grid) {
                         shade *= 1.0f + 0.04f * Lines(ux, 7.0f, 1.0f, unit) + 0.04f * Lines(uy, 7.0f, 1.0f, unit);
                     }
+                    shading[x] = shade;
                 }
-                if (finish == TableFinish::Vignette) shade *= Vignette(vignetteAcross[x] + down);
-                d[0] = static_cast<uint8_t>(std::clamp(c.r * shade, 0.0f, 1.0f) * 255 + 0.5f);
-                d[1] = static_cast<uint8_t>(std::clamp(c.g * shade, 0.0f, 1.0f) * 255 + 0.5f);
-                d[2] = static_cast<uint8_t>(std::clamp(c.b * shade, 0.0f, 1.0f) * 255 + 0.5f);
+            }
+            if (finish == TableFinish::Vignette)
+                for (int x = 0; x < w; ++x) shading[x] *= Vignette(vignetteAcross[x] + down);
+            uint8_t* d = image.At(0, y);
+            for (int x = 0; x < w; ++x, d += 4) {
+                float t = falloff[x], shade = shading[x];
+                d[0] = static_cast<uint8_t>(std::clamp(Lerp(look.center.r, look.edge.r, t) * shade, 0.0f, 1.0f) * 255 +
+                                            0.5f);
+                d[1] = static_cast<uint8_t>(std::clamp(Lerp(look.center.g, look.edge.g, t) * shade, 0.0f, 1.0f) * 255 +
+                                            0.5f);
+                d[2] = static_cast<uint8_t>(std::clamp(Lerp(look.center.b, look.edge.b, t) * shade, 0.0f, 1.0f) * 255 +
+                                            0.5f);
                 d[3] = 255;
             }
         }
