@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -109,15 +110,27 @@ BENCHMARK(BM_DrawDuringDeal)
     ->ArgsProduct({{3840}, {2160}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// The first frame at a size: a fresh renderer has no picture painted yet.
+double ProcessCpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The first frame at a size: a fresh renderer has no picture painted yet. The CPU column is this thread's;
+// `process_cpu_ms` counts every thread's (the pictures paint on several).
 void BM_FirstFrameAtANewSize(benchmark::State& state) {
     int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     if (!platform::InitVideo(true)) return state.SkipWithError("no offscreen rendering");
     LoadStage(w, h);
+    double cpu = 0;
     for (auto _ : state) {
+        double before = ProcessCpuMilliseconds();
         auto renderer = platform::Renderer::CreateOffscreen(w, h);
         renderer->Render(kClear);
+        cpu += ProcessCpuMilliseconds() - before;
     }
+    state.counters["process_cpu_ms"] = cpu / static_cast<double>(state.iterations());
     World::Reset();
 }
 BENCHMARK(BM_FirstFrameAtANewSize)
