@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -377,7 +379,7 @@ struct Renderer::Impl {
     // needs dozens, each taking milliseconds), uploading each on this thread as soon as it is done. The largest
     // (the table, painted on threads of its own) is painted by this thread while the workers paint the rest. A
     // window that shows what it can while it paints has the table painted first, on its own, and shows it
-    // with whatever else is ready before the rest is done.
+    // while the workers paint the rest.
     void PaintAhead(Color clear, const SDL_Rect& area) {
         struct Job {
             SpritePtr sprite;
@@ -402,22 +404,24 @@ struct Renderer::Impl {
         const unsigned cores = UsableCores();
         // A new size: the first picture (the table, the largest) is this thread's, the others the workers'.
         const size_t first = jobs.size() >= kPreviewJobs ? 1 : 0;
+        const auto started = std::chrono::steady_clock::now();
+        auto since = [&started] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        };
+        double tablePainted = 0, shownAfter = 0;
         auto paintFirst = [&] {
             Job& job = jobs[0];
             Image image = PaintSprite(*job.sprite, job.w, job.h);
             bool opaque = PrepareForUpload(image, textureFormat, cores);
             Store(job.sprite, job.w, job.h, image, opaque, true);
+            tablePainted = since();
         };
-        const bool showFirst = first == 1 && showWhilePainting;
-        if (showFirst) {
-            paintFirst();
-            // What is ready so far, nothing painted for it.
-            paintMissing = false;
-            std::vector<DrawOp> ops = Plan();
-            paintMissing = true;
-            Composite(ops, clear, area);
-            Present();
-        }
+        // Only a new window size is shown half painted: its first picture is the table, which fills the
+        // screen. Many small new pictures at once (cards turning over at new widths during the deal) are not:
+        // shown before they are painted, those cards would blink out for a frame.
+        const bool newSize = first == 1 && 2L * jobs[0].w * jobs[0].h >= static_cast<long>(area.w) * area.h;
+        const bool showFirst = newSize && showWhilePainting;
+        if (showFirst) paintFirst();
         std::mutex mutex;
         std::condition_variable ready;
         std::vector<size_t> finished;
@@ -438,7 +442,17 @@ struct Renderer::Impl {
         unsigned workers = std::clamp(cores, 1u, 4u);
         std::vector<std::thread> threads;
         for (unsigned t = 0; t < workers; ++t) threads.emplace_back(work);
-        if (first == 1 && !showFirst) paintFirst();
+        if (showFirst) {
+            // The table at once, with what is ready so far (nothing painted for it), while the workers paint.
+            paintMissing = false;
+            std::vector<DrawOp> ops = Plan();
+            paintMissing = true;
+            Composite(ops, clear, area);
+            Present();
+            shownAfter = since();
+        } else if (first == 1) {
+            paintFirst();
+        }
         for (size_t stored = first; stored < jobs.size();) {
             std::vector<size_t> batch;
             {
@@ -453,6 +467,15 @@ struct Renderer::Impl {
             }
         }
         for (std::thread& thread : threads) thread.join();
+        if (newSize) {
+            char line[200];
+            int n = std::snprintf(line, sizeof line, "New size %dx%d: the table painted in %.1f ms", area.w, area.h,
+                                  tablePainted);
+            if (showFirst && n > 0)
+                n += std::snprintf(line + n, sizeof line - n, " and shown after %.1f ms", shownAfter);
+            if (n > 0) std::snprintf(line + n, sizeof line - n, ", all %zu pictures in %.1f ms", jobs.size(), since());
+            Log::Info(line);
+        }
     }
 
     // --- drawing: every frame is first turned into a list of draw operations, then composited ---
