@@ -59,7 +59,8 @@ constexpr int kMaxTexture = 4096;
 // Pixels a painted picture may differ from the size asked for and still be copied one to one.
 constexpr int kPaintSlack = 3;
 constexpr uint64_t kEvictAfterFrames = 180;
-// Pictures to paint at once from which a window shows the table first: a new size, not one new picture.
+// Pictures to paint at once from which the largest is painted by the drawing thread itself while workers paint
+// the others (and, when it fills the screen - a new size - a window shows it first).
 constexpr size_t kPreviewJobs = 8;
 // Parts of a frame drawn again one by one at most; beyond this the cheapest to join are joined.
 constexpr size_t kMaxDirtyRects = 24;

@@ -232,5 +232,25 @@ TEST_F(CompositingTest, ANewSizePaintsItsLargestPictureFirstAndOnItsOwn) {
     EXPECT_EQ(events[1], "table ends") << "nothing else paints meanwhile";
 }
 
+TEST_F(CompositingTest, AWindowShowsAHalfPaintedFrameOnlyForANewSizeNotForManyNewSmallPictures) {
+    // Shown half painted, a frame is drawn whole (the table and what was ready), then only what was missing.
+    Node& canvas = MakeCanvas();
+    for (int i = 0; i < 10; ++i) Card(canvas, "card", {-150.0f + i * 30, 0}, Disc(static_cast<uint8_t>(i * 20)));
+    changed->ShowWhilePainting(true); // as a window does
+    RenderBoth("ten new cards");
+    EXPECT_EQ(changed->LastRedrawnPixels(), static_cast<long long>(kW) * kH)
+        << "the cards were shown before they were painted";
+    // A new size: the table fills the screen and is shown first; the cards are drawn over it after.
+    Screen::Resize(kW, kH);
+    changed = Renderer::CreateOffscreen(kW, kH, Compositing::ChangedOnly);
+    changed->ShowWhilePainting(true);
+    Node& table = canvas.AddChild("table");
+    table.rect.sizeDelta = {kW, kH};
+    table.Add<Image2D>().sprite = Disc(90);
+    table.SetSiblingIndex(0);
+    RenderBoth("a new size");
+    EXPECT_LT(changed->LastRedrawnPixels(), static_cast<long long>(kW) * kH) << "the table was not shown first";
+}
+
 } // namespace
 } // namespace platform::testing
