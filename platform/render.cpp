@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -216,11 +217,22 @@ struct Renderer::Impl {
         return opaque.load();
     }
 
-    // A texture of the picture; `inTextureOrder` when PrepareForUpload has been applied to it already.
-    SDL_Texture* Upload(const Image& image, bool inTextureOrder = false) {
-        if (image.Empty()) return nullptr;
-        SDL_Texture* texture = SDL_CreateTexture(renderer, textureFormat, SDL_TEXTUREACCESS_STATIC, image.width,
-                                                 image.height);
+    // A texture of the picture; `inTextureOrder` when PrepareForUpload has been applied to it already. `made`:
+    // a texture made for it beforehand (taken over; dropped when the picture came out another size).
+    SDL_Texture* Upload(const Image& image, bool inTextureOrder = false, SDL_Texture* made = nullptr) {
+        int madeW = 0, madeH = 0;
+        if (made && (SDL_QueryTexture(made, nullptr, nullptr, &madeW, &madeH) != 0 || madeW != image.width ||
+                     madeH != image.height)) {
+            SDL_DestroyTexture(made);
+            made = nullptr;
+        }
+        if (image.Empty()) {
+            if (made) SDL_DestroyTexture(made);
+            return nullptr;
+        }
+        SDL_Texture* texture = made ? made
+                                    : SDL_CreateTexture(renderer, textureFormat, SDL_TEXTUREACCESS_STATIC, image.width,
+                                                        image.height);
         if (!texture) return nullptr;
         if (textureFormat == SDL_PIXELFORMAT_RGBA32 || (inTextureOrder && textureFormat == SDL_PIXELFORMAT_ARGB8888)) {
             SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4);
@@ -268,13 +280,13 @@ struct Renderer::Impl {
     }
 
     CachedTexture* Store(const SpritePtr& sprite, int w, int h, const Image& image, bool opaque,
-                         bool inTextureOrder = false) {
+                         bool inTextureOrder = false, SDL_Texture* made = nullptr) {
         auto key = std::make_tuple(sprite.get(), w, h);
         if (auto it = sprites.find(key); it != sprites.end()) {
             SDL_DestroyTexture(it->second.second.texture);
             sprites.erase(it);
         }
-        CachedTexture entry{Upload(image, inTextureOrder), image.width, image.height, frame};
+        CachedTexture entry{Upload(image, inTextureOrder, made), image.width, image.height, frame};
         entry.id = ++textureCounter;
         entry.opaque = opaque;
         auto& slot = sprites[key];
@@ -412,9 +424,16 @@ struct Renderer::Impl {
         double tablePainted = 0, shownAfter = 0;
         auto paintFirst = [&] {
             Job& job = jobs[0];
-            Image image = PaintSprite(*job.sprite, job.w, job.h);
-            bool opaque = PrepareForUpload(image, textureFormat, cores);
-            Store(job.sprite, job.w, job.h, image, opaque, true);
+            // Its texture (a large block of memory the renderer clears) is made here while the picture paints
+            // on other threads.
+            auto painted = std::async(std::launch::async, [&job, this, cores] {
+                Image image = PaintSprite(*job.sprite, job.w, job.h);
+                bool opaque = PrepareForUpload(image, textureFormat, cores);
+                return std::pair{std::move(image), opaque};
+            });
+            SDL_Texture* made = SDL_CreateTexture(renderer, textureFormat, SDL_TEXTUREACCESS_STATIC, job.w, job.h);
+            auto [image, opaque] = painted.get();
+            Store(job.sprite, job.w, job.h, image, opaque, true, made);
             tablePainted = since();
         };
         // Only a new window size is shown half painted: its first picture is the table, which fills the
