@@ -237,6 +237,9 @@ private:
 // removed cards are one position.
 class ExactSolver::Search {
 public:
+    // A time for every card, in the one numbering of Deadlocked (see TooLate).
+    using Times = std::array<int, kSlotCount + kMaxDeckCards>;
+
     Search(const Layout& layout, const SolveOptions& options, PositionTable& table, PositionTable& losses,
            ClassMemo& memo)
         : table_(table), losses_(losses), memo_(memo), completion_(options.completion), nodeLimit_(options.nodeLimit),
@@ -427,7 +430,18 @@ private:
         const bool checked = sameCardsChecked_;
         sameCardsChecked_ = false;
         if (!checked && !Matchable(removed, removedDeck, pointer, recycles)) return false;
-        if (!checked && fullPruning_ && Deadlocked(removed, removedDeck, pointer, recycles)) return false;
+        if (!checked && fullPruning_) {
+            // In the last pass the search's first position gets a closer look, with the times: a deal
+            // refuted there costs one position, while further in the closer look costs more than it saves.
+            if (recycles == 0 && nodes_ == 1) {
+                Times soonest;
+                if (TooLate(removed, removedDeck, pointer, soonest) ||
+                    Deadlocked<true>(removed, removedDeck, pointer, recycles, soonest))
+                    return false;
+            } else if (Deadlocked<false>(removed, removedDeck, pointer, recycles, noTimes_)) {
+                return false;
+            }
+        }
 
         // Free pyramid slots, bottom row first: removing low cards opens the most. No two free cards lie one
         // on the other, and the pyramid's seven diagonals each hold at most one of them.
@@ -596,7 +610,9 @@ private:
     // waits for is cheap to widen: under the pyramid cards, the cone below them (row shifts), and above the
     // waste cards, the waste above the lowest of them. Only the extra waits that partners bring need a
     // table, and only a card with such extras can close a cycle.
-    bool Deadlocked(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) const {
+    // kTimed: in the last pass, with the times of TooLate in `soonest`, which add the waits they bring.
+    template <bool kTimed> bool Deadlocked(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles,
+                                           const Times& soonest) const {
         const std::uint32_t pyramidLeft = ~removed & kAllSlots;
         const std::uint32_t deckLeft = ~removedDeck & allDeck_;
         const std::uint64_t present = std::uint64_t{pyramidLeft} | (std::uint64_t{deckLeft} << kSlotCount);
@@ -611,7 +627,11 @@ private:
         }
         for (std::uint32_t m = deckLeft; m != 0; m &= m - 1) {
             const int d = std::countr_zero(m);
-            waits[kSlotCount + d] = std::uint64_t{waste & ~((2u << d) - 1)} << kSlotCount;
+            std::uint32_t above = waste & ~((2u << d) - 1);
+            // A deck card that leaves no sooner than time t leaves after every deck card drawn between it
+            // and t: by then those lie on it in the waste or are gone.
+            if constexpr (kTimed) above |= deckLeft & ((1u << Until(soonest, kSlotCount + d)) - 1) & ~((2u << d) - 1);
+            waits[kSlotCount + d] = std::uint64_t{above} << kSlotCount;
         }
         // In the last pass two deck cards meet only as the waste's top and the stock's top, so every deck
         // card between them must have gone first.
@@ -619,10 +639,18 @@ private:
         const auto between = [&](int a, int b) -> std::uint64_t {
             const int low = std::min(a, b);
             const int high = std::max(a, b);
-            // Zero unless both are deck cards: a pyramid slot's bit is below every deck card's.
-            return low < kSlotCount
-                       ? 0
-                       : lastPassDeck & ((std::uint64_t{1} << high) - 1) & ~((std::uint64_t{2} << low) - 1);
+            if (low >= kSlotCount)
+                return lastPassDeck & ((std::uint64_t{1} << high) - 1) & ~((std::uint64_t{2} << low) - 1);
+            // A pyramid card and a deck card meet no sooner than both their times, when every deck card
+            // drawn after the deck card and before then lies on it or is gone.
+            if constexpr (kTimed) {
+                if (high < kSlotCount) return 0;
+                const int until = std::max(Until(soonest, low), Until(soonest, high));
+                const std::uint32_t deck = deckLeft & ((1u << until) - 1) & ~((2u << (high - kSlotCount)) - 1);
+                return std::uint64_t{deck} << kSlotCount;
+            } else {
+                return 0;
+            }
         };
         // What a set of cards waits for.
         const auto waitsOf = [&](std::uint64_t cards) {
@@ -705,6 +733,96 @@ private:
         }
         return false;
     }
+
+    // In the last pass, the soonest time each card can leave, and whether some card that must go has none.
+    // Time here is the index of the stock's top card (the deck count once the stock is empty); it only
+    // grows in the last pass. Every card starts at now, a deck card at its own index (it leaves as the
+    // stock's top there or later from the waste), and the times rise round by round until nothing changes:
+    // - a pyramid card leaves no sooner than the cards lying on it;
+    // - a card leaves together with a partner, so no sooner than the soonest time both can be played at
+    //   once: two pyramid cards when neither lies under the other; a deck card taken from the waste at time
+    //   t only once every deck card drawn after it (between it and index t) has left, which is no sooner
+    //   than their own times; two deck cards only as the stock's top at the later one's index with the
+    //   earlier one on the waste's top; a King alone, when it is playable.
+    // Each rule turns times no later than the real ones into times no later than the real ones, so in any
+    // won game every card that leaves does so no sooner than its time here, and a card that must go but gets
+    // no time (`never`, past the deck's end) means the position is lost. The times also say what must go
+    // first (see Deadlocked): a deck card that cannot leave before time t waits for the deck cards drawn
+    // after it and before t, as they lie on it in the waste by then.
+    bool TooLate(std::uint32_t removed, std::uint32_t removedDeck, int pointer, Times& soonest) const {
+        const std::uint32_t pyramidLeft = ~removed & kAllSlots;
+        const std::uint32_t deckLeft = ~removedDeck & allDeck_;
+        const int end = deckCount_;
+        const int never = Never();
+        const std::uint32_t stock = deckLeft & ~((1u << pointer) - 1);
+        const int now = stock == 0 ? end : std::countr_zero(stock);
+        const auto& geometry = Geometry();
+        for (std::uint32_t m = pyramidLeft; m != 0; m &= m - 1) soonest[std::countr_zero(m)] = now;
+        for (std::uint32_t m = deckLeft; m != 0; m &= m - 1) {
+            const int d = std::countr_zero(m);
+            soonest[kSlotCount + d] = std::max(d, now);
+        }
+        // The soonest time from `from` on at which deck card d can be played.
+        const auto playable = [&](int d, int from) {
+            int at = from;
+            while (at <= end) {
+                int need = at;
+                for (std::uint32_t k = deckLeft & ((1u << at) - 1) & ~((2u << d) - 1); k != 0; k &= k - 1)
+                    need = std::max(need, soonest[kSlotCount + std::countr_zero(k)]);
+                if (need == at) return at;
+                at = need;
+            }
+            return never;
+        };
+        const auto together = [&](int a, int b) {
+            const int from = std::max(soonest[a], soonest[b]);
+            if (from >= never) return never;
+            if (b < kSlotCount) {
+                if (a < kSlotCount) return (geometry.related[a] & (1u << b)) != 0 ? never : from;
+                std::swap(a, b);
+            }
+            if (a < kSlotCount) return playable(b - kSlotCount, from);
+            const int low = std::min(a, b) - kSlotCount;
+            const int high = std::max(a, b) - kSlotCount;
+            if (high < now || from > high) return never;
+            return playable(low, high) == high ? high : never;
+        };
+        const std::uint64_t present = std::uint64_t{pyramidLeft} | (std::uint64_t{deckLeft} << kSlotCount);
+        const std::uint64_t mustGo = completion_ == Completion::ClearAll ? present : std::uint64_t{pyramidLeft};
+        for (bool grew = true; grew;) {
+            grew = false;
+            // The pyramid from the base up, so that a rise reaches the cards above in the same round.
+            for (std::uint64_t m = present; m != 0; m &= ~(std::uint64_t{1} << (std::bit_width(m) - 1))) {
+                const int c = std::bit_width(m) - 1;
+                const int was = soonest[c];
+                int time = was;
+                if (c < kSlotCount) {
+                    for (std::uint32_t k = geometry.cover[c] & pyramidLeft; k != 0; k &= k - 1)
+                        time = std::max(time, soonest[std::countr_zero(k)]);
+                }
+                soonest[c] = time;
+                if ((kingBits_ >> c) & 1u) {
+                    if (c >= kSlotCount) time = playable(c - kSlotCount, time);
+                } else {
+                    int best = never;
+                    for (std::uint64_t p = present & partnersOf_[c]; p != 0 && best > time; p &= p - 1)
+                        best = std::min(best, together(c, std::countr_zero(p)));
+                    time = std::max(time, best);
+                }
+                soonest[c] = std::min(time, never);
+                if (soonest[c] != was) {
+                    grew = true;
+                    if (soonest[c] >= never && ((mustGo >> c) & 1u)) return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // A time past the deck's end: the card can never leave.
+    int Never() const { return deckCount_ + 1; }
+    // A card's time as a deck index, the deck's end at most.
+    int Until(const Times& soonest, int card) const { return std::min(soonest[card], deckCount_); }
 
     // The slots lying directly on any of the given slots.
     static std::uint32_t CoveredBy(std::uint32_t slots) {
@@ -789,6 +907,7 @@ private:
     // Set by a step that keeps the cards and leaves a recycle in hand, for the position it leads to.
     bool sameCardsChecked_ = false;
     bool fullPruning_ = true;
+    Times noTimes_{}; // what Deadlocked<false> is given (and never reads)
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
     std::vector<Step> line_;

@@ -166,6 +166,50 @@ TEST(ExactSolver, DeckCardsMeetOnlyOnceEverythingBetweenThemHasGone) {
     }
 }
 
+// In the last pass the stock's order says when each card can leave at the soonest, and a deck card that
+// cannot leave before some time lies by then under every deck card drawn after it that is still there. The
+// solver refutes both deals below at their first position, where nothing is buried yet; with the stock in
+// another order the same cards win.
+TEST(ExactSolver, CardsThatCanOnlyLeaveTooLateAreRefutedAtTheStart) {
+    // The apex Queen is free once the Five and the Nine on it have gone with the Eight and the Four, that is
+    // once the Four is drawn. Its only Ace comes first, and the Two after it has no Jack to go with.
+    const auto underTheTwo = [](std::vector<LaidCard> stock) {
+        Layout layout = Pyramid({{0, C(12)}, {1, C(5)}, {2, C(9)}});
+        layout.stock = std::move(stock);
+        return layout;
+    };
+    // The Queen on slot 1 waits for the Five and the Nine as above, and its only Ace for the Three drawn
+    // after it; that Three's only Ten is the apex, under the Queen.
+    const auto cycle = [](std::vector<LaidCard> stock) {
+        Layout layout = Pyramid({{0, C(10)}, {1, C(12)}, {2, C(13, 0)}, {3, C(5)}, {4, C(9)}, {5, C(13, 1)}});
+        layout.stock = std::move(stock);
+        return layout;
+    };
+    const struct {
+        const char* name;
+        Layout layout;
+        Verdict verdict;
+    } cases[] = {
+        {"ace under a card with no partner", underTheTwo({C(1), C(2), C(8), C(4)}), Verdict::Unwinnable},
+        {"that card drawn last", underTheTwo({C(1), C(8), C(4), C(2)}), Verdict::Winnable},
+        {"ace under a card waiting for the queen", cycle({C(1), C(3), C(8), C(4)}), Verdict::Unwinnable},
+        {"the three drawn last", cycle({C(1), C(8), C(4), C(3)}), Verdict::Winnable},
+    };
+    for (const auto& c : cases) {
+        const SolveOptions options{.stockRuns = 1, .completion = Completion::Rows};
+        const SolveResult result = Solve(c.layout, options);
+        EXPECT_EQ(result.verdict, c.verdict) << c.name;
+        EXPECT_EQ(NaiveWinnable(Table::From(c.layout, options.stockRuns), options.completion),
+                  c.verdict == Verdict::Winnable)
+            << c.name;
+        if (c.verdict == Verdict::Unwinnable) {
+            EXPECT_EQ(result.nodes, 1u) << c.name;
+        } else {
+            EXPECT_EQ(ReplayProblem(c.layout, options, result.line), "") << c.name;
+        }
+    }
+}
+
 TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
     // The Queen for the apex Ace is drawn before the Ace is free and ends under a Three on the waste.
     Layout layout = Pyramid({{0, C(1)}, {1, C(4)}, {2, C(2)}});
@@ -300,38 +344,45 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnSmallPositions) {
 // once the two below it are), a stock and a waste of a few cards, the recycles left given by the position.
 // Every cut-off of the solver meets positions like these; each verdict is checked against the plain search
 // and each winning line replayed.
+// A game under way: the slots from a random row down present, some emptied from the base up (a slot only
+// once the two below it are), a stock of fewer than `stockBound` cards and a waste of fewer than
+// `wasteBound`, drawn in pairs that add up to 13 (and lone Kings) so that both answers come up often.
+Layout MidGamePosition(std::mt19937& random, int stockBound, int wasteBound) {
+    Layout layout;
+    const int firstRow = 3 + static_cast<int>(random() % 3);
+    for (int s = 0; s < SlotIndex(firstRow, 0); ++s) layout.emptySlots |= 1u << s;
+    for (int s = kSlotCount - 1; s >= SlotIndex(firstRow, 0); --s) {
+        const std::uint32_t cover = SlotCoverMask(s);
+        if ((layout.emptySlots & cover) == cover && random() % 4 == 0) layout.emptySlots |= 1u << s;
+    }
+    const int pyramidCards = CountSetBitsOf(~layout.emptySlots & kAllSlots);
+    const int stockSize = static_cast<int>(random() % static_cast<unsigned>(stockBound));
+    const int wasteSize = static_cast<int>(random() % static_cast<unsigned>(wasteBound));
+    const int total = pyramidCards + stockSize + wasteSize;
+    std::vector<LaidCard> cards;
+    while (static_cast<int>(cards.size()) < total) {
+        const int rank = 1 + static_cast<int>(random() % 13);
+        const int copy = static_cast<int>(cards.size());
+        cards.push_back({100 + copy, rank, 0});
+        if (rank != kKingRank) cards.push_back({101 + copy, kPairSum - rank, 0});
+    }
+    cards.resize(static_cast<std::size_t>(total));
+    std::shuffle(cards.begin(), cards.end(), random);
+    int next = 0;
+    for (int s = 0; s < kSlotCount; ++s)
+        if (((layout.emptySlots >> s) & 1u) == 0) layout.pyramid[s] = cards[next++];
+    for (int i = 0; i < stockSize; ++i) layout.stock.push_back(cards[next++]);
+    for (int i = 0; i < wasteSize; ++i) layout.waste.push_back(cards[next++]);
+    return layout;
+}
+
 TEST(ExactSolver, AgreesWithExhaustiveSearchOnThousandsOfMidGamePositions) {
     std::mt19937 random(2468);
     int wins = 0;
     int losses = 0;
     ExactSolver solver;
     for (int round = 0; round < 3000; ++round) {
-        Layout layout;
-        // Keep the slots from a random row down present, then empty some from the base up.
-        const int firstRow = 3 + static_cast<int>(random() % 3);
-        for (int s = 0; s < SlotIndex(firstRow, 0); ++s) layout.emptySlots |= 1u << s;
-        for (int s = kSlotCount - 1; s >= SlotIndex(firstRow, 0); --s) {
-            const std::uint32_t cover = SlotCoverMask(s);
-            if ((layout.emptySlots & cover) == cover && random() % 4 == 0) layout.emptySlots |= 1u << s;
-        }
-        const int pyramidCards = CountSetBitsOf(~layout.emptySlots & kAllSlots);
-        const int stockSize = static_cast<int>(random() % 8);
-        const int wasteSize = static_cast<int>(random() % 5);
-        const int total = pyramidCards + stockSize + wasteSize;
-        std::vector<LaidCard> cards;
-        while (static_cast<int>(cards.size()) < total) {
-            const int rank = 1 + static_cast<int>(random() % 13);
-            const int copy = static_cast<int>(cards.size());
-            cards.push_back({100 + copy, rank, 0});
-            if (rank != kKingRank) cards.push_back({101 + copy, kPairSum - rank, 0});
-        }
-        cards.resize(static_cast<std::size_t>(total));
-        std::shuffle(cards.begin(), cards.end(), random);
-        int next = 0;
-        for (int s = 0; s < kSlotCount; ++s)
-            if (((layout.emptySlots >> s) & 1u) == 0) layout.pyramid[s] = cards[next++];
-        for (int i = 0; i < stockSize; ++i) layout.stock.push_back(cards[next++]);
-        for (int i = 0; i < wasteSize; ++i) layout.waste.push_back(cards[next++]);
+        Layout layout = MidGamePosition(random, 8, 5);
         layout.recyclesLeft = static_cast<int>(random() % 3);
         const SolveOptions options{.stockRuns = 1 + static_cast<int>(random() % 3), // overridden by the layout
                                    .completion = random() % 2 ? Completion::Rows : Completion::ClearAll,
@@ -349,6 +400,37 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnThousandsOfMidGamePositions) {
     }
     EXPECT_GT(wins, 600);
     EXPECT_GT(losses, 600);
+}
+
+// The last pass with longer stocks, where the order of the stock decides most: the first position of each
+// search gets the closest look (see CardsThatCanOnlyLeaveTooLateAreRefutedAtTheStart), and each of these
+// positions is the first of its search.
+TEST(ExactSolver, AgreesWithExhaustiveSearchInTheLastPassWithLongStocks) {
+    std::mt19937 random(97531);
+    int wins = 0;
+    int refutedAtOnce = 0;
+    int searchedLosses = 0;
+    ExactSolver solver;
+    for (int round = 0; round < 400; ++round) {
+        Layout layout = MidGamePosition(random, 13, 3);
+        layout.recyclesLeft = 0;
+        const SolveOptions options{.completion = random() % 2 ? Completion::Rows : Completion::ClearAll};
+        const SolveResult result = solver.Solve(layout, options);
+        ASSERT_NE(result.verdict, Verdict::Unknown);
+        const bool naive = NaiveWinnable(Table::From(layout, 1), options.completion);
+        ASSERT_EQ(result.verdict == Verdict::Winnable, naive) << "round " << round << ": " << PositionText(layout);
+        if (naive) {
+            ++wins;
+            ASSERT_EQ(ReplayProblem(layout, options, result.line), "") << "round " << round;
+        } else if (result.nodes == 1) {
+            ++refutedAtOnce;
+        } else {
+            ++searchedLosses;
+        }
+    }
+    EXPECT_GT(wins, 100);
+    EXPECT_GT(refutedAtOnce, 150);
+    EXPECT_GT(searchedLosses, 10);
 }
 
 // Full deals as the board lays them out: every winning line replays as legal play and wins. A node limit
