@@ -690,7 +690,7 @@ private:
             }
         }
         if ((dead & mustGo) != 0) return true;
-        if (withExtra == 0 && dead == 0) return false;
+        if (!kTimed && withExtra == 0 && dead == 0) return false;
         // The full waits of the cards with extras, through what those wait for in turn; a card that ends up
         // waiting for itself never goes.
         for (int round = 0; round < 3; ++round) {
@@ -731,7 +731,55 @@ private:
             }
             if (!any) return true;
         }
+        if constexpr (!kTimed) return false;
+        // With the times, each rank class once more as a matching (as in Matchable), now with the waits: two
+        // cards can leave together only when neither has to be gone before the other goes, and a card that
+        // never goes pairs with nothing.
+        for (int k = 0; k < kClassCount; ++k) {
+            const ClassCards& cards = classes_[k];
+            std::array<int, 16> left{};
+            std::array<int, 16> right{};
+            int leftCount = 0;
+            int rightCount = 0;
+            std::uint32_t leftMust = 0;
+            std::uint32_t rightMust = 0;
+            for (int j = 0; j < cards.count; ++j) {
+                const Item& item = cards.cards[j];
+                const int c = item.pyramid ? item.index : kSlotCount + item.index;
+                if (((present >> c) & 1u) == 0) continue;
+                const std::uint32_t must = (mustGo >> c) & 1u;
+                if (j < cards.leftCount) {
+                    leftMust |= must << leftCount;
+                    left[leftCount++] = c;
+                } else {
+                    rightMust |= must << rightCount;
+                    right[rightCount++] = c;
+                }
+            }
+            if ((leftMust | rightMust) == 0) continue;
+            std::array<std::uint32_t, 16> fits{};
+            for (int i = 0; i < leftCount; ++i) {
+                const int a = left[i];
+                if ((dead >> a) & 1u) continue;
+                for (int j = 0; j < rightCount; ++j) {
+                    const int b = right[j];
+                    const std::uint64_t both = (std::uint64_t{1} << a) | (std::uint64_t{1} << b);
+                    if ((dead & both) == 0 && ((closed[a] | closed[b]) & both) == 0) fits[i] |= 1u << j;
+                }
+            }
+            if (!MatchFits(fits, leftCount, leftMust, rightMust, 0, 0)) return true;
+        }
         return false;
+    }
+
+    // Whether the left cards from `at` on can each take a fitting right card not yet used, or go without one
+    // when they need not go, so that every right card that must go is used.
+    static bool MatchFits(const std::array<std::uint32_t, 16>& fits, int leftCount, std::uint32_t leftMust,
+                          std::uint32_t rightMust, int at, std::uint32_t usedRight) {
+        if (at == leftCount) return (rightMust & ~usedRight) == 0;
+        for (std::uint32_t m = fits[at] & ~usedRight; m != 0; m &= m - 1)
+            if (MatchFits(fits, leftCount, leftMust, rightMust, at + 1, usedRight | (m & (0u - m)))) return true;
+        return ((leftMust >> at) & 1u) == 0 && MatchFits(fits, leftCount, leftMust, rightMust, at + 1, usedRight);
     }
 
     // In the last pass, the soonest time each card can leave, and whether some card that must go has none.

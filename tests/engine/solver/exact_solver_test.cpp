@@ -210,6 +210,32 @@ TEST(ExactSolver, CardsThatCanOnlyLeaveTooLateAreRefutedAtTheStart) {
     }
 }
 
+// Each Ace below has a Queen it could leave with, and the three Aces and three Queens match up as far as
+// lying on one another goes; but the Ace on slot 15 waits for the Six on slot 21, whose only Seven waits for
+// the Queen on slot 23, so both upper Aces need the Queen on slot 18. The solver sees that at the first
+// position; with a Seven and a Six in the stock (the Six then goes at once) the same pyramid wins.
+TEST(ExactSolver, RankClassesAreMatchedWithTheWaitsAtTheStart) {
+    Layout layout = Pyramid({{15, C(1, 0)},
+                             {16, C(1, 1)},
+                             {17, C(7)},
+                             {18, C(12, 0)},
+                             {21, C(6)},
+                             {22, C(12, 1)},
+                             {23, C(12, 2)},
+                             {24, C(1, 2)}});
+    Layout withStock = layout;
+    withStock.stock = {C(7, 1), C(6, 1)};
+    const SolveOptions options{.stockRuns = 1, .completion = Completion::Rows};
+    const SolveResult lost = Solve(layout, options);
+    EXPECT_EQ(lost.verdict, Verdict::Unwinnable);
+    EXPECT_EQ(lost.nodes, 1u);
+    EXPECT_FALSE(NaiveWinnable(Table::From(layout, 1), options.completion));
+    const SolveResult won = Solve(withStock, options);
+    ASSERT_EQ(won.verdict, Verdict::Winnable);
+    EXPECT_EQ(ReplayProblem(withStock, options, won.line), "");
+    EXPECT_TRUE(NaiveWinnable(Table::From(withStock, 1), options.completion));
+}
+
 TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
     // The Queen for the apex Ace is drawn before the Ace is free and ends under a Three on the waste.
     Layout layout = Pyramid({{0, C(1)}, {1, C(4)}, {2, C(2)}});
