@@ -153,7 +153,7 @@ double CpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The share of a core a window at rest takes over 10 s, after 6 s to deal, under a virtual display.
+// The share of a core a window at rest takes over 20 s, after 6 s to deal, under a virtual display.
 void BM_IdleWindowCpu(benchmark::State& state) {
     int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     if (!Installed("Xvfb")) return state.SkipWithError("no virtual display: install xvfb to measure a window");
@@ -173,19 +173,28 @@ void BM_IdleWindowCpu(benchmark::State& state) {
         if (game == 0) {
             setenv("DISPLAY", display.c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            execl(STAGE_DRIVER, STAGE_DRIVER, "--seed", "3", "--ads", "fill=0", "--size", size.c_str(), "--data-dir",
-                  data.c_str(), static_cast<char*>(nullptr));
+            // A window needs the display's own driver (benchmarks are often run with the dummy one set).
+            unsetenv("SDL_VIDEODRIVER");
+            execl(STAGE_DRIVER, STAGE_DRIVER, "--skip-intro", "--seed", "3", "--ads", "fill=0", "--size", size.c_str(),
+                  "--data-dir", data.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
+        // A game that is gone has used no CPU: that is a failed run, not a figure.
+        auto running = [game] { return waitpid(game, nullptr, WNOHANG) == 0; };
         std::this_thread::sleep_for(std::chrono::seconds(6));
         double before = CpuSeconds(game);
         auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::this_thread::sleep_for(std::chrono::seconds(20));
         double used = CpuSeconds(game) - before;
         double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         share = 100.0 * used / span;
+        bool ran = running();
         kill(game, SIGTERM);
         waitpid(game, nullptr, 0);
+        if (!ran) {
+            state.SkipWithError("the game did not keep its window open (no display?)");
+            break;
+        }
     }
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
