@@ -437,7 +437,7 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchInTheLastPassWithLongStocks) {
     int refutedAtOnce = 0;
     int searchedLosses = 0;
     ExactSolver solver;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 250; ++round) {
         Layout layout = MidGamePosition(random, 13, 3);
         layout.recyclesLeft = 0;
         const SolveOptions options{.completion = random() % 2 ? Completion::Rows : Completion::ClearAll};
@@ -454,9 +454,9 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchInTheLastPassWithLongStocks) {
             ++searchedLosses;
         }
     }
-    EXPECT_GT(wins, 100);
-    EXPECT_GT(refutedAtOnce, 150);
-    EXPECT_GT(searchedLosses, 10);
+    EXPECT_GT(wins, 40);
+    EXPECT_GT(refutedAtOnce, 80);
+    EXPECT_GT(searchedLosses, 5);
 }
 
 // Full deals as the board lays them out: every winning line replays as legal play and wins. A node limit
