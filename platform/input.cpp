@@ -73,6 +73,19 @@ template <typename F> void Contained(F&& f) {
 
 } // namespace
 
+namespace {
+// Runs every frame, over the whole tree: no copy of each child list. A visitor must not change the tree; should
+// it, the walk holds the child it is in and reads the list afresh, so it stays safe.
+void WalkDrawn(Node& n, const std::function<void(Node&)>& visit) {
+    if (!n.activeSelf() || n.IsDestroyed()) return;
+    visit(n);
+    for (size_t i = 0; i < n.children().size(); ++i) {
+        NodePtr child = n.children()[i];
+        WalkDrawn(*child, visit);
+    }
+}
+} // namespace
+
 void ForEachDrawnNode(const std::function<void(Node&)>& visit) {
     auto roots = World::Get().Roots();
     std::stable_sort(roots.begin(), roots.end(), [](const NodePtr& a, const NodePtr& b) {
@@ -80,14 +93,7 @@ void ForEachDrawnNode(const std::function<void(Node&)>& visit) {
         int ob = b->canvas() ? b->canvas()->sortingOrder : 0;
         return oa < ob;
     });
-    std::function<void(Node&)> walk = [&](Node& n) {
-        if (!n.activeSelf() || n.IsDestroyed()) return;
-        visit(n);
-        // Copy: a visitor must not change the tree, but keep iteration safe if it does.
-        auto children = n.children();
-        for (const auto& child : children) walk(*child);
-    };
-    for (const auto& root : roots) walk(*root);
+    for (const auto& root : roots) WalkDrawn(*root, visit);
 }
 
 void Input::QueuePointerDown(Vec2 screen, int pointer) {

@@ -26,6 +26,24 @@ void ParticleBurst::Play() {
         p.color = colors.empty() ? Color{} : colors[static_cast<size_t>(Random01() * colors.size()) % colors.size()];
         particles_.push_back(p);
     }
+    Counted();
+}
+
+ParticleBurst::~ParticleBurst() {
+    particles_.clear();
+    Counted();
+}
+
+void ParticleBurst::Counted() {
+    bool playing = !particles_.empty();
+    if (playing == counted_) return;
+    counted_ = playing;
+    playing_ += playing ? 1 : -1;
+}
+
+void ParticleBurst::Stop() {
+    particles_.clear();
+    Counted();
 }
 
 void ParticleBurst::Update(float dt) {
@@ -39,6 +57,7 @@ void ParticleBurst::Update(float dt) {
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
                                     [](const Particle& p) { return p.age >= p.lifetime; }),
                      particles_.end());
+    Counted();
 }
 
 } // namespace platform

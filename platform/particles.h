@@ -32,17 +32,28 @@ public:
     std::vector<Color> colors{Color::Rgb(0xffd54a), Color::Rgb(0xffffff), Color::Rgb(0xff8a3d)};
     uint32_t seed = 12345;
 
+    ParticleBurst() = default;
+    ParticleBurst(const ParticleBurst&) = delete;
+    ParticleBurst& operator=(const ParticleBurst&) = delete;
+    ~ParticleBurst() override;
+
     void Play();
-    void Stop() { particles_.clear(); }
+    void Stop();
     bool IsPlaying() const { return !particles_.empty(); }
     const std::vector<Particle>& Particles() const { return particles_; }
 
     void Update(float dt) override;
 
+    // Whether any burst has particles in the air: when none has, a frame need not look for bursts at all.
+    static bool AnyPlaying() { return playing_ > 0; }
+
 private:
     float Random01();
+    void Counted();
     std::vector<Particle> particles_;
     uint32_t state_ = 0;
+    bool counted_ = false; // this burst is among those playing
+    static inline int playing_ = 0;
 };
 
 } // namespace platform

@@ -714,7 +714,8 @@ struct Renderer::Impl {
             if (alpha <= 0.0f) return;
             if (node.image() && node.image()->enabled) PlanImage(ops, node, *node.image(), alpha);
             if (node.text() && node.text()->enabled) PlanText(ops, node, *node.text(), alpha);
-            if (auto* burst = node.Get<ParticleBurst>(); burst && burst->Alive())
+            if (auto* burst = ParticleBurst::AnyPlaying() ? node.Get<ParticleBurst>() : nullptr;
+                burst && burst->Alive())
                 PlanParticles(ops, node, *burst, alpha);
         });
         for (DrawOp& op : ops) Finish(op);
@@ -1183,7 +1184,7 @@ uint64_t FrameSignature(Color clear) {
     ForEachDrawnNode([&](Node& node) {
         bool image = node.image() && node.image()->enabled;
         bool text = node.text() && node.text()->enabled;
-        auto* burst = node.Get<ParticleBurst>();
+        auto* burst = ParticleBurst::AnyPlaying() ? node.Get<ParticleBurst>() : nullptr;
         bool particles = burst && burst->Alive() && !burst->Particles().empty();
         if (!image && !text && !particles) return;
         const Node* id = &node;

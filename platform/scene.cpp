@@ -174,7 +174,7 @@ void Node::RemoveComponent(Component& component) {
     World::Get().QueuePrune(*this);
 }
 
-void Node::RegisterComponent(std::shared_ptr<Component> c, Behaviour* b) {
+void Node::RegisterComponent(std::shared_ptr<Component> c, Behaviour* b, Steps steps) {
     c->node_ = this;
     components_.push_back(c);
     if (auto* image = dynamic_cast<Image2D*>(c.get())) image_ = image;
@@ -185,7 +185,7 @@ void Node::RegisterComponent(std::shared_ptr<Component> c, Behaviour* b) {
         canvas->Refresh();
     }
     if (b) {
-        World::Get().Track(std::static_pointer_cast<Behaviour>(c));
+        World::Get().Track(std::static_pointer_cast<Behaviour>(c), steps.fixed, steps.late);
         Contained([&] { b->Awake(); });
         if (b->Alive() && ActiveInHierarchy()) Contained([&] { b->OnEnable(); });
     }
@@ -435,9 +435,11 @@ void World::DoLoadScene(const std::string& name) {
     Contained([&] { builder(*this); });
 }
 
-void World::Track(const std::shared_ptr<Behaviour>& behaviour) {
+void World::Track(const std::shared_ptr<Behaviour>& behaviour, bool fixed, bool late) {
     behaviour->order_ = NextBehaviourOrder();
     behaviours_.push_back(behaviour);
+    if (fixed) fixedBehaviours_.push_back(behaviour);
+    if (late) lateBehaviours_.push_back(behaviour);
 }
 
 void World::QueueDestroy(Node& node) {
@@ -490,12 +492,13 @@ void World::FlushDestroyed() {
         DoLoadScene(name);
     }
     // Forget behaviours that have gone.
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [](const std::weak_ptr<Behaviour>& w) {
-                                         auto b = w.lock();
-                                         return !b || !b->Alive();
-                                     }),
-                      behaviours_.end());
+    auto gone = [](const std::weak_ptr<Behaviour>& w) {
+        auto b = w.lock();
+        return !b || !b->Alive();
+    };
+    std::erase_if(behaviours_, gone);
+    std::erase_if(fixedBehaviours_, gone);
+    std::erase_if(lateBehaviours_, gone);
 }
 
 void World::RunStarts() {
@@ -525,9 +528,9 @@ void World::RunFixedUpdates(float scaledDt) {
     while (fixedAccumulator_ >= Time::fixedDeltaTime && steps < 10) {
         fixedAccumulator_ -= Time::fixedDeltaTime;
         ++steps;
-        size_t count = behaviours_.size();
+        size_t count = fixedBehaviours_.size();
         for (size_t i = 0; i < count; ++i) {
-            auto b = behaviours_[i].lock();
+            auto b = fixedBehaviours_[i].lock();
             if (!b || !b->started_ || !b->IsActiveAndEnabled()) continue;
             Contained([&] { b->FixedUpdate(Time::fixedDeltaTime); });
         }
@@ -536,9 +539,9 @@ void World::RunFixedUpdates(float scaledDt) {
 }
 
 void World::RunLateUpdates(float dt) {
-    size_t count = behaviours_.size();
+    size_t count = lateBehaviours_.size();
     for (size_t i = 0; i < count; ++i) {
-        auto b = behaviours_[i].lock();
+        auto b = lateBehaviours_[i].lock();
         if (!b || !b->started_ || !b->IsActiveAndEnabled()) continue;
         Contained([&] { b->LateUpdate(dt); });
     }

@@ -166,7 +166,12 @@ private:
     friend class Text;
     friend class CanvasGroup;
     friend class Canvas;
-    void RegisterComponent(std::shared_ptr<Component> c, Behaviour* b);
+    // Which of the fixed-step and late updates a behaviour has its own of (the others are empty and not called).
+    struct Steps {
+        bool fixed = false;
+        bool late = false;
+    };
+    void RegisterComponent(std::shared_ptr<Component> c, Behaviour* b, Steps steps);
     void SetActiveRecursive(bool wasActive);
 
     Node* parent_ = nullptr;
@@ -254,8 +259,14 @@ template <typename T, typename... Args> T& Node::Add(Args&&... args) {
     auto component = std::make_shared<T>(std::forward<Args>(args)...);
     T& ref = *component;
     Behaviour* behaviour = nullptr;
-    if constexpr (std::is_base_of_v<Behaviour, T>) behaviour = &ref;
-    RegisterComponent(std::move(component), behaviour);
+    Steps steps;
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        behaviour = &ref;
+        // A class that does not override a step names Behaviour's own member.
+        steps.fixed = !std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)(float)>;
+        steps.late = !std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)(float)>;
+    }
+    RegisterComponent(std::move(component), behaviour, steps);
     return ref;
 }
 

@@ -106,7 +106,8 @@ public:
     void EndOfFrame();
 
     uint64_t NextBehaviourOrder() { return ++behaviourCounter_; }
-    void Track(const std::shared_ptr<Behaviour>& behaviour);
+    // fixed / late: the behaviour has a FixedUpdate / LateUpdate of its own to call.
+    void Track(const std::shared_ptr<Behaviour>& behaviour, bool fixed = true, bool late = true);
     void QueueDestroy(Node& node);
     // A node with removed components to drop from its list at the end of the frame.
     void QueuePrune(Node& node);
@@ -121,6 +122,9 @@ private:
     NodePtr persistentRoot_;
     NodePtr sceneRoot_;
     std::vector<std::weak_ptr<Behaviour>> behaviours_;
+    // The ones among them with a fixed-step or late update of their own, in the same order.
+    std::vector<std::weak_ptr<Behaviour>> fixedBehaviours_;
+    std::vector<std::weak_ptr<Behaviour>> lateBehaviours_;
     std::vector<NodeRef> toDestroy_;
     std::vector<NodeRef> toPrune_;
     std::vector<std::function<void()>> frameHooks_;

@@ -53,15 +53,34 @@ TEST_F(FrameSignatureTest, EveryVisibleChangeAndNothingElseChangesTheSignature) 
     EXPECT_NE(FrameSignature(Color::Rgb(0x000000)), FrameSignature(clear)) << "the clear colour shows in the bars";
 }
 
-TEST_F(FrameSignatureTest, LiveParticlesMakeEveryFrameNew) {
+TEST_F(FrameSignatureTest, LiveParticlesMakeEveryFrameNewUntilTheBurstIsOver) {
     Node& canvas = MakeCanvas();
     Node& effect = canvas.AddChild("effect");
     auto& burst = effect.Add<ParticleBurst>();
+    burst.lifetime = 0.1f;
+    for (int round = 0; round < 2; ++round) {
+        burst.Play();
+        Frames(1);
+        uint64_t first = FrameSignature({});
+        Frames(1);
+        EXPECT_NE(FrameSignature({}), first) << "round " << round;
+        // Once the burst is over the table is at rest again.
+        Frames(10);
+        EXPECT_FALSE(burst.IsPlaying());
+        uint64_t over = FrameSignature({});
+        Frames(1);
+        EXPECT_EQ(FrameSignature({}), over) << "round " << round;
+    }
+    // A burst stopped, or gone with its node, while it plays leaves no frame thinking one still does.
     burst.Play();
+    burst.Stop();
+    EXPECT_FALSE(ParticleBurst::AnyPlaying());
+    Node& other = canvas.AddChild("other");
+    other.Add<ParticleBurst>().Play();
+    EXPECT_TRUE(ParticleBurst::AnyPlaying());
+    Destroy(other);
     Frames(1);
-    uint64_t first = FrameSignature({});
-    Frames(1);
-    EXPECT_NE(FrameSignature({}), first);
+    EXPECT_FALSE(ParticleBurst::AnyPlaying());
 }
 
 } // namespace

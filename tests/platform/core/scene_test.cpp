@@ -45,6 +45,30 @@ TEST_F(SceneTest, BehavioursAwakeAtOnceStartBeforeFirstUpdateAndUpdateInCreation
     EXPECT_THAT(journal, ElementsAre("a.Start", "b.Start", "a.Update", "b.Update", "a.Update", "b.Update"));
 }
 
+// The fixed-step and late updates reach the behaviours that have them, their own or a base class's, in creation
+// order; a behaviour without them is passed over.
+struct Stepped : Probe {
+    using Probe::Probe;
+    void Update(float) override {}
+    void FixedUpdate(float) override { journal->push_back(id + ".FixedUpdate"); }
+    void LateUpdate(float) override { journal->push_back(id + ".LateUpdate"); }
+};
+struct SteppedByItsBase : Stepped {
+    using Stepped::Stepped;
+};
+
+TEST_F(SceneTest, FixedAndLateUpdatesReachTheBehavioursThatHaveThemInCreationOrder) {
+    Node& root = World::Get().CreateRoot("root");
+    root.Add<SteppedByItsBase>(&journal, "a");
+    root.AddChild("plain").Add<Probe>(&journal, "p");
+    root.AddChild("child").Add<Stepped>(&journal, "b");
+    Frames(1); // starts
+    journal.clear();
+    World::Get().Step(0.021f); // one fixed step of 0.02 s
+    std::erase_if(journal, [](const std::string& call) { return call.ends_with(".Update"); });
+    EXPECT_THAT(journal, ElementsAre("a.FixedUpdate", "b.FixedUpdate", "a.LateUpdate", "b.LateUpdate"));
+}
+
 TEST_F(SceneTest, InactiveNodesDoNotUpdateAndDestroyRunsOnDestroyAtEndOfFrame) {
     Node& root = World::Get().CreateRoot("root");
     Node& child = root.AddChild("child");
