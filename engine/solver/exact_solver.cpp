@@ -610,7 +610,8 @@ private:
     // waits for is cheap to widen: under the pyramid cards, the cone below them (row shifts), and above the
     // waste cards, the waste above the lowest of them. Only the extra waits that partners bring need a
     // table, and only a card with such extras can close a cycle.
-    // kTimed: in the last pass, with the times of TooLate in `soonest`, which add the waits they bring.
+    // kTimed: in the last pass, with the times of TooLate in `soonest`, which add the waits they bring; the
+    // rank classes are then matched once more under all the waits.
     template <bool kTimed> bool Deadlocked(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles,
                                            const Times& soonest) const {
         const std::uint32_t pyramidLeft = ~removed & kAllSlots;
