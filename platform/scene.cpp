@@ -167,6 +167,7 @@ void Node::RemoveComponent(Component& component) {
         StopAllRoutines(b);
     }
     component.alive_ = false;
+    World::Get().BehaviourGone();
     if (image_ == &component) image_ = nullptr;
     if (text_ == &component) text_ = nullptr;
     if (group_ == &component) group_ = nullptr;
@@ -438,6 +439,7 @@ void World::DoLoadScene(const std::string& name) {
 void World::Track(const std::shared_ptr<Behaviour>& behaviour, bool fixed, bool late) {
     behaviour->order_ = NextBehaviourOrder();
     behaviours_.push_back(behaviour);
+    unstarted_.push_back(behaviour);
     if (fixed) fixedBehaviours_.push_back(behaviour);
     if (late) lateBehaviours_.push_back(behaviour);
 }
@@ -462,6 +464,7 @@ void World::DestroyNow(Node& node) {
         }
         c->alive_ = false;
     }
+    behavioursGone_ = true;
     node.destroyed_ = true;
     Tweens::CancelAll(node);
     if (node.parent_) {
@@ -491,7 +494,11 @@ void World::FlushDestroyed() {
         pendingScene_.clear();
         DoLoadScene(name);
     }
-    // Forget behaviours that have gone.
+    // Forget behaviours that have gone: after a destroy, and now and then for nodes simply let go of (the
+    // loops pass over those meanwhile).
+    if (!behavioursGone_ && ++flushesSincePrune_ < 256) return;
+    behavioursGone_ = false;
+    flushesSincePrune_ = 0;
     auto gone = [](const std::weak_ptr<Behaviour>& w) {
         auto b = w.lock();
         return !b || !b->Alive();
@@ -499,16 +506,26 @@ void World::FlushDestroyed() {
     std::erase_if(behaviours_, gone);
     std::erase_if(fixedBehaviours_, gone);
     std::erase_if(lateBehaviours_, gone);
+    std::erase_if(unstarted_, gone);
 }
 
 void World::RunStarts() {
-    size_t count = behaviours_.size();
+    if (unstarted_.empty()) return;
+    // Behaviours a Start adds start next frame, as they would have before.
+    size_t count = unstarted_.size();
+    bool started = false;
     for (size_t i = 0; i < count; ++i) {
-        auto b = behaviours_[i].lock();
+        auto b = unstarted_[i].lock();
         if (!b || b->started_ || !b->IsActiveAndEnabled()) continue;
         b->started_ = true;
+        started = true;
         Contained([&] { b->Start(); });
     }
+    if (started)
+        std::erase_if(unstarted_, [](const std::weak_ptr<Behaviour>& w) {
+            auto b = w.lock();
+            return !b || b->started_;
+        });
 }
 
 void World::RunUpdates(float dt) {

@@ -108,6 +108,8 @@ public:
     uint64_t NextBehaviourOrder() { return ++behaviourCounter_; }
     // fixed / late: the behaviour has a FixedUpdate / LateUpdate of its own to call.
     void Track(const std::shared_ptr<Behaviour>& behaviour, bool fixed = true, bool late = true);
+    // A behaviour was destroyed or taken off its node: the lists drop it at the end of the frame.
+    void BehaviourGone() { behavioursGone_ = true; }
     void QueueDestroy(Node& node);
     // A node with removed components to drop from its list at the end of the frame.
     void QueuePrune(Node& node);
@@ -125,6 +127,11 @@ private:
     // The ones among them with a fixed-step or late update of their own, in the same order.
     std::vector<std::weak_ptr<Behaviour>> fixedBehaviours_;
     std::vector<std::weak_ptr<Behaviour>> lateBehaviours_;
+    // The ones not started yet (Start runs before a behaviour's first update, once it is active).
+    std::vector<std::weak_ptr<Behaviour>> unstarted_;
+    // Something was destroyed or taken off since the lists were last pruned.
+    bool behavioursGone_ = false;
+    unsigned flushesSincePrune_ = 0;
     std::vector<NodeRef> toDestroy_;
     std::vector<NodeRef> toPrune_;
     std::vector<std::function<void()>> frameHooks_;
