@@ -35,6 +35,11 @@ protected:
         std::filesystem::remove_all(folder);
     }
     std::filesystem::path folder;
+    // An atomic write puts a new file in place, with a new inode; 0 when there is no file.
+    static ino_t InodeOf(const std::filesystem::path& file) {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+    }
 };
 
 TEST_F(PrefsTest, TypedValuesSurviveASaveAndAReload) {
@@ -247,10 +252,7 @@ TEST_F(PrefsTest, AnUnwritableFolderFailsTheSaveWithoutTouchingTheOldFile) {
 
 TEST_F(PrefsTest, ASaveWithNothingChangedLeavesTheFileAlone) {
     const std::filesystem::path file = folder / Prefs::kFileName;
-    auto inode = [&file] {
-        struct stat info {};
-        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
-    };
+    auto inode = [&file] { return InodeOf(file); };
     Prefs::Open(folder);
     Prefs::SetInt("launchCount", 1);
     ASSERT_TRUE(Prefs::Save());
@@ -274,10 +276,7 @@ TEST_F(PrefsTest, ASaveWithNothingChangedLeavesTheFileAlone) {
 
 TEST_F(PrefsTest, ASaveInTheBackgroundWritesOnceAndTheNextSaveWaitsForItAndKeepsTheLatest) {
     const std::filesystem::path file = folder / Prefs::kFileName;
-    auto inode = [&file] {
-        struct stat info {};
-        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
-    };
+    auto inode = [&file] { return InodeOf(file); };
     Prefs::Open(folder);
     Prefs::SetInt("launchCount", 1);
     Prefs::SaveInBackground();
