@@ -93,6 +93,18 @@ TEST(ExactSolver, CardCoveringEveryPartnerIsUnwinnable) {
     }
 }
 
+// A position made to show a cut-off: the solver's verdict, the plain search's agreement, and either a refutation
+// at the first position (the cut-off at work) or a line that replays to a win.
+void ExpectRefutedAtOnceOrWon(const std::string& name, const Layout& layout, const SolveOptions& options,
+                              Verdict verdict) {
+    const SolveResult result = Solve(layout, options);
+    EXPECT_EQ(result.verdict, verdict) << name;
+    EXPECT_EQ(NaiveWinnable(Table::From(layout, options.stockRuns), options.completion), verdict == Verdict::Winnable)
+        << name;
+    if (verdict == Verdict::Unwinnable) EXPECT_EQ(result.nodes, 1u) << name;
+    else EXPECT_EQ(ReplayProblem(layout, options, result.line), "") << name;
+}
+
 // A Three whose only Ten waits for a Five whose only Eight waits for the Three: each partner check alone
 // passes, and the solver still refutes the position at the first look. With the cycle broken (a Ten in
 // the stock, or a recycle that brings the Ten of the waste back up) the same pyramid wins.
@@ -124,19 +136,8 @@ TEST(ExactSolver, CardsWaitingForEachOtherAcrossRanksAreRefutedAtOnce) {
         {"cycle through the waste", inWaste, Verdict::Unwinnable},
         {"waste cycle broken by a recycle", inWasteWithARecycle, Verdict::Winnable},
     };
-    for (const auto& c : cases) {
-        const SolveOptions options{.stockRuns = 1, .completion = Completion::Rows};
-        const SolveResult result = Solve(c.layout, options);
-        EXPECT_EQ(result.verdict, c.verdict) << c.name;
-        EXPECT_EQ(NaiveWinnable(Table::From(c.layout, options.stockRuns), options.completion),
-                  c.verdict == Verdict::Winnable)
-            << c.name;
-        if (c.verdict == Verdict::Unwinnable) {
-            EXPECT_EQ(result.nodes, 1u) << c.name;
-        } else {
-            EXPECT_EQ(ReplayProblem(c.layout, options, result.line), "") << c.name;
-        }
-    }
+    for (const auto& c : cases)
+        ExpectRefutedAtOnceOrWon(c.name, c.layout, {.stockRuns = 1, .completion = Completion::Rows}, c.verdict);
 }
 
 // In the last pass a Five and an Eight of the deck meet only as the waste's top and the stock's top, so the
@@ -154,15 +155,7 @@ TEST(ExactSolver, DeckCardsMeetOnlyOnceEverythingBetweenThemHasGone) {
     for (const auto& c : cases) {
         Layout layout = Pyramid({});
         layout.stock = c.stock;
-        const SolveResult result = Solve(layout, options);
-        EXPECT_EQ(result.verdict, c.verdict) << PositionText(layout);
-        EXPECT_EQ(NaiveWinnable(Table::From(layout, options.stockRuns), options.completion),
-                  c.verdict == Verdict::Winnable);
-        if (c.verdict == Verdict::Unwinnable) {
-            EXPECT_EQ(result.nodes, 1u);
-        } else {
-            EXPECT_EQ(ReplayProblem(layout, options, result.line), "");
-        }
+        ExpectRefutedAtOnceOrWon(PositionText(layout), layout, options, c.verdict);
     }
 }
 
@@ -195,19 +188,8 @@ TEST(ExactSolver, CardsThatCanOnlyLeaveTooLateAreRefutedAtTheStart) {
         {"ace under a card waiting for the queen", cycle({C(1), C(3), C(8), C(4)}), Verdict::Unwinnable},
         {"the three drawn last", cycle({C(1), C(8), C(4), C(3)}), Verdict::Winnable},
     };
-    for (const auto& c : cases) {
-        const SolveOptions options{.stockRuns = 1, .completion = Completion::Rows};
-        const SolveResult result = Solve(c.layout, options);
-        EXPECT_EQ(result.verdict, c.verdict) << c.name;
-        EXPECT_EQ(NaiveWinnable(Table::From(c.layout, options.stockRuns), options.completion),
-                  c.verdict == Verdict::Winnable)
-            << c.name;
-        if (c.verdict == Verdict::Unwinnable) {
-            EXPECT_EQ(result.nodes, 1u) << c.name;
-        } else {
-            EXPECT_EQ(ReplayProblem(c.layout, options, result.line), "") << c.name;
-        }
-    }
+    for (const auto& c : cases)
+        ExpectRefutedAtOnceOrWon(c.name, c.layout, {.stockRuns = 1, .completion = Completion::Rows}, c.verdict);
 }
 
 // Each Ace below has a Queen it could leave with, and the three Aces and three Queens match up as far as
@@ -226,14 +208,8 @@ TEST(ExactSolver, RankClassesAreMatchedWithTheWaitsAtTheStart) {
     Layout withStock = layout;
     withStock.stock = {C(7, 1), C(6, 1)};
     const SolveOptions options{.stockRuns = 1, .completion = Completion::Rows};
-    const SolveResult lost = Solve(layout, options);
-    EXPECT_EQ(lost.verdict, Verdict::Unwinnable);
-    EXPECT_EQ(lost.nodes, 1u);
-    EXPECT_FALSE(NaiveWinnable(Table::From(layout, 1), options.completion));
-    const SolveResult won = Solve(withStock, options);
-    ASSERT_EQ(won.verdict, Verdict::Winnable);
-    EXPECT_EQ(ReplayProblem(withStock, options, won.line), "");
-    EXPECT_TRUE(NaiveWinnable(Table::From(withStock, 1), options.completion));
+    ExpectRefutedAtOnceOrWon("the pyramid alone", layout, options, Verdict::Unwinnable);
+    ExpectRefutedAtOnceOrWon("with a Seven and a Six in the stock", withStock, options, Verdict::Winnable);
 }
 
 TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
