@@ -291,6 +291,21 @@ TEST(ExactSolver, RefusesMoreDeckCardsThanItHolds) {
     }
 }
 
+// `total` cards drawn in pairs that add up to 13 (and lone Kings), cut short at the end and shuffled, so that
+// random positions made of them come out won and lost often.
+std::vector<LaidCard> PairedCards(std::mt19937& random, int total) {
+    std::vector<LaidCard> cards;
+    while (static_cast<int>(cards.size()) < total) {
+        const int rank = 1 + static_cast<int>(random() % 13);
+        const int copy = static_cast<int>(cards.size());
+        cards.push_back({100 + copy, rank, 0});
+        if (rank != kKingRank) cards.push_back({101 + copy, kPairSum - rank, 0});
+    }
+    cards.resize(static_cast<std::size_t>(total));
+    std::shuffle(cards.begin(), cards.end(), random);
+    return cards;
+}
+
 // Small random positions (the two or three bottom rows, a short stock and waste), each checked against a
 // plain search of every legal step. This is what catches a shortcut of the solver that loses a win. The
 // cards are drawn in pairs that add up to 13 (and lone Kings), cut short at the end, so that both answers
@@ -304,15 +319,7 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnSmallPositions) {
         const int stockSize = static_cast<int>(random() % 7);
         const int wasteSize = static_cast<int>(random() % 3);
         const int total = kSlotCount - SlotIndex(firstRow, 0) + stockSize + wasteSize;
-        std::vector<LaidCard> cards;
-        while (static_cast<int>(cards.size()) < total) {
-            const int rank = 1 + static_cast<int>(random() % 13);
-            const int copy = static_cast<int>(cards.size());
-            cards.push_back({100 + copy, rank, 0});
-            if (rank != kKingRank) cards.push_back({101 + copy, kPairSum - rank, 0});
-        }
-        cards.resize(static_cast<std::size_t>(total));
-        std::shuffle(cards.begin(), cards.end(), random);
+        const std::vector<LaidCard> cards = PairedCards(random, total);
 
         Layout layout;
         layout.emptySlots = kAllSlots;
@@ -342,10 +349,6 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnSmallPositions) {
     EXPECT_GT(losses, 15);
 }
 
-// Positions of games under way, thousands of them: any shape the pyramid can be emptied to (a slot only
-// once the two below it are), a stock and a waste of a few cards, the recycles left given by the position.
-// Every cut-off of the solver meets positions like these; each verdict is checked against the plain search
-// and each winning line replayed.
 // A game under way: the slots from a random row down present, some emptied from the base up (a slot only
 // once the two below it are), a stock of fewer than `stockBound` cards and a waste of fewer than
 // `wasteBound`, drawn in pairs that add up to 13 (and lone Kings) so that both answers come up often.
@@ -361,15 +364,7 @@ Layout MidGamePosition(std::mt19937& random, int stockBound, int wasteBound) {
     const int stockSize = static_cast<int>(random() % static_cast<unsigned>(stockBound));
     const int wasteSize = static_cast<int>(random() % static_cast<unsigned>(wasteBound));
     const int total = pyramidCards + stockSize + wasteSize;
-    std::vector<LaidCard> cards;
-    while (static_cast<int>(cards.size()) < total) {
-        const int rank = 1 + static_cast<int>(random() % 13);
-        const int copy = static_cast<int>(cards.size());
-        cards.push_back({100 + copy, rank, 0});
-        if (rank != kKingRank) cards.push_back({101 + copy, kPairSum - rank, 0});
-    }
-    cards.resize(static_cast<std::size_t>(total));
-    std::shuffle(cards.begin(), cards.end(), random);
+    const std::vector<LaidCard> cards = PairedCards(random, total);
     int next = 0;
     for (int s = 0; s < kSlotCount; ++s)
         if (((layout.emptySlots >> s) & 1u) == 0) layout.pyramid[s] = cards[next++];
@@ -378,6 +373,10 @@ Layout MidGamePosition(std::mt19937& random, int stockBound, int wasteBound) {
     return layout;
 }
 
+// Positions of games under way, thousands of them: any shape the pyramid can be emptied to (a slot only
+// once the two below it are), a stock and a waste of a few cards, the recycles left given by the position.
+// Every cut-off of the solver meets positions like these; each verdict is checked against the plain search
+// and each winning line replayed.
 TEST(ExactSolver, AgreesWithExhaustiveSearchOnThousandsOfMidGamePositions) {
     std::mt19937 random(2468);
     int wins = 0;
