@@ -231,9 +231,9 @@ int Main(const app::Options& options) {
     // the scene closes and writes its own (the play time), so the program waits for one flush, not two in a row.
     Prefs::SaveInBackground();
     World::Reset();
-    // The scene's teardown may have flushed the store already (the rate manager saves the play time); writing
-    // the same file again would only hold up the exit.
-    if (!Quorvel::PlayerPrefs::UnchangedSinceFlush()) Quorvel::PlayerPrefs::Flush();
+    // What the scene's teardown left in the store (the rate manager's play time) is noted down without
+    // waiting for the disk; the next start reads the note, and a flush then writes it to the store's file.
+    Quorvel::PlayerPrefs::FlushAtQuit();
     Audio::Shutdown();
     Web::Shutdown();
     // Waits for the background write, and writes again only what the scene's teardown changed.

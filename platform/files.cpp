@@ -90,7 +90,10 @@ int RemoveStaleTempFiles(const std::filesystem::path& path) {
 
 int RemoveStaleTempFilesIn(const std::filesystem::path& folder) { return RemoveStaleTemps(folder, ""); }
 
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view contents) {
+namespace {
+
+// The temporary file and the rename of the writes below; `flush` waits for the disk before the rename.
+bool WriteThroughTemporary(const std::filesystem::path& path, std::string_view contents, bool flush) {
     std::filesystem::path temp = path;
     temp += ".tmp" + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -111,7 +114,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
         data += written;
         left -= static_cast<size_t>(written);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (ok && flush && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
@@ -119,6 +122,52 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
         std::remove(temp.c_str());
     }
     return ok;
+}
+
+constexpr std::string_view kNoteMark = "cardelia-note ";
+
+} // namespace
+
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view contents) {
+    return WriteThroughTemporary(path, contents, true);
+}
+
+uint64_t Checksum(std::string_view bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool WriteCheckedNote(const std::filesystem::path& path, std::string_view contents) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%016llx %zu\n", static_cast<unsigned long long>(Checksum(contents)),
+                  contents.size());
+    std::string text;
+    text.reserve(kNoteMark.size() + std::strlen(head) + contents.size());
+    text.append(kNoteMark).append(head).append(contents);
+    return WriteThroughTemporary(path, text, false);
+}
+
+std::optional<std::string> ReadCheckedNote(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return std::nullopt;
+    auto text = ReadFile(path);
+    if (!text || text->compare(0, kNoteMark.size(), kNoteMark) != 0) return std::nullopt;
+    size_t end = text->find('\n');
+    if (end == std::string::npos) return std::nullopt;
+    unsigned long long sum = 0;
+    size_t length = 0;
+    int used = 0;
+    std::string head = text->substr(kNoteMark.size(), end - kNoteMark.size());
+    if (head.size() < 18 || std::sscanf(head.c_str(), "%16llx %zu%n", &sum, &length, &used) != 2 ||
+        static_cast<size_t>(used) != head.size())
+        return std::nullopt;
+    std::string contents = text->substr(end + 1);
+    if (contents.size() != length || Checksum(contents) != sum) return std::nullopt;
+    return contents;
 }
 
 std::filesystem::path KeepDamagedCopy(const std::filesystem::path& file, std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,16 @@ int RemoveStaleTempFilesIn(const std::filesystem::path& folder);
 // Writes a whole file atomically: a temporary file in the same folder, flushed to disk, then renamed over
 // the target, so a crash mid-write never leaves half a file. Returns false (and logs) on failure.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view contents);
+
+// Writes a note: the contents behind a line with their length and checksum, through a temporary file and a
+// rename as above but without waiting for the disk, so it costs no flush. A crash of the program leaves the
+// old or the new note whole; after a power cut it may come back old, cut short or empty, which
+// ReadCheckedNote tells from a whole one. For what may be lost in a power cut but must never be misread.
+bool WriteCheckedNote(const std::filesystem::path& path, std::string_view contents);
+// The contents of a note written by WriteCheckedNote; nullopt when there is none or it is not whole.
+std::optional<std::string> ReadCheckedNote(const std::filesystem::path& path);
+// A 64-bit checksum of the bytes (FNV-1a).
+uint64_t Checksum(std::string_view bytes);
 
 // Keeps a damaged file's text beside it as "NAME.damaged-YYYYMMDD-HHMMSS" (UTC), so what was lost can still be
 // looked at; only the newest kKeptDamagedCopies such copies of one file are kept. Returns the copy's path,

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <system_error>
 #include <vector>
 
@@ -46,6 +47,18 @@ struct State {
     // The text (before enciphering) and the file of the last flush that reached the disk.
     std::string flushedText;
     std::filesystem::path flushedFile;
+    // What the store's file on the disk is (its name and a checksum of its bytes, "none" when there is no
+    // file): the quit note is good only over the file it was written over.
+    std::string diskStamp = "none";
+    // The text of the quit note this run wrote, so the same note is not written twice.
+    std::string notedText;
+    // A flush running on a thread of its own (FlushInBackground): what it writes, finished before the
+    // files are touched again.
+    struct Writing {
+        std::future<bool> done;
+        std::filesystem::path target, other;
+        std::string plain, bytes;
+    } writing;
 };
 
 State& S() {
@@ -385,12 +398,101 @@ std::optional<DateTime> DateTime::ParseText(std::string_view input) {
     return std::nullopt;
 }
 
+namespace {
+
+// The quit note: what the store held when the program quit, written beside the file without waiting for
+// the disk. Its first line names the file it was written over, its second the form of the text after them.
+constexpr const char* kQuitNoteSuffix = ".quit-note";
+constexpr std::string_view kOverTag = "over ";
+constexpr std::string_view kEnciphered = "form enciphered";
+constexpr std::string_view kPlain = "form plain";
+
+std::filesystem::path QuitNotePath(const State& s) {
+    std::filesystem::path path = s.fileName;
+    path += kQuitNoteSuffix;
+    return path;
+}
+
+// Names the file's contents: its name and a checksum of its bytes.
+std::string DiskStamp(const std::filesystem::path& file, std::string_view bytes) {
+    char sum[24];
+    std::snprintf(sum, sizeof sum, "%016llx",
+                  static_cast<unsigned long long>(
+                      platform::Checksum(file.filename().string() + "\n" + std::string(bytes))));
+    return file.filename().string() + " " + sum;
+}
+
+// What a flush that reached the disk leaves behind: the other form of the file and a quit note go.
+void AfterFlush(State& s, const std::filesystem::path& target, const std::filesystem::path& other, std::string plain,
+                std::string_view bytes) {
+    std::error_code error;
+    std::filesystem::remove(other, error);
+    std::filesystem::remove(QuitNotePath(s), error);
+    s.flushedText = std::move(plain);
+    s.flushedFile = target;
+    s.diskStamp = DiskStamp(target, bytes);
+    s.notedText.clear();
+}
+
+// Waits for a flush running in the background and takes in what it did.
+void FinishWriting(State& s) {
+    State::Writing& writing = s.writing;
+    if (!writing.done.valid()) return;
+    if (writing.done.get()) AfterFlush(s, writing.target, writing.other, std::move(writing.plain), writing.bytes);
+    else Log::Warning(std::string(msg::kOpenFailed) + writing.target.string());
+    writing = State::Writing{};
+}
+
+// The last run's quit note, when it is whole and was written over the very file just read, stands in for
+// that file: its text is what the store held when that run quit. Answers the note's text (deciphered), or
+// nullopt when there is none to read; a note that is not whole, or was written over another file (which a
+// later flush wrote, with the note's changes), is removed.
+std::optional<std::string> ReadQuitNote(State& s) {
+    std::filesystem::path path = QuitNotePath(s);
+    platform::RemoveStaleTempFiles(path);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return std::nullopt;
+    auto note = platform::ReadCheckedNote(path);
+    size_t first = note ? note->find('\n') : std::string::npos;
+    size_t second = first == std::string::npos ? std::string::npos : note->find('\n', first + 1);
+    std::string_view over, form;
+    if (second != std::string::npos) {
+        over = std::string_view(*note).substr(0, first);
+        form = std::string_view(*note).substr(first + 1, second - first - 1);
+    }
+    if (over != std::string(kOverTag) + s.diskStamp || (form != kEnciphered && form != kPlain)) {
+        if (!note)
+            Log::Warning("The store's quit note " + path.string() +
+                         " is not whole (cut short by a power cut?); what the last run changed after its last flush "
+                         "is lost");
+        std::filesystem::remove(path, error);
+        return std::nullopt;
+    }
+    std::string text = note->substr(second + 1);
+    if (form == kPlain) {
+        s.wasEncrypted = false;
+        return text;
+    }
+    bool readable = false;
+    std::string plain = PlayerPrefs::Decrypt(text, &readable);
+    if (!readable) {
+        Log::Warning("The store's quit note " + path.string() + " cannot be deciphered; it is dropped");
+        std::filesystem::remove(path, error);
+        return std::nullopt;
+    }
+    s.wasEncrypted = true;
+    return plain;
+}
+
+} // namespace
+
 // --- PlayerPrefs ---
 
 void PlayerPrefs::SetDeviceIdentifierSource(std::function<std::string()> source) { DeviceSource() = std::move(source); }
 
 void PlayerPrefs::Open(const Options& options) {
     State& s = S();
+    FinishWriting(s);
     s = State{};
     s.started = true;
 
@@ -425,12 +527,21 @@ void PlayerPrefs::Open(const Options& options) {
     if (std::filesystem::exists(s.secureFileName, error)) {
         s.wasEncrypted = true;
         read = s.secureFileName;
-        s.serializedInput = Decrypt(platform::ReadFile(s.secureFileName).value_or(""), &readable);
+        std::string bytes = platform::ReadFile(s.secureFileName).value_or("");
+        s.diskStamp = DiskStamp(read, bytes);
+        s.serializedInput = Decrypt(bytes, &readable);
     } else if (std::filesystem::exists(s.fileName, error)) {
         read = s.fileName;
         s.serializedInput = platform::ReadFile(s.fileName).value_or("");
+        s.diskStamp = DiskStamp(read, s.serializedInput);
     }
     if (!readable && std::filesystem::is_regular_file(read, error)) KeepDamagedCopy(read);
+    if (auto note = ReadQuitNote(s)) {
+        // The note's text is newer than the file: the next flush writes it there.
+        s.serializedInput = std::move(*note);
+        s.hashTableChanged = true;
+        read.clear();
+    }
     if (s.serializedInput.empty()) return;
     if (s.serializedInput.back() == '\n') {
         s.serializedInput.pop_back();
@@ -566,6 +677,7 @@ void PlayerPrefs::DeleteAll() {
 
 void PlayerPrefs::Flush() {
     State& s = Store();
+    FinishWriting(s);
     const std::filesystem::path& target = s.securityModeEnabled ? s.secureFileName : s.fileName;
     const std::filesystem::path& other = s.securityModeEnabled ? s.fileName : s.secureFileName;
     if (!s.hashTableChanged) return;
@@ -583,16 +695,62 @@ void PlayerPrefs::Flush() {
         return;
     }
     // The other form goes only once the new file is safely in place.
-    std::error_code error;
-    std::filesystem::remove(other, error);
+    AfterFlush(s, target, other, std::move(plain), s.serializedOutput);
     s.serializedOutput.clear();
-    s.flushedText = std::move(plain);
-    s.flushedFile = target;
     if (!s.migratedKeys.empty()) {
         for (const std::string& key : s.migratedKeys) platform::Prefs::DeleteKey(key);
         s.migratedKeys.clear();
         platform::Prefs::Save();
     }
+}
+
+namespace {
+// The file's bytes for the store's text: enciphered in security mode. False when enciphering failed.
+bool FileBytes(const State& s, const std::string& plain, std::string& bytes) {
+    if (!s.securityModeEnabled) {
+        bytes = plain;
+        return true;
+    }
+    bool ok = false;
+    bytes = PlayerPrefs::Encrypt(plain, &ok);
+    return ok;
+}
+} // namespace
+
+void PlayerPrefs::FlushInBackground() {
+    State& s = Store();
+    FinishWriting(s);
+    if (!s.hashTableChanged || UnchangedSinceFlush()) return;
+    // Moved keys leave the engine's preferences right after the flush that writes them: that one waits.
+    if (!s.migratedKeys.empty()) return Flush();
+    const bool secure = s.securityModeEnabled;
+    State::Writing& writing = s.writing;
+    writing.target = secure ? s.secureFileName : s.fileName;
+    writing.other = secure ? s.fileName : s.secureFileName;
+    writing.plain = Serialize();
+    if (!FileBytes(s, writing.plain, writing.bytes)) {
+        writing = State::Writing{};
+        return;
+    }
+    writing.done = std::async(std::launch::async, [target = writing.target, bytes = writing.bytes] {
+        return platform::WriteFileAtomic(target, bytes);
+    });
+}
+
+void PlayerPrefs::FlushAtQuit() {
+    State& s = Store();
+    FinishWriting(s);
+    if (!s.hashTableChanged || UnchangedSinceFlush()) return;
+    if (!s.migratedKeys.empty()) return Flush();
+    std::string plain = Serialize();
+    if (plain == s.notedText) return;
+    std::string bytes;
+    if (!FileBytes(s, plain, bytes)) return;
+    std::string note = std::string(kOverTag) + s.diskStamp + "\n" +
+                       std::string(s.securityModeEnabled ? kEnciphered : kPlain) + "\n" + bytes;
+    // A note that cannot be written leaves the file to be flushed the usual way.
+    if (!platform::WriteCheckedNote(QuitNotePath(s), note)) return Flush();
+    s.notedText = std::move(plain);
 }
 
 void PlayerPrefs::EnableEncryption(bool enabled) { Store().securityModeEnabled = enabled; }
@@ -601,6 +759,7 @@ const std::map<std::string, PlayerPrefs::Value>& PlayerPrefs::Entries() { return
 bool PlayerPrefs::HashTableChanged() { return Store().hashTableChanged; }
 bool PlayerPrefs::UnchangedSinceFlush() {
     State& s = Store();
+    FinishWriting(s);
     const std::filesystem::path& target = s.securityModeEnabled ? s.secureFileName : s.fileName;
     return !s.flushedFile.empty() && s.flushedFile == target && s.flushedText == Serialize();
 }

@@ -114,6 +114,15 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     static void Flush();
+    // Flushes on a thread of its own, so the wait for the disk holds nothing up; any later flush or Open
+    // waits for it first. Does nothing when the file already holds the store.
+    static void FlushInBackground();
+    // The quitting program's flush, which does not wait for the disk: the store's text goes to a note
+    // beside the file ("FILE.quit-note", with a checksum), and the next Open reads that note in place of the
+    // file when it is whole and the file is still the one it was written over (the next flush then writes
+    // the file and drops the note). The file itself is only ever replaced by a flush that reached the disk:
+    // a power cut right after the quit may lose the note's changes, never the file.
+    static void FlushAtQuit();
     static void EnableEncryption(bool enabled);
     static bool WasReadPlayerPrefsFileEncrypted();
 

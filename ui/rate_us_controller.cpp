@@ -59,6 +59,9 @@ platform::Routine RateUsController::LaunchRoutine(platform::NodeRef self) {
     c->data.Save();
     co_await platform::NextFrame();
     if (RateUsController* again = controller()) again->CheckRatePopUp();
+    // The count is on the disk soon after the start (written in the background), so the quit has nothing of
+    // it left to write.
+    platform::Prefs::SaveInBackground();
 }
 
 void RateUsController::CountLaunch() {

@@ -51,6 +51,8 @@ void RateManager::Start() {
     numAppLaunch = Prefs::GetInt(kNumAppLaunchKey, 0) + 1;
     Prefs::SetInt(kNumAppLaunchKey, numAppLaunch);
     Log::Info(std::string(rate_messages::kAppLaunch) + std::to_string(numAppLaunch));
+    // The launch is on the disk soon after the start, so the quit has only this run's play time to store.
+    Prefs::FlushInBackground();
     // The preferences must hear of a pause even while the game is away, so a kill then loses nothing.
     platform::ApplicationPause::Add("RateManager", [](bool paused) {
         if (paused) Prefs::Flush();
@@ -78,7 +80,9 @@ void RateManager::SaveOnQuit() { StoreTimes(_gameTime + SecondsThisLaunch(), _sh
 void RateManager::StoreTimes(float gameTime, float showTime) {
     Prefs::SetFloat(kGameTimeKey, gameTime);
     Prefs::SetFloat(kShowTimeKey, showTime);
-    Prefs::Flush();
+    // The program is quitting: the store is noted down without waiting for the disk (the next start reads
+    // the note), so the quit is not held up by a flush.
+    Prefs::FlushAtQuit();
 }
 
 float RateManager::SecondsThisLaunch() const {

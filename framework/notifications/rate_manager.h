@@ -60,7 +60,7 @@ public:
     void RateAction();
     void OpenDialog();
     void CloseDialog();
-    // Stores the play time and the trigger's mark, then flushes the preferences.
+    // Stores the play time and the trigger's mark, then flushes the preferences (the quit's flush).
     void SaveOnQuit();
     static void StoreTimes(float gameTime, float showTime);
     float SecondsThisLaunch() const;

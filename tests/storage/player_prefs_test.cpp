@@ -106,6 +106,149 @@ TEST_F(PlayerPrefsTest, TemporaryFilesOfAKilledFlushAreRemovedAtOpen) {
     EXPECT_FALSE(std::filesystem::exists(staleSecure));
 }
 
+TEST_F(PlayerPrefsTest, TheQuitsNoteLeavesTheFileAsItWasAndIsReadInItsPlaceAtTheNextStart) {
+    const std::filesystem::path note = Plain().string() + ".quit-note";
+    for (bool enciphered : {false, true}) {
+        SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+        const std::filesystem::path file = enciphered ? Secure() : Plain();
+        std::filesystem::remove(Plain());
+        std::filesystem::remove(Secure());
+        Restart();
+        PlayerPrefs::EnableEncryption(enciphered);
+        PlayerPrefs::SetInt("launch", 1);
+        PlayerPrefs::SetFloat("played", 10.5f);
+        PlayerPrefs::Flush();
+        const std::string flushed = Read(file);
+        PlayerPrefs::FlushAtQuit(); // nothing new since the flush: no note
+        EXPECT_FALSE(std::filesystem::exists(note));
+
+        PlayerPrefs::SetFloat("played", 42.25f);
+        PlayerPrefs::SetString("name", "A ; B : C");
+        PlayerPrefs::FlushAtQuit();
+        EXPECT_EQ(Read(file), flushed) << "the quit does not touch the file";
+        ASSERT_TRUE(std::filesystem::exists(note));
+        if (enciphered) {
+            EXPECT_EQ(Read(note).find("played"), std::string::npos) << "the note is enciphered too";
+        }
+
+        Restart();
+        PlayerPrefs::EnableEncryption(enciphered);
+        EXPECT_EQ(PlayerPrefs::WasReadPlayerPrefsFileEncrypted(), enciphered);
+        EXPECT_EQ(PlayerPrefs::GetInt("launch"), 1);
+        EXPECT_EQ(PlayerPrefs::GetFloat("played"), 42.25f);
+        EXPECT_EQ(PlayerPrefs::GetString("name", ""), "A ; B : C");
+        EXPECT_FALSE(PlayerPrefs::UnchangedSinceFlush()) << "the file is behind the note";
+        PlayerPrefs::SetInt("launch", 2);
+        PlayerPrefs::FlushInBackground();
+        PlayerPrefs::Flush(); // waits for the background flush; then the file holds the note's text
+        EXPECT_FALSE(std::filesystem::exists(note)) << "the flush has taken the note's place";
+        EXPECT_NE(Read(file), flushed);
+        Restart();
+        EXPECT_EQ(PlayerPrefs::GetInt("launch"), 2);
+        EXPECT_EQ(PlayerPrefs::GetFloat("played"), 42.25f);
+    }
+    PlayerPrefs::EnableEncryption(false);
+}
+
+TEST_F(PlayerPrefsTest, AQuitNoteThatIsNotWholeOrWasWrittenOverAnotherFileIsDropped) {
+    const std::filesystem::path note = Plain().string() + ".quit-note";
+    struct Case {
+        const char* what;
+        // Changes the folder after run 1 (played 1, flushed) and run 2 (played 2, quit's note).
+        std::function<void(const std::string& noteText)> change;
+        float played; // what the next start reads
+        bool warned;
+    };
+    const Case cases[] = {
+        {"the note as written", [](const std::string&) {}, 2.0f, false},
+        {"cut short by a power cut", [&](const std::string& text) { Write(note, text.substr(0, text.size() - 3)); },
+         1.0f, true},
+        {"emptied by a power cut", [&](const std::string&) { Write(note, ""); }, 1.0f, true},
+        {"a bit changed in its text",
+         [&](const std::string& text) {
+             std::string changed = text;
+             changed[changed.size() - 2] ^= 0x04;
+             Write(note, changed);
+         },
+         1.0f, true},
+        // Run 3 read the note, flushed (played 3) and was killed before it removed the note.
+        {"left behind by a later run that flushed",
+         [&](const std::string& text) {
+             Restart();
+             PlayerPrefs::SetFloat("played", 3.0f);
+             PlayerPrefs::Flush();
+             Write(note, text);
+         },
+         3.0f, false},
+        {"the file it was written over deleted", [&](const std::string&) { std::filesystem::remove(Plain()); }, 0.0f,
+         false},
+        {"the file it was written over changed by hand",
+         [&](const std::string&) { Write(Plain(), "played : 7 : System.Single"); }, 7.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Plain());
+        std::filesystem::remove(note);
+        Restart();
+        PlayerPrefs::SetFloat("played", 1.0f);
+        PlayerPrefs::Flush();
+        Restart();
+        PlayerPrefs::SetFloat("played", 2.0f);
+        PlayerPrefs::FlushAtQuit();
+        ASSERT_TRUE(std::filesystem::exists(note));
+        c.change(Read(note));
+        platform::LogCapture log;
+        Restart();
+        EXPECT_EQ(PlayerPrefs::GetFloat("played", 0.0f), c.played);
+        EXPECT_EQ(log.Contains("quit note"), c.warned);
+        if (c.played != 2.0f) {
+            EXPECT_FALSE(std::filesystem::exists(note)) << "a note that was not read is removed";
+        }
+    }
+}
+
+TEST_F(PlayerPrefsTest, AQuitNoteWrittenWhenThereWasNoFileYetIsReadWhileThereIsStillNone) {
+    const std::filesystem::path note = Plain().string() + ".quit-note";
+    PlayerPrefs::SetInt("launch", 1);
+    PlayerPrefs::FlushAtQuit();
+    EXPECT_FALSE(std::filesystem::exists(Plain()));
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("launch"), 1);
+    // A second quit without a flush in between notes the whole store again, over the same (missing) file.
+    PlayerPrefs::SetInt("other", 5);
+    PlayerPrefs::FlushAtQuit();
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("launch"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("other"), 5);
+    // A stopped run's temporary note goes at the next start like the file's.
+    const std::string stale = note.string() + ".tmp999999997";
+    Write(stale, "half a note");
+    Restart();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+}
+
+TEST_F(PlayerPrefsTest, AFlushInTheBackgroundIsWaitedForByEveryLaterWriteAndByTheNextStart) {
+    for (int round = 0; round < 20; ++round) {
+        PlayerPrefs::SetInt("launch", round);
+        PlayerPrefs::FlushInBackground();
+        PlayerPrefs::SetInt("other", round);
+        switch (round % 4) {
+        case 0: PlayerPrefs::Flush(); break;
+        case 1: PlayerPrefs::FlushAtQuit(); break;
+        case 2: PlayerPrefs::FlushInBackground(); break;
+        default: break; // the next start waits for it
+        }
+        Restart();
+        EXPECT_EQ(PlayerPrefs::GetInt("launch"), round) << "round " << round;
+        EXPECT_EQ(PlayerPrefs::GetInt("other", -1), round % 4 == 3 ? round - 1 : round) << "round " << round;
+        PlayerPrefs::SetInt("other", round);
+        PlayerPrefs::Flush();
+    }
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
+    EXPECT_EQ(files, 1) << "no temporary file or note left beside the store";
+}
+
 TEST_F(PlayerPrefsTest, EscapingGoldenStrings) {
     struct Case {
         const char* raw;

@@ -77,6 +77,52 @@ TEST(RateEndToEnd, NinetyMinutesOfPlayAcrossRunsThenEveryTwenty) {
     }
 }
 
+// The file of the store beside a given suffix, whichever the build's names are; empty when there is none.
+fs::path FileEndingIn(const Folder& folder, const std::string& suffix) {
+    for (const auto& entry : fs::directory_iterator(folder.path() / "data")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return entry.path();
+    }
+    return {};
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(RateEndToEnd, TheQuitNotesThePlayTimeForTheNextStartAndAPowerCutAfterItCostsOnlyThatRunsPlayTime) {
+    Folder folder;
+    // Each run: what it plays before it quits, and what happens to the folder after it.
+    enum class After { Nothing, NoteCut, NoteEmptied };
+    struct Run {
+        int played; // seconds
+        After after;
+        double playedBefore; // what the run reads at its start
+    } runs[] = {{600, After::Nothing, 0},
+                {300, After::NoteCut, 600},
+                {120, After::NoteEmptied, 600},
+                {60, After::Nothing, 600},
+                {0, After::Nothing, 660}};
+    int launch = 0;
+    for (const Run& r : runs) {
+        ++launch;
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        GameRun run = Game(folder, "idle\nstate\nclock +" + std::to_string(r.played) + "\n");
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_TRUE(run.rate.is_object()) << run.out;
+        EXPECT_EQ(run.rate["launch"], launch) << "the launch count is flushed at the start, so a lost note keeps it";
+        EXPECT_NEAR(run.rate["playTime"].get<double>(), r.playedBefore, 5.0);
+        EXPECT_EQ(run.Mentions("quit note"), launch == 3 || launch == 4) << run.err;
+        const fs::path note = FileEndingIn(folder, ".quit-note");
+        ASSERT_FALSE(note.empty()) << "the quit left a note";
+        const std::string text = ReadAll(note);
+        if (r.after == After::NoteCut) std::ofstream(note, std::ios::binary) << text.substr(0, text.size() / 2);
+        if (r.after == After::NoteEmptied) std::ofstream(note, std::ios::binary | std::ios::trunc);
+    }
+}
+
 TEST(RateEndToEnd, BothSwitchesAskOnlyWhenBothTriggersHold) {
     // Launch 1 plays 100 minutes, so the time trigger holds at launch 2; a firing moves its mark on even
     // when the launches are still short, and launch 3 has played too little since.

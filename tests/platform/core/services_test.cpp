@@ -318,6 +318,54 @@ TEST_F(PrefsTest, ABackgroundSaveThatFailsIsLoggedAndTheNextSaveTriesAgain) {
     EXPECT_EQ(Prefs::GetInt("launchCount"), 7);
 }
 
+TEST_F(PrefsTest, ACheckedNoteReadsBackOnlyWhenItIsWhole) {
+    const std::filesystem::path note = folder / "store.quit-note";
+    const std::string contents = "over store 0123\nform plain\nkey : 1 : System.Int32 ; other : two : System.String";
+    ASSERT_TRUE(WriteCheckedNote(note, contents));
+    const std::string whole = ReadFile(note).value();
+    EXPECT_EQ(ReadCheckedNote(note), contents);
+    const size_t head = whole.find('\n') + 1;
+    // What a power cut can leave of the note, and what must not be taken for it.
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    std::string flipped = whole;
+    flipped[head + 20] ^= 0x01;
+    std::string zeros = whole;
+    std::fill(zeros.begin() + static_cast<long>(head) + 5, zeros.end(), '\0');
+    std::string longer = whole + "x";
+    std::string otherLength = whole;
+    otherLength.replace(otherLength.find(' ', 14) + 1, std::to_string(contents.size()).size(),
+                        std::to_string(contents.size() - 1));
+    const Case cases[] = {
+        {"empty", ""},
+        {"the head line only", whole.substr(0, head)},
+        {"cut short by one byte", whole.substr(0, whole.size() - 1)},
+        {"cut in the head line", whole.substr(0, head - 4)},
+        {"one bit changed", flipped},
+        {"zeros in place of the end", zeros},
+        {"a byte more", longer},
+        {"a length that is not the contents'", otherLength},
+        {"the contents without the head", contents},
+        {"all zeros", std::string(whole.size(), '\0')},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(note, std::ios::binary | std::ios::trunc) << c.text;
+        EXPECT_FALSE(ReadCheckedNote(note).has_value()) << c.what;
+    }
+    std::filesystem::remove(note);
+    EXPECT_FALSE(ReadCheckedNote(note).has_value()) << "no note at all";
+    // Empty contents and contents with line breaks of their own read back as they were.
+    for (const std::string& text : {std::string(), std::string("a\nb\n\n"), std::string(3000, '\n')}) {
+        ASSERT_TRUE(WriteCheckedNote(note, text));
+        EXPECT_EQ(ReadCheckedNote(note), text);
+    }
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+    EXPECT_EQ(files, 1) << "no temporary file left beside the note";
+}
+
 TEST(ClockTest, DatesParseOnlyWhenTheyAreRealCalendarDays) {
     struct Case {
         const char* text;
