@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "engine/solver/class_games.h"
 #include "platform/error.h"
 
 namespace SolitaireEngine::Pyramid {
@@ -241,9 +242,9 @@ public:
     using Times = std::array<int, kSlotCount + kMaxDeckCards>;
 
     Search(const Layout& layout, const SolveOptions& options, PositionTable& table, PositionTable& losses,
-           ClassMemo& memo)
-        : table_(table), losses_(losses), memo_(memo), completion_(options.completion), nodeLimit_(options.nodeLimit),
-          cancel_(options.cancel) {
+           ClassMemo& memo, ClassGames& classGames)
+        : table_(table), losses_(losses), memo_(memo), classGames_(classGames), completion_(options.completion),
+          nodeLimit_(options.nodeLimit), cancel_(options.cancel) {
         startEmpty_ = layout.emptySlots & kAllSlots;
         for (int s = 0; s < kSlotCount; ++s) {
             pyramidRank_[s] = layout.pyramid[s].rank;
@@ -276,6 +277,7 @@ public:
                                     kMaxRecycles);
         widen_ = options.passes == PassOrder::FewestFirst;
         fullPruning_ = options.pruning == Pruning::Full;
+        if (fullPruning_) StartClassGames();
     }
 
     SolveResult Run() {
@@ -301,6 +303,55 @@ public:
     }
 
 private:
+    void StartClassGames() {
+        ClassGames::Cards cards;
+        cards.pyramidRank = pyramidRank_;
+        cards.pyramidPresent = ~startEmpty_ & kAllSlots;
+        cards.deckRank = deckRank_;
+        cards.deckCount = deckCount_;
+        cards.deckMustGo = completion_ == Completion::ClearAll;
+        classGames_.Start(cards);
+    }
+
+    // The cards of a position whose games of a few rank classes were found won, for the positions after it.
+    struct ClassGameParent {
+        std::uint32_t pyramidLeft = 0;
+        std::uint32_t deckLeft = 0;
+        int stockTop = 0;
+    };
+
+    // In the last pass, whether the game cut down to two or three rank classes is lost for some of them
+    // (see ClassGames). A game none of whose cards moved since the position before (which passed) is still
+    // won, so only the games of the classes that moved are looked at.
+    bool ClassGameLost(std::uint32_t removed, std::uint32_t removedDeck, int pointer, ClassGameParent& mine) {
+        mine.deckLeft = ~removedDeck & allDeck_;
+        const std::uint32_t stock = mine.deckLeft & ~((1u << pointer) - 1);
+        mine.stockTop = stock == 0 ? deckCount_ : std::countr_zero(stock);
+        mine.pyramidLeft = ~removed & kAllSlots;
+        std::uint32_t classes = ClassGames::kAllClasses;
+        if (classGameParent_ != nullptr) {
+            const ClassGameParent& parent = *classGameParent_;
+            const int low = std::min(parent.stockTop, mine.stockTop);
+            const int high = std::max(parent.stockTop, mine.stockTop);
+            const std::uint32_t drawn = ((1u << high) - 1) & ~((1u << low) - 1);
+            classes = classGames_.ClassesOf(parent.pyramidLeft ^ mine.pyramidLeft,
+                                            (parent.deckLeft ^ mine.deckLeft) | drawn);
+            if (classes == 0) return false;
+        }
+        return classGames_.Lost(mine.pyramidLeft, mine.deckLeft, mine.stockTop, 2, classes) ||
+               classGames_.Lost(mine.pyramidLeft, mine.deckLeft, mine.stockTop, 3, classes);
+    }
+
+    // Points the positions after this one at its cards while it explores them, and back when it is done.
+    struct ClassGameScope {
+        const ClassGameParent*& parent;
+        const ClassGameParent* saved;
+        ClassGameScope(const ClassGameParent*& at, const ClassGameParent* mine) : parent(at), saved(at) { at = mine; }
+        ~ClassGameScope() { parent = saved; }
+        ClassGameScope(const ClassGameScope&) = delete;
+        ClassGameScope& operator=(const ClassGameScope&) = delete;
+    };
+
     void AddDeckCard(const LaidCard& card) {
         deckRank_[deckCount_] = card.rank;
         deckId_[deckCount_] = card.id;
@@ -430,6 +481,10 @@ private:
         const bool checked = sameCardsChecked_;
         sameCardsChecked_ = false;
         if (!checked && !Matchable(removed, removedDeck, pointer, recycles)) return false;
+        ClassGameParent mine;
+        const bool classGamesWon = recycles == 0 && fullPruning_;
+        if (classGamesWon && ClassGameLost(removed, removedDeck, pointer, mine)) return false;
+        const ClassGameScope scope(classGameParent_, classGamesWon ? &mine : nullptr);
         if (!checked && fullPruning_) {
             // In the last pass the search's first position gets a closer look, with the times: a deal
             // refuted there costs one position, while further in the closer look costs more than it saves.
@@ -926,6 +981,8 @@ private:
     PositionTable& table_;
     PositionTable& losses_;
     ClassMemo& memo_;
+    ClassGames& classGames_;
+    const ClassGameParent* classGameParent_ = nullptr; // the position before, when its class games were won
     std::array<ClassCards, kClassCount> classes_{};
     Completion completion_;
     std::uint64_t nodeLimit_;
@@ -964,7 +1021,7 @@ private:
 
 ExactSolver::ExactSolver()
     : table_(std::make_unique<PositionTable>(kVisitedKeyBits)), losses_(std::make_unique<PositionTable>(kLossKeyBits)),
-      memo_(std::make_unique<ClassMemo>()) {}
+      memo_(std::make_unique<ClassMemo>()), classGames_(std::make_unique<ClassGames>()) {}
 
 ExactSolver::~ExactSolver() = default;
 
@@ -974,7 +1031,7 @@ SolveResult ExactSolver::Solve(const Layout& layout, const SolveOptions& options
     table_->Clear();
     losses_->Clear();
     memo_->Clear();
-    Search search(layout, options, *table_, *losses_, *memo_);
+    Search search(layout, options, *table_, *losses_, *memo_, *classGames_);
     return search.Run();
 }
 

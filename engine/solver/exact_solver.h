@@ -106,6 +106,8 @@ struct SolveResult {
 
 const char* VerdictName(Verdict verdict);
 
+class ClassGames;
+
 // One solver keeps its position table between searches, so solving many deals in a row does not allocate
 // for each one. Not thread-safe: give every thread its own.
 class ExactSolver {
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<PositionTable> table_;  // positions searched
     std::unique_ptr<PositionTable> losses_; // finished losses, by cards alone
     std::unique_ptr<ClassMemo> memo_;
+    std::unique_ptr<ClassGames> classGames_; // the last pass cut down to a few rank classes
 };
 
 // A one-off search with a solver of its own.

@@ -212,6 +212,37 @@ TEST(ExactSolver, RankClassesAreMatchedWithTheWaitsAtTheStart) {
     ExpectRefutedAtOnceOrWon("with a Seven and a Six in the stock", withStock, options, Verdict::Winnable);
 }
 
+// In the last pass a card can be needed by two others at different times. Below, the only Six must free the
+// Four under the pyramid's Seven, and must also clear the deck's Seven off the Nine that Four needs; in the
+// second case the only Four must go with the apex Nine and with the deck's Nine that lies on the Six the
+// Seven on it needs (the Queen on top first takes the Ace). Each class alone can still be cleared, and
+// nothing waits for itself: only the game of the two (or three) classes together is lost. With the deck's
+// Seven, or the deck's Nine, drawn first, the same pyramids win.
+TEST(ExactSolver, ACardNeededTwiceOverTimeIsRefutedAtOnce) {
+    const auto sevenOnFour = [](std::vector<LaidCard> stock) {
+        Layout layout = Pyramid({{0, C(4)}, {1, C(7)}});
+        layout.stock = std::move(stock);
+        return layout;
+    };
+    const auto queenOnSevenOnNine = [](std::vector<LaidCard> stock) {
+        Layout layout = Pyramid({{0, C(9)}, {1, C(7)}, {3, C(12)}});
+        layout.stock = std::move(stock);
+        return layout;
+    };
+    const struct {
+        const char* name;
+        Layout layout;
+        Verdict verdict;
+    } cases[] = {
+        {"the Six for both Sevens", sevenOnFour({C(9), C(7, 1), C(6)}), Verdict::Unwinnable},
+        {"the deck's Seven under the Nine", sevenOnFour({C(7, 1), C(9), C(6)}), Verdict::Winnable},
+        {"the Four for both Nines", queenOnSevenOnNine({C(6), C(9, 1), C(1), C(4)}), Verdict::Unwinnable},
+        {"the deck's Nine under the Six", queenOnSevenOnNine({C(9, 1), C(6), C(1), C(4)}), Verdict::Winnable},
+    };
+    for (const auto& c : cases)
+        ExpectRefutedAtOnceOrWon(c.name, c.layout, {.stockRuns = 1, .completion = Completion::Rows}, c.verdict);
+}
+
 TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
     // The Queen for the apex Ace is drawn before the Ace is free and ends under a Three on the waste.
     Layout layout = Pyramid({{0, C(1)}, {1, C(4)}, {2, C(2)}});
@@ -431,7 +462,21 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchInTheLastPassWithLongStocks) {
     }
     EXPECT_GT(wins, 40);
     EXPECT_GT(refutedAtOnce, 80);
-    EXPECT_GT(searchedLosses, 5);
+    // Most losses are refuted at the first position now, so the losses that need a search (where the
+    // cut-offs meet positions deep in a pass) are drawn on from the same positions until there are enough
+    // of them; only those are checked against the plain search.
+    for (int round = 0; round < 20'000 && searchedLosses < 20; ++round) {
+        Layout layout = MidGamePosition(random, 13, 3);
+        layout.recyclesLeft = 0;
+        const SolveOptions options{.completion = random() % 2 ? Completion::Rows : Completion::ClearAll};
+        const SolveResult result = solver.Solve(layout, options);
+        ASSERT_NE(result.verdict, Verdict::Unknown);
+        if (result.verdict != Verdict::Unwinnable || result.nodes == 1) continue;
+        ASSERT_FALSE(NaiveWinnable(Table::From(layout, 1), options.completion))
+            << "round " << round << ": " << PositionText(layout);
+        ++searchedLosses;
+    }
+    EXPECT_GE(searchedLosses, 20);
 }
 
 // Full deals as the board lays them out: every winning line replays as legal play and wins. A node limit

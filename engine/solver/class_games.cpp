@@ -1,0 +1,206 @@
+#include "engine/solver/class_games.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace SolitaireEngine::Pyramid {
+
+namespace {
+
+// A state's key: the game's pyramid cards left (28 bits), its deck cards left (24), its stock's top (5)
+// and the game (6); the answer sits in the top bit. No key is all ones (there are far fewer than 63
+// games), so all ones marks an empty slot.
+constexpr int kDeckShift = kSlotCount;
+constexpr int kTopShift = kDeckShift + kMaxDeckCards;
+constexpr int kGameShift = kTopShift + 5;
+constexpr int kAnswerBit = 63;
+constexpr std::uint64_t kKeyMask = (std::uint64_t{1} << kAnswerBit) - 1;
+constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+constexpr std::size_t kFirstCapacity = std::size_t{1} << 14;
+
+// The slots lying on each slot, directly or through others: all must be empty before it is free.
+const std::array<std::uint32_t, kSlotCount>& Blockers() {
+    static const std::array<std::uint32_t, kSlotCount> blockers = [] {
+        std::array<std::uint32_t, kSlotCount> on{};
+        for (int slot = kSlotCount - 1; slot >= 0; --slot) {
+            const std::uint32_t cover = SlotCoverMask(slot);
+            on[slot] = cover;
+            for (std::uint32_t m = cover; m != 0; m &= m - 1) on[slot] |= on[std::countr_zero(m)];
+        }
+        return on;
+    }();
+    return blockers;
+}
+
+std::size_t Spread(std::uint64_t key) {
+    key ^= key >> 31;
+    key *= 0xbf58476d1ce4e5b9ULL;
+    key ^= key >> 29;
+    return static_cast<std::size_t>(key);
+}
+
+int ClassOf(int rank) {
+    if (rank < 1 || rank >= kKingRank) return -1;
+    return std::min(rank, kPairSum - rank) - 1;
+}
+
+int Width(std::uint32_t classes) {
+    int width = 0;
+    for (; classes != 0; classes &= classes - 1) ++width;
+    return width;
+}
+
+} // namespace
+
+ClassGames::ClassGames() {
+    slots_.assign(kFirstCapacity, kEmpty);
+    mask_ = kFirstCapacity - 1;
+}
+
+void ClassGames::Start(const Cards& cards) {
+    for (const std::uint32_t at : used_) slots_[at] = kEmpty;
+    used_.clear();
+    mask_ = kFirstCapacity - 1;
+    cards_ = cards;
+    classPyramid_ = {};
+    classDeck_ = {};
+    for (int s = 0; s < kSlotCount; ++s) {
+        const int k = ClassOf(cards.pyramidRank[s]);
+        if (k >= 0 && ((cards.pyramidPresent >> s) & 1u)) classPyramid_[k] |= 1u << s;
+    }
+    for (int d = 0; d < cards.deckCount; ++d) {
+        const int k = ClassOf(cards.deckRank[d]);
+        if (k >= 0) classDeck_[k] |= 1u << d;
+    }
+    // Games of one class, then two, then three; a game's id is its place here, and the games inside it
+    // come before it.
+    games_.clear();
+    std::array<int, kAllClasses + 1> idOf{};
+    for (int width = 1; width <= 3; ++width) {
+        for (std::uint32_t classes = 1; classes <= kAllClasses; ++classes) {
+            if (Width(classes) != width) continue;
+            Game game;
+            game.classes = classes;
+            game.width = width;
+            for (int k = 0; k < kClassCount; ++k) {
+                if (((classes >> k) & 1u) == 0) continue;
+                game.pyramid |= classPyramid_[k];
+                game.deck |= classDeck_[k];
+                if (width > 1) game.inside[game.insideCount++] = idOf[classes & ~(1u << k)];
+            }
+            idOf[classes] = static_cast<int>(games_.size());
+            games_.push_back(game);
+        }
+    }
+}
+
+std::uint32_t ClassGames::ClassesOf(std::uint32_t pyramid, std::uint32_t deck) const {
+    std::uint32_t classes = 0;
+    for (int k = 0; k < kClassCount; ++k)
+        if ((classPyramid_[k] & pyramid) != 0 || (classDeck_[k] & deck) != 0) classes |= 1u << k;
+    return classes;
+}
+
+bool ClassGames::Lost(std::uint32_t pyramidLeft, std::uint32_t deckLeft, int stockTop, int width,
+                      std::uint32_t classes) {
+    for (std::size_t id = 0; id < games_.size(); ++id) {
+        const Game& game = games_[id];
+        if (game.width != width || (game.classes & classes) == 0) continue;
+        const std::uint32_t deck = deckLeft & game.deck;
+        if (!Wins(static_cast<int>(id), pyramidLeft & game.pyramid, deck, NextStockTop(deck, stockTop))) return true;
+    }
+    return false;
+}
+
+int ClassGames::NextStockTop(std::uint32_t deck, int from) const {
+    const std::uint32_t after = from >= cards_.deckCount ? 0 : deck & ~((1u << from) - 1);
+    return after == 0 ? cards_.deckCount : std::countr_zero(after);
+}
+
+bool ClassGames::Wins(int id, std::uint32_t pyramid, std::uint32_t deck, int stockTop) {
+    if (pyramid == 0 && (deck == 0 || !cards_.deckMustGo)) return true;
+    const std::uint64_t key = std::uint64_t{pyramid} | (std::uint64_t{deck} << kDeckShift) |
+                              (static_cast<std::uint64_t>(stockTop) << kTopShift) |
+                              (static_cast<std::uint64_t>(id) << kGameShift);
+    if (const std::uint64_t* known = Find(key)) return (*known >> kAnswerBit) != 0;
+    const Game& game = games_[static_cast<std::size_t>(id)];
+    // A game inside this one is this one with one class more left to leave at will, so when it is lost so
+    // is this one; its answers are shared with every game it lies in.
+    for (int i = 0; i < game.insideCount; ++i) {
+        const Game& inside = games_[static_cast<std::size_t>(game.inside[i])];
+        const std::uint32_t insideDeck = deck & inside.deck;
+        if (!Wins(game.inside[i], pyramid & inside.pyramid, insideDeck, NextStockTop(insideDeck, stockTop))) {
+            Store(key, false);
+            return false;
+        }
+    }
+    const auto& blockers = Blockers();
+    // The playable cards: free pyramid cards (slots), then the stock's top and the waste's top (28 + index).
+    std::array<int, kSlotCount + 2> playable{};
+    std::array<int, kSlotCount + 2> rank{};
+    int count = 0;
+    for (std::uint32_t m = pyramid; m != 0; m &= m - 1) {
+        const int s = std::countr_zero(m);
+        if ((blockers[s] & pyramid) != 0) continue;
+        rank[count] = cards_.pyramidRank[s];
+        playable[count++] = s;
+    }
+    if (stockTop < cards_.deckCount) {
+        rank[count] = cards_.deckRank[stockTop];
+        playable[count++] = kSlotCount + stockTop;
+    }
+    const std::uint32_t waste = deck & ((1u << stockTop) - 1);
+    if (waste != 0) {
+        const int top = std::bit_width(waste) - 1;
+        rank[count] = cards_.deckRank[top];
+        playable[count++] = kSlotCount + top;
+    }
+    bool won = false;
+    for (int i = 0; i < count && !won; ++i) {
+        for (int j = i + 1; j < count && !won; ++j) {
+            if (rank[i] + rank[j] != kPairSum) continue;
+            std::uint32_t afterPyramid = pyramid;
+            std::uint32_t afterDeck = deck;
+            for (const int card : {playable[i], playable[j]}) {
+                if (card < kSlotCount) afterPyramid &= ~(1u << card);
+                else afterDeck &= ~(1u << (card - kSlotCount));
+            }
+            won = Wins(id, afterPyramid, afterDeck, NextStockTop(afterDeck, stockTop));
+        }
+    }
+    if (!won && stockTop < cards_.deckCount) won = Wins(id, pyramid, deck, NextStockTop(deck, stockTop + 1));
+    Store(key, won);
+    return won;
+}
+
+const std::uint64_t* ClassGames::Find(std::uint64_t key) const {
+    std::size_t at = Spread(key) & mask_;
+    while (slots_[at] != kEmpty) {
+        if ((slots_[at] & kKeyMask) == key) return &slots_[at];
+        at = (at + 1) & mask_;
+    }
+    return nullptr;
+}
+
+void ClassGames::Store(std::uint64_t key, bool won) {
+    if ((used_.size() + 1) * 2 > mask_ + 1) {
+        // Twice the room: the entries are taken out and put back over the wider part.
+        std::vector<std::uint64_t> entries;
+        entries.reserve(used_.size());
+        for (const std::uint32_t at : used_) {
+            entries.push_back(slots_[at]);
+            slots_[at] = kEmpty;
+        }
+        used_.clear();
+        const std::size_t capacity = (mask_ + 1) * 2;
+        if (capacity > slots_.size()) slots_.resize(capacity, kEmpty);
+        mask_ = capacity - 1;
+        for (const std::uint64_t entry : entries) Store(entry & kKeyMask, (entry >> kAnswerBit) != 0);
+    }
+    std::size_t at = Spread(key) & mask_;
+    while (slots_[at] != kEmpty) at = (at + 1) & mask_;
+    slots_[at] = key | (std::uint64_t{won} << kAnswerBit);
+    used_.push_back(static_cast<std::uint32_t>(at));
+}
+
+} // namespace SolitaireEngine::Pyramid

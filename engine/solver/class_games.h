@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/solver/exact_solver.h"
+
+namespace SolitaireEngine::Pyramid {
+
+// The last pass cut down to the cards of a few rank classes (ranks r and 13 - r), every other card taken
+// to leave the moment it is in the way: a pyramid card is free once the cards of those classes that lie on
+// it are gone, the stock's top is the first of their deck cards still there at or after the real top, and
+// the waste's top is the last of their deck cards still there before it. Every step of a real game is a
+// step of this smaller one (a pair is always of one class, a draw moves the same top on, and a card the
+// real game can play has nothing of those classes in its way either), so a real game that wins plays a
+// winning game here too: when the smaller game is lost, so is the real position. The smaller games are
+// tiny (at most three classes, 24 cards) and come back again and again across a search, so their answers
+// are kept for the whole search.
+class ClassGames {
+public:
+    struct Cards {
+        std::array<int, kSlotCount> pyramidRank{};
+        std::uint32_t pyramidPresent = 0; // slots holding a card at the start of the search
+        std::array<int, kMaxDeckCards> deckRank{};
+        int deckCount = 0;
+        bool deckMustGo = false; // clear-all: the deck's cards must go as well as the pyramid's
+    };
+
+    ClassGames();
+
+    // Forgets every answer and takes the cards of a new search.
+    void Start(const Cards& cards);
+
+    // Whether some game of `width` classes (2 or 3) that includes one of `classes` (bit k for the class of
+    // ranks k + 1 and 12 - k) is lost from a last-pass position: the cards still there and the index of the
+    // stock's top (the deck count once the stock is empty).
+    bool Lost(std::uint32_t pyramidLeft, std::uint32_t deckLeft, int stockTop, int width,
+              std::uint32_t classes = kAllClasses);
+
+    // The classes of the given cards (bits as for Lost).
+    std::uint32_t ClassesOf(std::uint32_t pyramid, std::uint32_t deck) const;
+
+    static constexpr int kClassCount = 6;
+    static constexpr std::uint32_t kAllClasses = (1u << kClassCount) - 1;
+
+private:
+    // One smaller game: its classes, its cards, and the smaller games inside it (one class fewer each).
+    struct Game {
+        std::uint32_t classes = 0;
+        int width = 0;
+        std::uint32_t pyramid = 0; // its slots
+        std::uint32_t deck = 0;    // its deck indexes
+        std::array<int, 3> inside{};
+        int insideCount = 0;
+    };
+
+    // Whether the game wins with these of its cards left and its stock's top at `stockTop` (the first of
+    // its deck cards still there at or after the real top).
+    bool Wins(int id, std::uint32_t pyramid, std::uint32_t deck, int stockTop);
+    // The first index from `from` on in `deck`, or the deck count.
+    int NextStockTop(std::uint32_t deck, int from) const;
+
+    const std::uint64_t* Find(std::uint64_t key) const;
+    void Store(std::uint64_t key, bool won);
+
+    Cards cards_{};
+    std::array<std::uint32_t, kClassCount> classPyramid_{};
+    std::array<std::uint32_t, kClassCount> classDeck_{};
+    std::vector<Game> games_;
+    std::vector<std::uint64_t> slots_; // open addressing: the key in the low 63 bits, the answer above
+    std::vector<std::uint32_t> used_;
+    std::size_t mask_ = 0;
+};
+
+} // namespace SolitaireEngine::Pyramid
