@@ -198,6 +198,9 @@ constexpr int kVisitedKeyBits = 57;
 // One entry keeps the widest such loss. Only searches that have finished are recorded: a position still
 // being searched says nothing yet about the draws it is exploring.
 constexpr int kLossKeyBits = 52;
+// A verdict of the heap game (see Search::HeapVerdict) has the same key as a loss; the bit above it is set
+// for a win. One look at a set of cards searches at most this many positions of the heap game.
+constexpr std::uint64_t kHeapSearchLimit = 10'000;
 constexpr int kRecycleShift = 57;
 
 int EntryRecycles(std::uint64_t entry) { return static_cast<int>(entry >> kRecycleShift); }
@@ -242,9 +245,9 @@ public:
     using Times = std::array<int, kSlotCount + kMaxDeckCards>;
 
     Search(const Layout& layout, const SolveOptions& options, PositionTable& table, PositionTable& losses,
-           ClassMemo& memo, ClassGames& classGames)
-        : table_(table), losses_(losses), memo_(memo), classGames_(classGames), completion_(options.completion),
-          nodeLimit_(options.nodeLimit), cancel_(options.cancel) {
+           PositionTable& heap, ClassMemo& memo, ClassGames& classGames)
+        : table_(table), losses_(losses), heap_(heap), memo_(memo), classGames_(classGames),
+          completion_(options.completion), nodeLimit_(options.nodeLimit), cancel_(options.cancel) {
         startEmpty_ = layout.emptySlots & kAllSlots;
         for (int s = 0; s < kSlotCount; ++s) {
             pyramidRank_[s] = layout.pyramid[s].rank;
@@ -278,6 +281,7 @@ public:
         widen_ = options.passes == PassOrder::FewestFirst;
         fullPruning_ = options.pruning == Pruning::Full;
         if (fullPruning_) StartClassGames();
+        heapCheckAfter_ = options.heapCheckAfter;
     }
 
     SolveResult Run() {
@@ -291,7 +295,7 @@ public:
             sameCardsChecked_ = false;
             won = Visit(startEmpty_, 0, Canonical(0, startPointer_), recycles);
         }
-        result.nodes = nodes_;
+        result.nodes = nodes_ + heapNodes_;
         if (won) {
             result.verdict = Verdict::Winnable;
             std::reverse(line_.begin(), line_.end());
@@ -498,6 +502,11 @@ private:
             }
         }
 
+        // Deep in a search with a recycle in hand, each new set of cards also gets the heap's verdict.
+        if (!checked && fullPruning_ && recycles > 0 && nodes_ > heapCheckAfter_) {
+            heapLimit_ = heapNodes_ + kHeapSearchLimit;
+            if (HeapVerdict(removed, HeapKey(removedDeck)) == Heap::Lost) return false;
+        }
         // Free pyramid slots, bottom row first: removing low cards opens the most. No two free cards lie one
         // on the other, and the pyramid's seven diagonals each hold at most one of them.
         std::array<int, kRowCount> free{};
@@ -589,6 +598,91 @@ private:
             if (Play({StepKind::Recycle}, removed, removedDeck, 0, recycles - 1)) return true;
         }
         return false;
+    }
+
+    // A relaxed game that any line of the real one can follow, whatever the pointer and the recycles: the
+    // stock and the waste are one heap of deck cards, any of which may pair with a free pyramid card or with
+    // another deck card at any time. (In the real game a deck card reaches the stock's top only when drawn
+    // to, and two deck cards meet only as the waste's top and the stock's top; the heap forgets both.) So
+    // cards the relaxed game cannot win, the real game cannot win from any pointer with any number of
+    // recycles. Deck cards of one rank are alike in the heap, and deck cards pairing with each other can wait
+    // until the pyramid is gone: what is left of the heap then has to pair up within its rank classes (when
+    // the deck must be cleared) or may simply stay. The search below therefore only removes pyramid cards,
+    // each deck card it takes being the first left of its rank, and the verdicts are kept by cards alone.
+    enum class Heap : std::uint8_t { Lost, Won, Unknown };
+
+    Heap HeapVerdict(std::uint32_t removed, std::uint32_t removedDeck) {
+        if (removed == kAllSlots) return HeapPairsUp(removedDeck) ? Heap::Won : Heap::Lost;
+        const std::uint64_t cards = std::uint64_t{removed} | (std::uint64_t{removedDeck} << kSlotCount);
+        if (const std::uint64_t* entry = heap_.Find(cards))
+            return ((*entry >> kLossKeyBits) & 1u) != 0 ? Heap::Won : Heap::Lost;
+        if (++heapNodes_ > heapLimit_ || nodes_ + heapNodes_ > nodeLimit_) return Heap::Unknown;
+        const Heap verdict = HeapExplore(removed, removedDeck);
+        if (verdict != Heap::Unknown) {
+            bool made = false;
+            heap_.Slot(cards, cards | (std::uint64_t{verdict == Heap::Won} << kLossKeyBits), made);
+        }
+        return verdict;
+    }
+
+    // Whether the heap left once the pyramid is gone can go too: always when the deck need not be cleared,
+    // else when each rank class holds as many cards of its low rank as of its high one (Kings go alone).
+    bool HeapPairsUp(std::uint32_t removedDeck) const {
+        if (completion_ == Completion::Rows) return true;
+        const std::uint32_t deckLeft = ~removedDeck & allDeck_;
+        for (int low = 1; low <= kClassCount; ++low)
+            if (CountBits(deckLeft & deckByRank_[low]) != CountBits(deckLeft & deckByRank_[kPairSum - low]))
+                return false;
+        return true;
+    }
+
+    // The same cards with the deck's removed cards of each rank taken as its first ones: alike in the heap.
+    std::uint32_t HeapKey(std::uint32_t removedDeck) const {
+        std::uint32_t key = 0;
+        for (int rank = 1; rank <= kKingRank; ++rank) {
+            std::uint32_t cards = deckByRank_[rank];
+            for (int n = CountBits(removedDeck & cards); n > 0; --n) {
+                key |= cards & (0u - cards);
+                cards &= cards - 1;
+            }
+        }
+        return key;
+    }
+
+    Heap HeapExplore(std::uint32_t removed, std::uint32_t removedDeck) {
+        // With a recycle in hand the two checks read no order of the deck, so they hold in the heap too.
+        if (!Matchable(removed, removedDeck, 0, 1) || Deadlocked<false>(removed, removedDeck, 0, 1, noTimes_))
+            return Heap::Lost;
+        const std::uint32_t pyramidLeft = ~removed & kAllSlots;
+        const std::uint32_t deckLeft = ~removedDeck & allDeck_;
+        std::array<int, kRowCount> free{};
+        int freeCount = 0;
+        for (std::uint32_t m = pyramidLeft & ~CoveredBy(pyramidLeft); m != 0; m &= ~(1u << (std::bit_width(m) - 1)))
+            free[freeCount++] = std::bit_width(m) - 1;
+        for (int i = 0; i < freeCount; ++i)
+            if (pyramidRank_[free[i]] == kKingRank) return HeapVerdict(removed | (1u << free[i]), removedDeck);
+        Heap verdict = Heap::Lost;
+        const auto tryStep = [&](std::uint32_t r, std::uint32_t d) {
+            const Heap child = HeapVerdict(r, d);
+            if (child == Heap::Won) verdict = Heap::Won;
+            else if (child == Heap::Unknown) verdict = Heap::Unknown;
+            return child == Heap::Won;
+        };
+        for (int i = 0; i < freeCount; ++i) {
+            const int a = free[i];
+            for (int j = i + 1; j < freeCount; ++j) {
+                const int b = free[j];
+                if (pyramidRank_[a] + pyramidRank_[b] != kPairSum) continue;
+                if (tryStep(removed | (1u << a) | (1u << b), removedDeck)) return Heap::Won;
+            }
+        }
+        for (int i = 0; i < freeCount; ++i) {
+            const int a = free[i];
+            const std::uint32_t partners = deckLeft & deckByRank_[kPairSum - pyramidRank_[a]];
+            if (partners != 0 && tryStep(removed | (1u << a), removedDeck | (partners & (0u - partners))))
+                return Heap::Won;
+        }
+        return verdict;
     }
 
     // One card of a rank class in the partner check: a pyramid slot or a deck index.
@@ -980,6 +1074,7 @@ private:
 
     PositionTable& table_;
     PositionTable& losses_;
+    PositionTable& heap_;
     ClassMemo& memo_;
     ClassGames& classGames_;
     const ClassGameParent* classGameParent_ = nullptr; // the position before, when its class games were won
@@ -1015,13 +1110,17 @@ private:
     bool fullPruning_ = true;
     Times noTimes_{}; // what Deadlocked<false> is given (and never reads)
     std::uint64_t nodes_ = 0;
+    std::uint64_t heapCheckAfter_ = 0;
+    std::uint64_t heapNodes_ = 0; // positions of the heap game, counted with the search's
+    std::uint64_t heapLimit_ = 0;
     bool aborted_ = false;
     std::vector<Step> line_;
 };
 
 ExactSolver::ExactSolver()
     : table_(std::make_unique<PositionTable>(kVisitedKeyBits)), losses_(std::make_unique<PositionTable>(kLossKeyBits)),
-      memo_(std::make_unique<ClassMemo>()), classGames_(std::make_unique<ClassGames>()) {}
+      heap_(std::make_unique<PositionTable>(kLossKeyBits)), memo_(std::make_unique<ClassMemo>()),
+      classGames_(std::make_unique<ClassGames>()) {}
 
 ExactSolver::~ExactSolver() = default;
 
@@ -1030,8 +1129,9 @@ SolveResult ExactSolver::Solve(const Layout& layout, const SolveOptions& options
         platform::Raise(kTooManyDeckCards);
     table_->Clear();
     losses_->Clear();
+    heap_->Clear();
     memo_->Clear();
-    Search search(layout, options, *table_, *losses_, *memo_, *classGames_);
+    Search search(layout, options, *table_, *losses_, *heap_, *memo_, *classGames_);
     return search.Run();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "engine/solver/board_layout.h"
@@ -243,6 +244,49 @@ TEST(ExactSolver, ACardNeededTwiceOverTimeIsRefutedAtOnce) {
         ExpectRefutedAtOnceOrWon(c.name, c.layout, {.stockRuns = 1, .completion = Completion::Rows}, c.verdict);
 }
 
+// With a recycle in hand the deck is searched as a heap from which any card can come at any time. Below, the
+// Queen on slot 17 is free only once the Five on it has gone with the only Eight, which lies under both Aces;
+// so each Ace needs a Queen from the deck before that, and the deck holds one. Each card has a partner it
+// could go with, and the Aces and Queens match up as far as lying on one another goes, so the other checks
+// pass and the search without the heap draws its way through every pass; the heap refutes the cards at the
+// first position. With a second Queen in the deck the same pyramid wins.
+TEST(ExactSolver, CardsTheDeckAsAHeapCannotClearAreRefutedWithRecyclesInHand) {
+    const auto layout = [](std::vector<LaidCard> stock) {
+        Layout made = Pyramid({{10, C(8)}, {15, C(1, 0)}, {16, C(1, 1)}, {17, C(12, 0)}, {24, C(5)}});
+        made.stock = std::move(stock);
+        return made;
+    };
+    const struct {
+        const char* name;
+        Layout layout;
+        Verdict verdict;
+    } cases[] = {
+        {"one queen in the deck", layout({C(2), C(1, 2), C(4), C(12, 1), C(6), C(3), C(2, 1)}), Verdict::Unwinnable},
+        {"two queens in the deck", layout({C(2), C(1, 2), C(12, 2), C(4), C(12, 1), C(6), C(3), C(2, 1)}),
+         Verdict::Winnable},
+    };
+    for (const auto& c : cases) {
+        for (const int runs : {2, 3}) {
+            const SolveOptions heap{.stockRuns = runs, .heapCheckAfter = 0};
+            SolveOptions without = heap;
+            without.heapCheckAfter = std::numeric_limits<std::uint64_t>::max();
+            const SolveResult result = Solve(c.layout, heap);
+            const SolveResult searched = Solve(c.layout, without);
+            EXPECT_EQ(result.verdict, c.verdict) << c.name << ", " << runs;
+            EXPECT_EQ(searched.verdict, c.verdict) << c.name << ", " << runs;
+            EXPECT_EQ(NaiveWinnable(Table::From(c.layout, runs), Completion::Rows), c.verdict == Verdict::Winnable)
+                << c.name << ", " << runs;
+            if (c.verdict == Verdict::Winnable) {
+                EXPECT_EQ(ReplayProblem(c.layout, heap, result.line), "") << c.name << ", " << runs;
+            } else {
+                EXPECT_GT(searched.nodes, 1u) << "the other checks refute it: shows nothing";
+                // The first position and the few of the heap that refute it.
+                EXPECT_LT(result.nodes, 6u) << c.name << ", " << runs;
+            }
+        }
+    }
+}
+
 TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
     // The Queen for the apex Ace is drawn before the Ace is free and ends under a Three on the waste.
     Layout layout = Pyramid({{0, C(1)}, {1, C(4)}, {2, C(2)}});
@@ -432,6 +476,40 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnThousandsOfMidGamePositions) {
     }
     EXPECT_GT(wins, 600);
     EXPECT_GT(losses, 600);
+}
+
+// Games under way with one or two recycles left, each searched with the heap's verdict asked at every new set
+// of cards (rather than only deep in a search, which these small positions never reach): checked against the
+// plain search, winning lines replayed, and the heap must have refuted a good share of the lost ones.
+TEST(ExactSolver, AgreesWithExhaustiveSearchWhenTheHeapIsAskedAtEveryPosition) {
+    std::mt19937 random(8642);
+    int wins = 0;
+    int losses = 0;
+    int cutByTheHeap = 0;
+    ExactSolver solver;
+    for (int round = 0; round < 1000; ++round) {
+        Layout layout = MidGamePosition(random, 9, 5);
+        layout.recyclesLeft = 1 + static_cast<int>(random() % 2);
+        const SolveOptions options{.completion = random() % 2 ? Completion::Rows : Completion::ClearAll,
+                                   .passes = round % 2 ? PassOrder::AllAtOnce : PassOrder::FewestFirst,
+                                   .heapCheckAfter = 0};
+        const SolveResult result = solver.Solve(layout, options);
+        ASSERT_NE(result.verdict, Verdict::Unknown);
+        const bool naive = NaiveWinnable(Table::From(layout, 1), options.completion);
+        ASSERT_EQ(result.verdict == Verdict::Winnable, naive) << "round " << round << ": " << PositionText(layout);
+        if (naive) {
+            ++wins;
+            ASSERT_EQ(ReplayProblem(layout, options, result.line), "") << "round " << round;
+            continue;
+        }
+        ++losses;
+        SolveOptions without = options;
+        without.heapCheckAfter = std::numeric_limits<std::uint64_t>::max();
+        cutByTheHeap += solver.Solve(layout, without).nodes > result.nodes;
+    }
+    EXPECT_GT(wins, 200);
+    EXPECT_GT(losses, 400);
+    EXPECT_GT(cutByTheHeap, 8);
 }
 
 // The last pass with longer stocks, where the order of the stock decides most: the first position of each
