@@ -111,6 +111,15 @@ public:
         for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
     }
 
+    // Whether some source is playing and would be heard (not paused, nor held by the listener's pause).
+    bool Sounding() {
+        if (paused_.load()) return false;
+        std::lock_guard lock(mutex_);
+        for (const Voice& voice : voices_)
+            if (voice.used && voice.playing && !voice.paused && voice.clip) return true;
+        return false;
+    }
+
     void SetPaused(bool paused) { paused_.store(paused); }
     bool Paused() const { return paused_.load(); }
 
@@ -158,7 +167,14 @@ struct Output {
     std::string driver;
     bool subsystem = false; // we hold SDL's audio subsystem
     bool dummyHint = false; // we forced the dummy driver
+    // A silent output is closed while nothing plays (its thread would wake for every buffer to mix
+    // nothing) and opened again by the next sound; `resting` while it is closed.
+    bool resting = false;
+    int silentFrames = 0;
 };
+
+// Frames without a sound before a silent output is closed: about a second.
+constexpr int kRestAfterFrames = 60;
 
 Output& TheOutput() {
     static Output output;
@@ -192,6 +208,21 @@ bool StartDriver(Output& output) {
     output.subsystem = false;
     SDL_SetError("%s", error.c_str());
     return false;
+}
+
+// Opens a resting output again, for a sound about to play (main thread).
+void Wake() {
+    Output& output = TheOutput();
+    output.silentFrames = 0;
+    if (!output.resting) return;
+    output.device = OpenDevice();
+    if (output.device == 0) {
+        // Only the dummy driver rests, and it opened before: should it fail now, the sound is skipped.
+        Log::Warning(std::string("The silent audio output could not be opened again: ") + SDL_GetError());
+        return;
+    }
+    output.resting = false;
+    SDL_PauseAudioDevice(output.device, 0);
 }
 
 } // namespace
@@ -241,7 +272,9 @@ void AudioSource::SetClip(AudioClip clip) {
 }
 
 void AudioSource::Play() {
-    if (voice_) TheMixer().Play(voice_);
+    if (!voice_) return;
+    TheMixer().Play(voice_);
+    Wake();
 }
 
 void AudioSource::Stop() {
@@ -258,7 +291,9 @@ void AudioSource::Pause() {
 }
 
 void AudioSource::UnPause() {
-    if (voice_) TheMixer().Edit(voice_, [](Voice& voice) { voice.paused = false; });
+    if (!voice_) return;
+    TheMixer().Edit(voice_, [](Voice& voice) { voice.paused = false; });
+    Wake();
 }
 
 bool AudioSource::IsPlaying() const {
@@ -296,12 +331,15 @@ float AudioSource::Pitch() const {
     return voice_ ? TheMixer().Look(voice_, [](const Voice& voice) { return voice.pitch; }) : 1.0f;
 }
 
-void AudioListener::SetPaused(bool paused) { TheMixer().SetPaused(paused); }
+void AudioListener::SetPaused(bool paused) {
+    TheMixer().SetPaused(paused);
+    if (!paused) Wake();
+}
 bool AudioListener::Paused() { return TheMixer().Paused(); }
 
 AudioOutput Audio::Init() {
     Output& output = TheOutput();
-    if (output.device != 0) return output.kind;
+    if (output.device != 0 || output.resting) return output.kind;
     if (!StartDriver(output)) {
         std::string reason = SDL_GetError();
         // No sound card (or no driver at all): the dummy driver still runs the mixer in real time, silently.
@@ -330,6 +368,21 @@ void Audio::Shutdown() {
     if (output.dummyHint) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     output = Output{};
 }
+
+void Audio::Update() {
+    Output& output = TheOutput();
+    if (output.kind != AudioOutput::Silent || output.device == 0) return;
+    if (TheMixer().Sounding()) {
+        output.silentFrames = 0;
+        return;
+    }
+    if (++output.silentFrames < kRestAfterFrames) return;
+    SDL_CloseAudioDevice(output.device); // waits for a running callback
+    output.device = 0;
+    output.resting = true;
+}
+
+bool Audio::Resting() { return TheOutput().resting; }
 
 std::string Audio::DriverName() { return TheOutput().driver; }
 

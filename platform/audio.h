@@ -103,6 +103,13 @@ public:
     // call again; the second call keeps the open device.
     static AudioOutput Init();
     static void Shutdown();
+    // Called once a frame on the main thread. A silent output (SDL's dummy driver: no one hears it) is
+    // closed after about a second in which no sound played, so its thread no longer wakes for every buffer
+    // at rest; the next sound (Play, UnPause, the listener's pause lifted) opens it again before it is
+    // mixed. A machine's device stays open: opening it again could be heard, as a click or a late sound.
+    static void Update();
+    // Whether the silent output is closed for want of a sound.
+    static bool Resting();
     // The SDL driver in use ("alsa", "disk", "dummy"), empty before Init.
     static std::string DriverName();
 

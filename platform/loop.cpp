@@ -1,5 +1,7 @@
 #include "platform/loop.h"
 
+#include "platform/audio.h"
+
 #include "platform/clock.h"
 
 #include "platform/input.h"
@@ -204,6 +206,7 @@ void Loop::Frame(float dt) {
     Web::Poll();
     World& world = World::Get();
     world.Step(dt);
+    Audio::Update();
     if (!options_.headless) {
         // A frame that would look like the one on screen is not drawn again: a game at rest costs nothing.
         uint64_t signature = FrameSignature(options_.clear);

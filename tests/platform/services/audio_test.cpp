@@ -257,6 +257,83 @@ TEST_F(AudioDeviceTest, DummyDriverRunsTheMixerSilently) {
     EXPECT_EQ(Audio::DriverName(), "");
 }
 
+// Runs `frames` frames' worth of Audio::Update.
+void Frames(int frames) {
+    for (int i = 0; i < frames; ++i) Audio::Update();
+}
+
+TEST_F(AudioDeviceTest, ASilentOutputRestsWhileNothingPlaysAndWakesForTheNextSound) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    ASSERT_EQ(Audio::Init(), AudioOutput::Silent);
+    AudioSource tap, music;
+    tap.SetClip(Mono("tap", std::vector<float>(2205, 0.5f)));        // 50 ms
+    music.SetClip(Mono("music", std::vector<float>(441000, 0.25f))); // 10 s
+    auto played = [&] { return WaitFor([&] { return !tap.IsPlaying(); }); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool resting;
+    };
+    const Step steps[] = {
+        {"opened", [] {}, false},
+        {"a second without a sound", [] { Frames(60); }, true},
+        {"Init again keeps it resting", [] { EXPECT_EQ(Audio::Init(), AudioOutput::Silent); }, true},
+        {"a sound wakes it", [&] { tap.Play(); }, false},
+        {"and is played to its end", [&] { EXPECT_TRUE(played()); }, false},
+        {"not a second after the sound", [] { Frames(59); }, false},
+        {"a second after the sound", [] { Frames(1); }, true},
+        {"a long sound", [&] { music.Play(); }, false},
+        {"is not cut while it plays", [] { Frames(200); }, false},
+        {"paused, it leaves the output to rest",
+         [&] {
+             music.Pause();
+             Frames(60);
+         },
+         true},
+        {"unpaused, it wakes the output", [&] { music.UnPause(); }, false},
+        {"the listener's pause rests it too",
+         [] {
+             AudioListener::SetPaused(true);
+             Frames(60);
+         },
+         true},
+        {"lifting the pause wakes it", [] { AudioListener::SetPaused(false); }, false},
+        {"and the sound goes on",
+         [&] {
+             EXPECT_TRUE(WaitFor([&] { return music.Time() > 0.05; }));
+             Frames(200);
+         },
+         false},
+        {"stopped, it rests",
+         [&] {
+             music.Stop();
+             Frames(60);
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(Audio::Resting(), step.resting) << step.what;
+    }
+    // A resting output shuts down like an open one, and the next Init opens a new one.
+    Audio::Shutdown();
+    EXPECT_FALSE(Audio::Resting());
+    EXPECT_EQ(Audio::Init(), AudioOutput::Silent);
+    tap.Play();
+    EXPECT_TRUE(played());
+}
+
+TEST_F(AudioDeviceTest, AMachinesDeviceNeverRests) {
+    auto file = std::filesystem::temp_directory_path() / ("cardelia-rest-" + std::to_string(::getpid()) + ".raw");
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv target("SDL_DISKAUDIOFILE", file.string());
+    ASSERT_EQ(Audio::Init(), AudioOutput::Device);
+    Frames(600);
+    EXPECT_FALSE(Audio::Resting());
+    Audio::Shutdown();
+    std::filesystem::remove(file);
+}
+
 TEST_F(AudioDeviceTest, UnusableDriverFallsBackToSilence) {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     LogCapture log;
