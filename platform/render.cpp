@@ -1172,6 +1172,76 @@ void Renderer::Clear(Color clear) {
 
 void Renderer::Present() { impl_->Present(); }
 
+namespace {
+
+// Mixes 32-bit words into a running value; a change of any one word always changes the result.
+struct Chain {
+    uint64_t value = 1469598103934665603ull;
+    void Word(uint32_t w) { value = (value ^ w) * 1099511628211ull; }
+    void Add(float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, sizeof w);
+        Word(w);
+    }
+    void Add(Vec2 v) {
+        Add(v.x);
+        Add(v.y);
+    }
+    void Add(const void* p) {
+        auto bits = reinterpret_cast<uintptr_t>(p);
+        Word(static_cast<uint32_t>(bits));
+        Word(static_cast<uint32_t>(static_cast<uint64_t>(bits) >> 32));
+    }
+};
+
+// One node of the signature's walk and everything under it. Where a node lands on the screen (its place,
+// size, alpha and the canvas's scale) follows from its own layout fields and those of the nodes above it,
+// so those fields are chained as the walk goes down, and a node that draws signs its chain: each node costs
+// the same whatever its depth, and a node that draws nothing changes nothing by moving.
+void SignNode(Digest& d, Node& node, Chain chain, bool bursts) {
+    if (!node.activeSelf() || node.IsDestroyed()) return;
+    const RectTransform& r = node.rect;
+    chain.Add(&node);
+    chain.Add(r.anchorMin);
+    chain.Add(r.anchorMax);
+    chain.Add(r.pivot);
+    chain.Add(r.anchoredPosition);
+    chain.Add(r.sizeDelta);
+    chain.Add(r.scale);
+    chain.Add(r.rotation);
+    if (const CanvasGroup* group = node.group()) chain.Add(group->alpha);
+    if (const Canvas* canvas = node.canvas()) chain.Add(canvas->ScaleFactor());
+    const Image2D* image = node.image() && node.image()->enabled ? node.image() : nullptr;
+    const Text* text = node.text() && node.text()->enabled ? node.text() : nullptr;
+    ParticleBurst* burst = bursts ? node.Get<ParticleBurst>() : nullptr;
+    const bool particles = burst && burst->Alive() && !burst->Particles().empty();
+    if (image || text || particles) {
+        d.Add(chain.value);
+        if (image) {
+            const Sprite* sprite = image->sprite.get();
+            d.Add(sprite);
+            d.Add(image->color);
+            d.Add(image->fillAmount);
+            d.Add(image->preserveAspect);
+        }
+        if (text) {
+            d.Add(text->text);
+            d.Add(text->fontSize);
+            d.Add(text->bold);
+            d.Add(text->color);
+            d.Add(text->align);
+            d.Add(text->valign);
+            d.Add(text->wrap);
+            d.Add(text->shrinkToFit);
+        }
+        if (particles) d.Add(Time::frameCount);
+    }
+    // Nothing here changes the tree, so the walk may follow the child lists as they are.
+    for (const NodePtr& child : node.children()) SignNode(d, *child, chain, bursts);
+}
+
+} // namespace
+
 uint64_t FrameSignature(Color clear) {
     Digest d;
     d.Add(Screen::windowWidth);
@@ -1181,48 +1251,15 @@ uint64_t FrameSignature(Color clear) {
     d.Add(Screen::origin.x);
     d.Add(Screen::origin.y);
     d.Add(clear);
-    ForEachDrawnNode([&](Node& node) {
-        bool image = node.image() && node.image()->enabled;
-        bool text = node.text() && node.text()->enabled;
-        auto* burst = ParticleBurst::AnyPlaying() ? node.Get<ParticleBurst>() : nullptr;
-        bool particles = burst && burst->Alive() && !burst->Particles().empty();
-        if (!image && !text && !particles) return;
-        const Node* id = &node;
-        d.Add(id);
-        Affine m = node.WorldMatrix();
-        d.Add(m.a);
-        d.Add(m.b);
-        d.Add(m.c);
-        d.Add(m.d);
-        d.Add(m.tx);
-        d.Add(m.ty);
-        Vec2 size = node.Size();
-        d.Add(size.x);
-        d.Add(size.y);
-        Canvas* canvas = node.RootCanvas();
-        d.Add(canvas ? canvas->ScaleFactor() : 1.0f);
-        d.Add(node.GroupAlpha());
-        if (image) {
-            const Image2D& i = *node.image();
-            const Sprite* sprite = i.sprite.get();
-            d.Add(sprite);
-            d.Add(i.color);
-            d.Add(i.fillAmount);
-            d.Add(i.preserveAspect);
-        }
-        if (text) {
-            const Text& t = *node.text();
-            d.Add(t.text);
-            d.Add(t.fontSize);
-            d.Add(t.bold);
-            d.Add(t.color);
-            d.Add(t.align);
-            d.Add(t.valign);
-            d.Add(t.wrap);
-            d.Add(t.shrinkToFit);
-        }
-        if (particles) d.Add(Time::frameCount);
+    // The roots in the order they are drawn (ForEachDrawnNode's).
+    auto roots = World::Get().Roots();
+    std::stable_sort(roots.begin(), roots.end(), [](const NodePtr& a, const NodePtr& b) {
+        int oa = a->canvas() ? a->canvas()->sortingOrder : 0;
+        int ob = b->canvas() ? b->canvas()->sortingOrder : 0;
+        return oa < ob;
     });
+    const bool bursts = ParticleBurst::AnyPlaying();
+    for (const NodePtr& root : roots) SignNode(d, *root, Chain{}, bursts);
     return d.value;
 }
 

@@ -21,6 +21,14 @@ TEST_F(FrameSignatureTest, EveryVisibleChangeAndNothingElseChangesTheSignature) 
     hidden.Add<Image2D>();
     hidden.SetActive(false);
     Node& empty = canvas.AddChild("empty"); // draws nothing
+    // A card inside a pile, which draws nothing itself: the pile's changes move, size or fade its card.
+    Node& pile = canvas.AddChild("pile");
+    Node& inner = pile.AddChild("inner");
+    Node& pileCard = inner.AddChild("pileCard");
+    pileCard.rect.anchorMin = {0, 0};
+    pileCard.rect.anchorMax = {1, 1};
+    pileCard.Add<Image2D>();
+    Node& marker = inner.AddChild("marker"); // draws nothing either
     Frames(1);
     const Color clear = Color::Rgb(0x102030);
     struct Case {
@@ -43,6 +51,12 @@ TEST_F(FrameSignatureTest, EveryVisibleChangeAndNothingElseChangesTheSignature) 
         {"a text changes colour", [&] { label.text()->color = Color::Rgb(0x00ff00); }, true},
         {"a hidden node shows", [&] { hidden.SetActive(true); }, true},
         {"a node goes", [&] { label.SetActive(false); }, true},
+        {"a pile moves its card", [&] { pile.rect.anchoredPosition.y -= 3; }, true},
+        {"a pile's inner part turns its card", [&] { inner.rect.rotation = 90; }, true},
+        {"a pile grows its stretched card", [&] { inner.rect.sizeDelta.x += 10; }, true},
+        {"a pile fades its card", [&] { pile.Add<CanvasGroup>().alpha = 0.5f; }, true},
+        {"a node in a pile that draws nothing moves", [&] { marker.rect.anchoredPosition.x += 7; }, false},
+        {"a pile is hidden", [&] { pile.SetActive(false); }, true},
         {"the window is resized", [&] { Screen::Resize(900, 600); }, true},
     };
     for (const Case& c : cases) {
