@@ -72,11 +72,11 @@ void ClassGames::Start(const Cards& cards) {
         const int k = ClassOf(cards.deckRank[d]);
         if (k >= 0) classDeck_[k] |= 1u << d;
     }
-    // Games of one class, then two, then three; a game's id is its place here, and the games inside it
+    // Games of one class, then two, three and four; a game's id is its place here, and the games inside it
     // come before it.
     games_.clear();
     std::array<int, kAllClasses + 1> idOf{};
-    for (int width = 1; width <= 3; ++width) {
+    for (int width = 1; width <= 4; ++width) {
         for (std::uint32_t classes = 1; classes <= kAllClasses; ++classes) {
             if (Width(classes) != width) continue;
             Game game;
@@ -136,8 +136,8 @@ bool ClassGames::Wins(int id, std::uint32_t pyramid, std::uint32_t deck, int sto
     }
     const auto& blockers = Blockers();
     // The playable cards: free pyramid cards (slots), then the stock's top and the waste's top (28 + index).
-    std::array<int, kSlotCount + 2> playable{};
-    std::array<int, kSlotCount + 2> rank{};
+    std::array<int, kSlotCount + 2> playable;
+    std::array<int, kSlotCount + 2> rank;
     int count = 0;
     for (std::uint32_t m = pyramid; m != 0; m &= m - 1) {
         const int s = std::countr_zero(m);

@@ -14,8 +14,8 @@ namespace SolitaireEngine::Pyramid {
 // the waste's top is the last of their deck cards still there before it. Every step of a real game is a
 // step of this smaller one (a pair is always of one class, a draw moves the same top on, and a card the
 // real game can play has nothing of those classes in its way either), so a real game that wins plays a
-// winning game here too: when the smaller game is lost, so is the real position. The smaller games are
-// tiny (at most three classes, 24 cards) and come back again and again across a search, so their answers
+// winning game here too: when the smaller game is lost, so is the real position. The smaller games have
+// at most four classes (32 cards) and come back again and again across a search, so their answers
 // are kept for the whole search.
 class ClassGames {
 public:
@@ -32,7 +32,7 @@ public:
     // Forgets every answer and takes the cards of a new search.
     void Start(const Cards& cards);
 
-    // Whether some game of `width` classes (2 or 3) that includes one of `classes` (bit k for the class of
+    // Whether some game of `width` classes (2 to 4) that includes one of `classes` (bit k for the class of
     // ranks k + 1 and 12 - k) is lost from a last-pass position: the cards still there and the index of the
     // stock's top (the deck count once the stock is empty).
     bool Lost(std::uint32_t pyramidLeft, std::uint32_t deckLeft, int stockTop, int width,
@@ -51,7 +51,7 @@ private:
         int width = 0;
         std::uint32_t pyramid = 0; // its slots
         std::uint32_t deck = 0;    // its deck indexes
-        std::array<int, 3> inside{};
+        std::array<int, 4> inside{};
         int insideCount = 0;
     };
 

@@ -324,26 +324,31 @@ private:
         int stockTop = 0;
     };
 
-    // In the last pass, whether the game cut down to two or three rank classes is lost for some of them
-    // (see ClassGames). A game none of whose cards moved since the position before (which passed) is still
-    // won, so only the games of the classes that moved are looked at.
+    // In the last pass, whether the game cut down to two, three or four rank classes is lost for some of
+    // them (see ClassGames). A game none of whose cards moved since the position before (which passed) is
+    // still won, so after the first position only the games of the classes that moved are looked at, and
+    // only the widest of them: each looks at the games inside it first, and every narrower game with a class
+    // that moved lies inside one of those. Four classes only when the whole search is in the last pass: with
+    // recycles in hand the last passes are many and short, and there they cost more than they cut.
     bool ClassGameLost(std::uint32_t removed, std::uint32_t removedDeck, int pointer, ClassGameParent& mine) {
         mine.deckLeft = ~removedDeck & allDeck_;
         const std::uint32_t stock = mine.deckLeft & ~((1u << pointer) - 1);
         mine.stockTop = stock == 0 ? deckCount_ : std::countr_zero(stock);
         mine.pyramidLeft = ~removed & kAllSlots;
-        std::uint32_t classes = ClassGames::kAllClasses;
-        if (classGameParent_ != nullptr) {
-            const ClassGameParent& parent = *classGameParent_;
-            const int low = std::min(parent.stockTop, mine.stockTop);
-            const int high = std::max(parent.stockTop, mine.stockTop);
-            const std::uint32_t drawn = ((1u << high) - 1) & ~((1u << low) - 1);
-            classes = classGames_.ClassesOf(parent.pyramidLeft ^ mine.pyramidLeft,
-                                            (parent.deckLeft ^ mine.deckLeft) | drawn);
-            if (classes == 0) return false;
+        const int widest = startRecycles_ == 0 ? 4 : 3;
+        if (classGameParent_ == nullptr) {
+            // The narrow games first: they are the cheapest to lose.
+            for (int width = 2; width <= widest; ++width)
+                if (classGames_.Lost(mine.pyramidLeft, mine.deckLeft, mine.stockTop, width)) return true;
+            return false;
         }
-        return classGames_.Lost(mine.pyramidLeft, mine.deckLeft, mine.stockTop, 2, classes) ||
-               classGames_.Lost(mine.pyramidLeft, mine.deckLeft, mine.stockTop, 3, classes);
+        const ClassGameParent& parent = *classGameParent_;
+        const int low = std::min(parent.stockTop, mine.stockTop);
+        const int high = std::max(parent.stockTop, mine.stockTop);
+        const std::uint32_t drawn = ((1u << high) - 1) & ~((1u << low) - 1);
+        const std::uint32_t classes = classGames_.ClassesOf(parent.pyramidLeft ^ mine.pyramidLeft,
+                                                            (parent.deckLeft ^ mine.deckLeft) | drawn);
+        return classes != 0 && classGames_.Lost(mine.pyramidLeft, mine.deckLeft, mine.stockTop, widest, classes);
     }
 
     // Points the positions after this one at its cards while it explores them, and back when it is done.
