@@ -198,9 +198,11 @@ constexpr int kVisitedKeyBits = 57;
 // One entry keeps the widest such loss. Only searches that have finished are recorded: a position still
 // being searched says nothing yet about the draws it is exploring.
 constexpr int kLossKeyBits = 52;
-// A verdict of the heap game (see Search::HeapVerdict) has the same key as a loss; the bit above it is set
-// for a win. One look at a set of cards searches at most this many positions of the heap game.
+// A verdict of the heap game or of the endless game (see Search::HeapVerdict and Search::EndlessVerdict) has
+// the same key as a loss; the bit above it is set for a win. One look at a set of cards searches at most this
+// many positions of either game.
 constexpr std::uint64_t kHeapSearchLimit = 10'000;
+constexpr std::uint64_t kEndlessSearchLimit = 2'000;
 constexpr int kRecycleShift = 57;
 
 int EntryRecycles(std::uint64_t entry) { return static_cast<int>(entry >> kRecycleShift); }
@@ -245,8 +247,8 @@ public:
     using Times = std::array<int, kSlotCount + kMaxDeckCards>;
 
     Search(const Layout& layout, const SolveOptions& options, PositionTable& table, PositionTable& losses,
-           PositionTable& heap, ClassMemo& memo, ClassGames& classGames)
-        : table_(table), losses_(losses), heap_(heap), memo_(memo), classGames_(classGames),
+           PositionTable& heap, PositionTable& endless, ClassMemo& memo, ClassGames& classGames)
+        : table_(table), losses_(losses), heap_(heap), endless_(endless), memo_(memo), classGames_(classGames),
           completion_(options.completion), nodeLimit_(options.nodeLimit), cancel_(options.cancel) {
         startEmpty_ = layout.emptySlots & kAllSlots;
         for (int s = 0; s < kSlotCount; ++s) {
@@ -281,7 +283,7 @@ public:
         widen_ = options.passes == PassOrder::FewestFirst;
         fullPruning_ = options.pruning == Pruning::Full;
         if (fullPruning_) StartClassGames();
-        heapCheckAfter_ = options.heapCheckAfter;
+        relaxedCheckAfter_ = options.relaxedCheckAfter;
     }
 
     SolveResult Run() {
@@ -295,7 +297,7 @@ public:
             sameCardsChecked_ = false;
             won = Visit(startEmpty_, 0, Canonical(0, startPointer_), recycles);
         }
-        result.nodes = nodes_ + heapNodes_;
+        result.nodes = nodes_ + heapNodes_ + endlessNodes_;
         if (won) {
             result.verdict = Verdict::Winnable;
             std::reverse(line_.begin(), line_.end());
@@ -507,10 +509,14 @@ private:
             }
         }
 
-        // Deep in a search with a recycle in hand, each new set of cards also gets the heap's verdict.
-        if (!checked && fullPruning_ && recycles > 0 && nodes_ > heapCheckAfter_) {
+        // Deep in a search with a recycle in hand, each new set of cards also gets the verdicts of the heap
+        // and, when the deck must be cleared, of the endless game.
+        if (!checked && fullPruning_ && recycles > 0 && nodes_ > relaxedCheckAfter_) {
             heapLimit_ = heapNodes_ + kHeapSearchLimit;
             if (HeapVerdict(removed, HeapKey(removedDeck)) == Heap::Lost) return false;
+            endlessLimit_ = endlessNodes_ + kEndlessSearchLimit;
+            if (completion_ == Completion::ClearAll && EndlessVerdict(removed, removedDeck) == Endless::Lost)
+                return false;
         }
         // Free pyramid slots, bottom row first: removing low cards opens the most. No two free cards lie one
         // on the other, and the pyramid's seven diagonals each hold at most one of them.
@@ -621,7 +627,7 @@ private:
         const std::uint64_t cards = std::uint64_t{removed} | (std::uint64_t{removedDeck} << kSlotCount);
         if (const std::uint64_t* entry = heap_.Find(cards))
             return ((*entry >> kLossKeyBits) & 1u) != 0 ? Heap::Won : Heap::Lost;
-        if (++heapNodes_ > heapLimit_ || nodes_ + heapNodes_ > nodeLimit_) return Heap::Unknown;
+        if (++heapNodes_ > heapLimit_ || nodes_ + heapNodes_ + endlessNodes_ > nodeLimit_) return Heap::Unknown;
         const Heap verdict = HeapExplore(removed, removedDeck);
         if (verdict != Heap::Unknown) {
             bool made = false;
@@ -686,6 +692,77 @@ private:
             const std::uint32_t partners = deckLeft & deckByRank_[kPairSum - pyramidRank_[a]];
             if (partners != 0 && tryStep(removed | (1u << a), removedDeck | (partners & (0u - partners))))
                 return Heap::Won;
+        }
+        return verdict;
+    }
+
+    // When the deck must be cleared, the heap forgets too much: two deck cards meet only as the waste's top
+    // and the stock's top, that is once every deck card between them has gone. The endless game keeps that
+    // and forgets only the passes: any deck card may pair with a free pyramid card at any time (draw on to
+    // it, recycling when it has been passed), and two deck cards when none left lies between them (the
+    // earlier on the waste's top, the later on the stock's top). Every step of the real game is such a step,
+    // so cards the endless game cannot clear, the real game cannot clear from any pointer with any number of
+    // recycles. (When the deck need not be cleared, deck cards never need to meet, and the endless game is
+    // the heap's.) Its verdicts are kept by cards alone.
+    enum class Endless : std::uint8_t { Lost, Won, Unknown };
+
+    Endless EndlessVerdict(std::uint32_t removed, std::uint32_t removedDeck) {
+        if (Won(removed, removedDeck)) return Endless::Won;
+        const std::uint64_t cards = std::uint64_t{removed} | (std::uint64_t{removedDeck} << kSlotCount);
+        if (const std::uint64_t* entry = endless_.Find(cards))
+            return ((*entry >> kLossKeyBits) & 1u) != 0 ? Endless::Won : Endless::Lost;
+        if (++endlessNodes_ > endlessLimit_ || nodes_ + heapNodes_ + endlessNodes_ > nodeLimit_)
+            return Endless::Unknown;
+        const Endless verdict = EndlessExplore(removed, removedDeck);
+        if (verdict != Endless::Unknown) {
+            bool made = false;
+            endless_.Slot(cards, cards | (std::uint64_t{verdict == Endless::Won} << kLossKeyBits), made);
+        }
+        return verdict;
+    }
+
+    Endless EndlessExplore(std::uint32_t removed, std::uint32_t removedDeck) {
+        // The two checks as at the start of a last pass (no waste yet): there they read only that two deck
+        // cards meet once everything between them has gone, which holds in the endless game too.
+        if (!Matchable(removed, removedDeck, 0, 0) || Deadlocked<false>(removed, removedDeck, 0, 0, noTimes_))
+            return Endless::Lost;
+        const std::uint32_t pyramidLeft = ~removed & kAllSlots;
+        const std::uint32_t deckLeft = ~removedDeck & allDeck_;
+        std::array<int, kRowCount> free{};
+        int freeCount = 0;
+        for (std::uint32_t m = pyramidLeft & ~CoveredBy(pyramidLeft); m != 0; m &= ~(1u << (std::bit_width(m) - 1)))
+            free[freeCount++] = std::bit_width(m) - 1;
+        for (int i = 0; i < freeCount; ++i)
+            if (pyramidRank_[free[i]] == kKingRank) return EndlessVerdict(removed | (1u << free[i]), removedDeck);
+        // A deck King can go at any time, and going only brings the cards on either side of it together.
+        if (const std::uint32_t kings = deckLeft & deckByRank_[kKingRank]; kings != 0)
+            return EndlessVerdict(removed, removedDeck | (kings & (0u - kings)));
+        Endless verdict = Endless::Lost;
+        const auto tryStep = [&](std::uint32_t r, std::uint32_t d) {
+            const Endless child = EndlessVerdict(r, d);
+            if (child == Endless::Won) verdict = Endless::Won;
+            else if (child == Endless::Unknown) verdict = Endless::Unknown;
+            return child == Endless::Won;
+        };
+        for (int i = 0; i < freeCount; ++i) {
+            const int a = free[i];
+            for (int j = i + 1; j < freeCount; ++j) {
+                const int b = free[j];
+                if (pyramidRank_[a] + pyramidRank_[b] != kPairSum) continue;
+                if (tryStep(removed | (1u << a) | (1u << b), removedDeck)) return Endless::Won;
+            }
+        }
+        for (int i = 0; i < freeCount; ++i) {
+            const int a = free[i];
+            for (std::uint32_t m = deckLeft & deckByRank_[kPairSum - pyramidRank_[a]]; m != 0; m &= m - 1)
+                if (tryStep(removed | (1u << a), removedDeck | (m & (0u - m)))) return Endless::Won;
+        }
+        // Deck cards next to each other among those left.
+        for (std::uint32_t m = deckLeft; (m & (m - 1)) != 0; m &= m - 1) {
+            const int low = std::countr_zero(m);
+            const int high = std::countr_zero(m & (m - 1));
+            if (deckRank_[low] + deckRank_[high] != kPairSum) continue;
+            if (tryStep(removed, removedDeck | (1u << low) | (1u << high))) return Endless::Won;
         }
         return verdict;
     }
@@ -1080,6 +1157,7 @@ private:
     PositionTable& table_;
     PositionTable& losses_;
     PositionTable& heap_;
+    PositionTable& endless_;
     ClassMemo& memo_;
     ClassGames& classGames_;
     const ClassGameParent* classGameParent_ = nullptr; // the position before, when its class games were won
@@ -1115,17 +1193,20 @@ private:
     bool fullPruning_ = true;
     Times noTimes_{}; // what Deadlocked<false> is given (and never reads)
     std::uint64_t nodes_ = 0;
-    std::uint64_t heapCheckAfter_ = 0;
-    std::uint64_t heapNodes_ = 0; // positions of the heap game, counted with the search's
+    std::uint64_t relaxedCheckAfter_ = 0;
+    // Positions of the heap game and of the endless game, counted with the search's.
+    std::uint64_t heapNodes_ = 0;
     std::uint64_t heapLimit_ = 0;
+    std::uint64_t endlessNodes_ = 0;
+    std::uint64_t endlessLimit_ = 0;
     bool aborted_ = false;
     std::vector<Step> line_;
 };
 
 ExactSolver::ExactSolver()
     : table_(std::make_unique<PositionTable>(kVisitedKeyBits)), losses_(std::make_unique<PositionTable>(kLossKeyBits)),
-      heap_(std::make_unique<PositionTable>(kLossKeyBits)), memo_(std::make_unique<ClassMemo>()),
-      classGames_(std::make_unique<ClassGames>()) {}
+      heap_(std::make_unique<PositionTable>(kLossKeyBits)), endless_(std::make_unique<PositionTable>(kLossKeyBits)),
+      memo_(std::make_unique<ClassMemo>()), classGames_(std::make_unique<ClassGames>()) {}
 
 ExactSolver::~ExactSolver() = default;
 
@@ -1135,8 +1216,9 @@ SolveResult ExactSolver::Solve(const Layout& layout, const SolveOptions& options
     table_->Clear();
     losses_->Clear();
     heap_->Clear();
+    endless_->Clear();
     memo_->Clear();
-    Search search(layout, options, *table_, *losses_, *heap_, *memo_, *classGames_);
+    Search search(layout, options, *table_, *losses_, *heap_, *endless_, *memo_, *classGames_);
     return search.Run();
 }
 

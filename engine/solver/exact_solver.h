@@ -79,9 +79,10 @@ struct SolveOptions {
     const std::atomic<bool>* cancel = nullptr;
     Pruning pruning = Pruning::Full;
     // Once the search has expanded this many positions, each new set of cards it meets with a recycle in hand
-    // is also tried in a relaxed game where the stock and the waste are one heap (a quick refutation of many
-    // deals that lose whatever the passes); most searches end sooner, and for them it would not pay.
-    std::uint64_t heapCheckAfter = 300;
+    // is also tried in relaxed games without the limit on passes (the stock and the waste as one heap; and
+    // when the deck must be cleared, the deck in its order): a quick refutation of many deals that lose
+    // whatever the passes. Most searches end sooner, and for them it would not pay.
+    std::uint64_t relaxedCheckAfter = 300;
 };
 
 enum class Verdict { Winnable, Unwinnable, Unknown };
@@ -128,9 +129,10 @@ private:
     class Search;
     class PositionTable;
     class ClassMemo;
-    std::unique_ptr<PositionTable> table_;  // positions searched
-    std::unique_ptr<PositionTable> losses_; // finished losses, by cards alone
-    std::unique_ptr<PositionTable> heap_;   // verdicts of the relaxed game with the deck as a heap, by cards alone
+    std::unique_ptr<PositionTable> table_;   // positions searched
+    std::unique_ptr<PositionTable> losses_;  // finished losses, by cards alone
+    std::unique_ptr<PositionTable> heap_;    // verdicts of the relaxed game with the deck as a heap, by cards alone
+    std::unique_ptr<PositionTable> endless_; // verdicts of the relaxed game with endless passes, by cards alone
     std::unique_ptr<ClassMemo> memo_;
     std::unique_ptr<ClassGames> classGames_; // the last pass cut down to a few rank classes
 };

@@ -267,9 +267,9 @@ TEST(ExactSolver, CardsTheDeckAsAHeapCannotClearAreRefutedWithRecyclesInHand) {
     };
     for (const auto& c : cases) {
         for (const int runs : {2, 3}) {
-            const SolveOptions heap{.stockRuns = runs, .heapCheckAfter = 0};
+            const SolveOptions heap{.stockRuns = runs, .relaxedCheckAfter = 0};
             SolveOptions without = heap;
-            without.heapCheckAfter = std::numeric_limits<std::uint64_t>::max();
+            without.relaxedCheckAfter = std::numeric_limits<std::uint64_t>::max();
             const SolveResult result = Solve(c.layout, heap);
             const SolveResult searched = Solve(c.layout, without);
             EXPECT_EQ(result.verdict, c.verdict) << c.name << ", " << runs;
@@ -281,6 +281,48 @@ TEST(ExactSolver, CardsTheDeckAsAHeapCannotClearAreRefutedWithRecyclesInHand) {
             } else {
                 EXPECT_GT(searched.nodes, 1u) << "the other checks refute it: shows nothing";
                 // The first position and the few of the heap that refute it.
+                EXPECT_LT(result.nodes, 6u) << c.name << ", " << runs;
+            }
+        }
+    }
+}
+
+// When the deck must be cleared, two deck cards still meet only once every deck card between them has gone,
+// however many passes there are. Below, the Queen can go with the Ace at any time, and the Three, Five, Eight
+// and Ten left in the deck pair up as ranks go, so the heap clears them; but with the Ten between the Five and
+// the Eight, and the Five between the Three and the Ten, each pair waits for the other, and the endless game
+// refutes the cards at the first position. With the Eight and the Ten the other way round the Five and the
+// Eight meet first, then the Three and the Ten.
+TEST(ExactSolver, DeckCardsThatCanNeverMeetAreRefutedWithRecyclesInHand) {
+    const auto layout = [](std::vector<LaidCard> stock) {
+        Layout made = Pyramid({{27, C(1)}});
+        made.stock = std::move(stock);
+        return made;
+    };
+    const struct {
+        const char* name;
+        Layout layout;
+        Verdict verdict;
+    } cases[] = {
+        {"each pair split by the other", layout({C(3), C(5), C(12), C(10), C(8)}), Verdict::Unwinnable},
+        {"one pair inside the other", layout({C(3), C(5), C(12), C(8), C(10)}), Verdict::Winnable},
+    };
+    for (const auto& c : cases) {
+        for (const int runs : {2, 3}) {
+            const SolveOptions relaxed{.stockRuns = runs, .completion = Completion::ClearAll, .relaxedCheckAfter = 0};
+            SolveOptions without = relaxed;
+            without.relaxedCheckAfter = std::numeric_limits<std::uint64_t>::max();
+            const SolveResult result = Solve(c.layout, relaxed);
+            const SolveResult searched = Solve(c.layout, without);
+            EXPECT_EQ(result.verdict, c.verdict) << c.name << ", " << runs;
+            EXPECT_EQ(searched.verdict, c.verdict) << c.name << ", " << runs;
+            EXPECT_EQ(NaiveWinnable(Table::From(c.layout, runs), Completion::ClearAll), c.verdict == Verdict::Winnable)
+                << c.name << ", " << runs;
+            if (c.verdict == Verdict::Winnable) {
+                EXPECT_EQ(ReplayProblem(c.layout, relaxed, result.line), "") << c.name << ", " << runs;
+            } else {
+                EXPECT_GT(searched.nodes, 1u) << "the other checks refute it: shows nothing";
+                // The first position, and one of the heap and one of the endless game that refute it.
                 EXPECT_LT(result.nodes, 6u) << c.name << ", " << runs;
             }
         }
@@ -478,21 +520,22 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnThousandsOfMidGamePositions) {
     EXPECT_GT(losses, 600);
 }
 
-// Games under way with one or two recycles left, each searched with the heap's verdict asked at every new set
-// of cards (rather than only deep in a search, which these small positions never reach): checked against the
-// plain search, winning lines replayed, and the heap must have refuted a good share of the lost ones.
-TEST(ExactSolver, AgreesWithExhaustiveSearchWhenTheHeapIsAskedAtEveryPosition) {
+// Games under way with one or two recycles left, each searched with the verdicts of the heap and of the
+// endless game asked at every new set of cards (rather than only deep in a search, which these small positions
+// never reach): checked against the plain search, winning lines replayed, and the relaxed games must have
+// refuted a good share of the lost ones.
+TEST(ExactSolver, AgreesWithExhaustiveSearchWhenTheRelaxedGamesAreAskedAtEveryPosition) {
     std::mt19937 random(8642);
     int wins = 0;
     int losses = 0;
-    int cutByTheHeap = 0;
+    int cutByTheRelaxedGames = 0;
     ExactSolver solver;
     for (int round = 0; round < 1000; ++round) {
         Layout layout = MidGamePosition(random, 9, 5);
         layout.recyclesLeft = 1 + static_cast<int>(random() % 2);
         const SolveOptions options{.completion = random() % 2 ? Completion::Rows : Completion::ClearAll,
                                    .passes = round % 2 ? PassOrder::AllAtOnce : PassOrder::FewestFirst,
-                                   .heapCheckAfter = 0};
+                                   .relaxedCheckAfter = 0};
         const SolveResult result = solver.Solve(layout, options);
         ASSERT_NE(result.verdict, Verdict::Unknown);
         const bool naive = NaiveWinnable(Table::From(layout, 1), options.completion);
@@ -504,12 +547,12 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchWhenTheHeapIsAskedAtEveryPosition) {
         }
         ++losses;
         SolveOptions without = options;
-        without.heapCheckAfter = std::numeric_limits<std::uint64_t>::max();
-        cutByTheHeap += solver.Solve(layout, without).nodes > result.nodes;
+        without.relaxedCheckAfter = std::numeric_limits<std::uint64_t>::max();
+        cutByTheRelaxedGames += solver.Solve(layout, without).nodes > result.nodes;
     }
     EXPECT_GT(wins, 200);
     EXPECT_GT(losses, 400);
-    EXPECT_GT(cutByTheHeap, 8);
+    EXPECT_GT(cutByTheRelaxedGames, 8);
 }
 
 // The last pass with longer stocks, where the order of the stock decides most: the first position of each
