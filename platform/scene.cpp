@@ -186,7 +186,7 @@ void Node::RegisterComponent(std::shared_ptr<Component> c, Behaviour* b, Steps s
         canvas->Refresh();
     }
     if (b) {
-        World::Get().Track(std::static_pointer_cast<Behaviour>(c), steps.fixed, steps.late);
+        World::Get().Track(std::static_pointer_cast<Behaviour>(c), steps.update, steps.fixed, steps.late);
         Contained([&] { b->Awake(); });
         if (b->Alive() && ActiveInHierarchy()) Contained([&] { b->OnEnable(); });
     }
@@ -436,9 +436,9 @@ void World::DoLoadScene(const std::string& name) {
     Contained([&] { builder(*this); });
 }
 
-void World::Track(const std::shared_ptr<Behaviour>& behaviour, bool fixed, bool late) {
+void World::Track(const std::shared_ptr<Behaviour>& behaviour, bool update, bool fixed, bool late) {
     behaviour->order_ = NextBehaviourOrder();
-    behaviours_.push_back(behaviour);
+    if (update) behaviours_.push_back(behaviour);
     unstarted_.push_back(behaviour);
     if (fixed) fixedBehaviours_.push_back(behaviour);
     if (late) lateBehaviours_.push_back(behaviour);

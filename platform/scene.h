@@ -166,8 +166,10 @@ private:
     friend class Text;
     friend class CanvasGroup;
     friend class Canvas;
-    // Which of the fixed-step and late updates a behaviour has its own of (the others are empty and not called).
+    // Which of the frame, fixed-step and late updates a behaviour has its own of (the others are empty and not
+    // called).
     struct Steps {
+        bool update = false;
         bool fixed = false;
         bool late = false;
     };
@@ -263,6 +265,7 @@ template <typename T, typename... Args> T& Node::Add(Args&&... args) {
     if constexpr (std::is_base_of_v<Behaviour, T>) {
         behaviour = &ref;
         // A class that does not override a step names Behaviour's own member.
+        steps.update = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)(float)>;
         steps.fixed = !std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)(float)>;
         steps.late = !std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)(float)>;
     }

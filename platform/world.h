@@ -107,7 +107,7 @@ public:
 
     uint64_t NextBehaviourOrder() { return ++behaviourCounter_; }
     // fixed / late: the behaviour has a FixedUpdate / LateUpdate of its own to call.
-    void Track(const std::shared_ptr<Behaviour>& behaviour, bool fixed = true, bool late = true);
+    void Track(const std::shared_ptr<Behaviour>& behaviour, bool update = true, bool fixed = true, bool late = true);
     // A behaviour was destroyed or taken off its node: the lists drop it at the end of the frame.
     void BehaviourGone() { behavioursGone_ = true; }
     void QueueDestroy(Node& node);
@@ -123,8 +123,9 @@ private:
 
     NodePtr persistentRoot_;
     NodePtr sceneRoot_;
+    // The behaviours with a frame update of their own, in creation order (the others have nothing to do in it).
     std::vector<std::weak_ptr<Behaviour>> behaviours_;
-    // The ones among them with a fixed-step or late update of their own, in the same order.
+    // The ones with a fixed-step or late update of their own, in the same order.
     std::vector<std::weak_ptr<Behaviour>> fixedBehaviours_;
     std::vector<std::weak_ptr<Behaviour>> lateBehaviours_;
     // The ones not started yet (Start runs before a behaviour's first update, once it is active).

@@ -86,11 +86,15 @@ TEST_F(DebugToolsTest, ResetMakesAFreshManagerUnderTheManagersObject) {
     AdvertisementTesting* panel = MakePanel(true);
     ASSERT_NE(panel, nullptr);
     AdvertisementManager* before = AdvertisementManager::Instance();
+    ASSERT_NE(before, nullptr);
+    // The old manager's object is gone. (Its address says nothing: the new one may be made in the same memory.)
+    platform::NodeRef old = before->node().Ref();
     panel->Reset();
     Frames(1);
     AdvertisementManager* after = AdvertisementManager::Instance();
     ASSERT_NE(after, nullptr);
-    EXPECT_NE(after, before);
+    EXPECT_TRUE(old.expired()) << "the old manager is still there";
+    EXPECT_FALSE(after->node().IsDestroyed());
     EXPECT_EQ(after->node().name, "Advertisement");
     EXPECT_EQ(after->node().parent()->name, "Managers(Clone)");
     EXPECT_THAT(panel->LogText(), HasSubstr(testing_messages::kReset));

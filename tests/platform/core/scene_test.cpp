@@ -69,6 +69,46 @@ TEST_F(SceneTest, FixedAndLateUpdatesReachTheBehavioursThatHaveThemInCreationOrd
     EXPECT_THAT(journal, ElementsAre("a.FixedUpdate", "b.FixedUpdate", "a.LateUpdate", "b.LateUpdate"));
 }
 
+// Starts and is told of its node, but has no frame update of its own.
+struct Starter : Behaviour {
+    std::vector<std::string>* journal = nullptr;
+    std::string id;
+    Starter(std::vector<std::string>* j, std::string i) : journal(j), id(std::move(i)) {}
+    void Start() override { journal->push_back(id + ".Start"); }
+    void OnDisable() override { journal->push_back(id + ".OnDisable"); }
+};
+struct UpdatedByItsBase : Probe {
+    using Probe::Probe;
+};
+
+TEST_F(SceneTest, FrameUpdatesReachTheBehavioursThatHaveThemInCreationOrderAndTheOthersStillStart) {
+    Node& root = World::Get().CreateRoot("root");
+    root.Add<Probe>(&journal, "a");
+    root.AddChild("starter").Add<Starter>(&journal, "s");
+    root.AddChild("base").Add<UpdatedByItsBase>(&journal, "b");
+    Node& late = root.AddChild("late");
+    late.SetActive(false);
+    late.Add<Starter>(&journal, "t");
+    late.Add<Probe>(&journal, "c");
+    auto startsAndUpdates = [this] {
+        std::erase_if(journal,
+                      [](const std::string& call) { return call.ends_with(".Awake") || call.ends_with(".OnEnable"); });
+    };
+    Frames(1);
+    startsAndUpdates();
+    EXPECT_THAT(journal, ElementsAre("a.Start", "s.Start", "b.Start", "a.Update", "b.Update"));
+    journal.clear();
+    late.SetActive(true);
+    Frames(2);
+    startsAndUpdates();
+    EXPECT_THAT(journal, ElementsAre("t.Start", "c.Start", "a.Update", "b.Update", "c.Update", "a.Update", "b.Update",
+                                     "c.Update"));
+    journal.clear();
+    root.SetActive(false);
+    Frames(1);
+    EXPECT_THAT(journal, ElementsAre("a.OnDisable", "s.OnDisable", "b.OnDisable", "t.OnDisable", "c.OnDisable"));
+}
+
 TEST_F(SceneTest, InactiveNodesDoNotUpdateAndDestroyRunsOnDestroyAtEndOfFrame) {
     Node& root = World::Get().CreateRoot("root");
     Node& child = root.AddChild("child");
