@@ -1174,23 +1174,37 @@ void Renderer::Present() { impl_->Present(); }
 
 namespace {
 
-// Mixes 32-bit words into a running value; a change of any one word always changes the result.
+// Mixes 32-bit words into a running value, a multiply a word; a change of any one word always changes the
+// result. (The frame's signature is worked out every frame, at rest too: a byte at a time would cost four
+// times as much.)
 struct Chain {
     uint64_t value = 1469598103934665603ull;
     void Word(uint32_t w) { value = (value ^ w) * 1099511628211ull; }
-    void Add(float f) {
-        uint32_t w;
-        std::memcpy(&w, &f, sizeof w);
-        Word(w);
+    // A number, an enum or a pointer.
+    template <typename T> void Add(const T& v) {
+        static_assert(std::is_scalar_v<T> && sizeof(T) <= 8);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof v);
+        Word(static_cast<uint32_t>(bits));
+        if constexpr (sizeof(T) > 4) Word(static_cast<uint32_t>(bits >> 32));
     }
     void Add(Vec2 v) {
         Add(v.x);
         Add(v.y);
     }
-    void Add(const void* p) {
-        auto bits = reinterpret_cast<uintptr_t>(p);
-        Word(static_cast<uint32_t>(bits));
-        Word(static_cast<uint32_t>(static_cast<uint64_t>(bits) >> 32));
+    void Add(const Color& c) {
+        Add(c.r);
+        Add(c.g);
+        Add(c.b);
+        Add(c.a);
+    }
+    void Add(const std::string& text) {
+        Add(text.size());
+        for (size_t i = 0; i < text.size(); i += 4) {
+            uint32_t w = 0;
+            std::memcpy(&w, text.data() + i, std::min<size_t>(4, text.size() - i));
+            Word(w);
+        }
     }
 };
 
@@ -1198,7 +1212,7 @@ struct Chain {
 // size, alpha and the canvas's scale) follows from its own layout fields and those of the nodes above it,
 // so those fields are chained as the walk goes down, and a node that draws signs its chain: each node costs
 // the same whatever its depth, and a node that draws nothing changes nothing by moving.
-void SignNode(Digest& d, Node& node, Chain chain, bool bursts) {
+void SignNode(Chain& frame, Node& node, Chain chain, bool bursts) {
     if (!node.activeSelf() || node.IsDestroyed()) return;
     const RectTransform& r = node.rect;
     chain.Add(&node);
@@ -1216,41 +1230,39 @@ void SignNode(Digest& d, Node& node, Chain chain, bool bursts) {
     ParticleBurst* burst = bursts ? node.Get<ParticleBurst>() : nullptr;
     const bool particles = burst && burst->Alive() && !burst->Particles().empty();
     if (image || text || particles) {
-        d.Add(chain.value);
+        frame.Add(chain.value);
         if (image) {
-            const Sprite* sprite = image->sprite.get();
-            d.Add(sprite);
-            d.Add(image->color);
-            d.Add(image->fillAmount);
-            d.Add(image->preserveAspect);
+            frame.Add(image->sprite.get());
+            frame.Add(image->color);
+            frame.Add(image->fillAmount);
+            frame.Add(image->preserveAspect);
         }
         if (text) {
-            d.Add(text->text);
-            d.Add(text->fontSize);
-            d.Add(text->bold);
-            d.Add(text->color);
-            d.Add(text->align);
-            d.Add(text->valign);
-            d.Add(text->wrap);
-            d.Add(text->shrinkToFit);
+            frame.Add(text->text);
+            frame.Add(text->fontSize);
+            frame.Add(text->bold);
+            frame.Add(text->color);
+            frame.Add(text->align);
+            frame.Add(text->valign);
+            frame.Add(text->wrap);
+            frame.Add(text->shrinkToFit);
         }
-        if (particles) d.Add(Time::frameCount);
+        if (particles) frame.Add(Time::frameCount);
     }
     // Nothing here changes the tree, so the walk may follow the child lists as they are.
-    for (const NodePtr& child : node.children()) SignNode(d, *child, chain, bursts);
+    for (const NodePtr& child : node.children()) SignNode(frame, *child, chain, bursts);
 }
 
 } // namespace
 
 uint64_t FrameSignature(Color clear) {
-    Digest d;
-    d.Add(Screen::windowWidth);
-    d.Add(Screen::windowHeight);
-    d.Add(Screen::width);
-    d.Add(Screen::height);
-    d.Add(Screen::origin.x);
-    d.Add(Screen::origin.y);
-    d.Add(clear);
+    Chain frame;
+    frame.Add(Screen::windowWidth);
+    frame.Add(Screen::windowHeight);
+    frame.Add(Screen::width);
+    frame.Add(Screen::height);
+    frame.Add(Screen::origin);
+    frame.Add(clear);
     // The roots in the order they are drawn (ForEachDrawnNode's).
     auto roots = World::Get().Roots();
     std::stable_sort(roots.begin(), roots.end(), [](const NodePtr& a, const NodePtr& b) {
@@ -1259,8 +1271,8 @@ uint64_t FrameSignature(Color clear) {
         return oa < ob;
     });
     const bool bursts = ParticleBurst::AnyPlaying();
-    for (const NodePtr& root : roots) SignNode(d, *root, Chain{}, bursts);
-    return d.value;
+    for (const NodePtr& root : roots) SignNode(frame, *root, Chain{}, bursts);
+    return frame.value;
 }
 
 Image Renderer::ReadPixels() {
