@@ -483,7 +483,8 @@ private:
 
     // Everything after the position tables: the count, the cut-offs and the steps.
     bool Explore(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
-        if (++nodes_ > nodeLimit_ || (cancel_ && (nodes_ & 1023) == 0 && cancel_->load(std::memory_order_relaxed))) {
+        if (++nodes_ + heapNodes_ + endlessNodes_ > nodeLimit_ ||
+            (cancel_ && (nodes_ & 1023) == 0 && cancel_->load(std::memory_order_relaxed))) {
             aborted_ = true;
             return false;
         }

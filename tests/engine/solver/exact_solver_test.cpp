@@ -396,6 +396,23 @@ TEST(ExactSolver, GivesUpAtTheNodeLimit) {
     EXPECT_TRUE(result.line.empty());
 }
 
+// The positions of the relaxed games count towards the node limit: a search that asks them at every position
+// still gives up at the limit, and says how many positions it took.
+TEST(ExactSolver, PositionsOfTheRelaxedGamesCountTowardsTheNodeLimit) {
+    ExactSolver solver;
+    int gaveUp = 0;
+    for (std::uint64_t seed = 0; seed < 20; ++seed) {
+        for (const Completion completion : {Completion::Rows, Completion::ClearAll}) {
+            const SolveOptions options{
+                .stockRuns = 3, .completion = completion, .nodeLimit = 3'000, .relaxedCheckAfter = 0};
+            const SolveResult result = solver.Solve(LayoutFromStartingCards(ShuffledDeck(seed)), options);
+            EXPECT_LE(result.nodes, options.nodeLimit + 1) << seed;
+            gaveUp += result.verdict == Verdict::Unknown;
+        }
+    }
+    EXPECT_GT(gaveUp, 0);
+}
+
 TEST(ExactSolver, RefusesMoreDeckCardsThanItHolds) {
     Layout layout = Pyramid({});
     layout.stock.assign(20, C(5));
