@@ -276,6 +276,10 @@ public:
                     if (cards.count < 16) cards.cards[cards.count++] = {false, std::countr_zero(m)};
                 if (rank == low) cards.leftCount = cards.count;
             }
+            for (int j = 0; j < cards.count; ++j) {
+                const Item& item = cards.cards[j];
+                (item.pyramid ? classPyramid_ : classDeck_)[low - 1] |= 1u << item.index;
+            }
         }
         startPointer_ = static_cast<int>(layout.waste.size());
         startRecycles_ = std::clamp(layout.recyclesLeft >= 0 ? layout.recyclesLeft : options.stockRuns - 1, 0,
@@ -354,14 +358,35 @@ private:
     }
 
     // Points the positions after this one at its cards while it explores them, and back when it is done.
-    struct ClassGameScope {
-        const ClassGameParent*& parent;
-        const ClassGameParent* saved;
-        ClassGameScope(const ClassGameParent*& at, const ClassGameParent* mine) : parent(at), saved(at) { at = mine; }
-        ~ClassGameScope() { parent = saved; }
-        ClassGameScope(const ClassGameScope&) = delete;
-        ClassGameScope& operator=(const ClassGameScope&) = delete;
+    template <typename Cards> struct ParentScope {
+        const Cards*& parent;
+        const Cards* saved;
+        ParentScope(const Cards*& at, const Cards* mine) : parent(at), saved(at) { at = mine; }
+        ~ParentScope() { parent = saved; }
+        ParentScope(const ParentScope&) = delete;
+        ParentScope& operator=(const ParentScope&) = delete;
     };
+
+    // The cards of a position that passed the partner check (or had the cards of one that did), for the
+    // positions after it: a rank class whose cards, and which of them lie in the waste, are the same as
+    // there is matchable still, so only the classes that moved are looked at again.
+    struct MatchableParent {
+        std::uint32_t pyramidLeft = 0;
+        std::uint32_t deckLeft = 0;
+        std::uint32_t waste = 0;
+    };
+
+    // The rank classes of Matchable whose cards differ between the position before and this one.
+    std::uint32_t MovedClasses(const MatchableParent& mine) const {
+        if (matchableParent_ == nullptr) return (1u << kClassCount) - 1;
+        const MatchableParent& parent = *matchableParent_;
+        const std::uint32_t pyramid = parent.pyramidLeft ^ mine.pyramidLeft;
+        const std::uint32_t deck = (parent.deckLeft ^ mine.deckLeft) | (parent.waste ^ mine.waste);
+        std::uint32_t classes = 0;
+        for (int c = 0; c < kClassCount; ++c)
+            if ((classPyramid_[c] & pyramid) != 0 || (classDeck_[c] & deck) != 0) classes |= 1u << c;
+        return classes;
+    }
 
     void AddDeckCard(const LaidCard& card) {
         deckRank_[deckCount_] = card.rank;
@@ -492,11 +517,14 @@ private:
         // draw or a recycle that leaves one in hand they answer as they did one step back.
         const bool checked = sameCardsChecked_;
         sameCardsChecked_ = false;
-        if (!checked && !Matchable(removed, removedDeck, pointer, recycles)) return false;
+        MatchableParent matched{~removed & kAllSlots, ~removedDeck & allDeck_, 0};
+        if (recycles == 0) matched.waste = matched.deckLeft & ((1u << pointer) - 1);
+        if (!checked && !Matchable(removed, removedDeck, pointer, recycles, MovedClasses(matched))) return false;
+        const ParentScope<MatchableParent> matchedScope(matchableParent_, &matched);
         ClassGameParent mine;
         const bool classGamesWon = recycles == 0 && fullPruning_;
         if (classGamesWon && ClassGameLost(removed, removedDeck, pointer, mine)) return false;
-        const ClassGameScope scope(classGameParent_, classGamesWon ? &mine : nullptr);
+        const ParentScope<ClassGameParent> scope(classGameParent_, classGamesWon ? &mine : nullptr);
         if (!checked && fullPruning_) {
             // In the last pass the search's first position gets a closer look, with the times: a deal
             // refuted there costs one position, while further in the closer look costs more than it saves.
@@ -786,14 +814,17 @@ private:
     // the other, or, in the last pass, two cards of the waste. The cards that must go (the pyramid's, and
     // in clear-all mode the deck's too) need a matching in that relation. When there is none the position
     // is lost whatever is played, which cuts off most of the search of a deal that cannot be won.
-    bool Matchable(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) const {
+    // Only the classes in `classes` are matched (bit c for classes_[c]).
+    bool Matchable(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles,
+                   std::uint32_t classes = (1u << kClassCount) - 1) const {
         const std::uint32_t pyramidLeft = ~removed & kAllSlots;
         const std::uint32_t deckLeft = ~removedDeck & allDeck_;
         const std::uint32_t waste = recycles == 0 ? deckLeft & ((1u << pointer) - 1) : 0;
         const bool deckMustGo = completion_ == Completion::ClearAll;
         // When the deck need not be cleared the search has already let such waste go (ForgetBuriedWaste).
         if (waste != 0 && deckMustGo && StuckWaste(pyramidLeft, deckLeft, pointer) != 0) return false;
-        for (int c = 0; c < kClassCount; ++c) {
+        for (; classes != 0; classes &= classes - 1) {
+            const int c = std::countr_zero(classes);
             const ClassCards& cards = classes_[c];
             std::uint32_t present = 0;
             std::uint32_t inWaste = 0;
@@ -1163,6 +1194,10 @@ private:
     ClassGames& classGames_;
     const ClassGameParent* classGameParent_ = nullptr; // the position before, when its class games were won
     std::array<ClassCards, kClassCount> classes_{};
+    // The slots and the deck indexes of each of classes_.
+    std::array<std::uint32_t, kClassCount> classPyramid_{};
+    std::array<std::uint32_t, kClassCount> classDeck_{};
+    const MatchableParent* matchableParent_ = nullptr; // the position before, when it passed Matchable
     Completion completion_;
     std::uint64_t nodeLimit_;
     const std::atomic<bool>* cancel_;
