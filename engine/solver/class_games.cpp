@@ -14,8 +14,6 @@ constexpr int kDeckShift = kSlotCount;
 constexpr int kTopShift = kDeckShift + kMaxDeckCards;
 constexpr int kGameShift = kTopShift + 5;
 constexpr int kAnswerBit = 63;
-constexpr std::uint64_t kKeyMask = (std::uint64_t{1} << kAnswerBit) - 1;
-constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
 constexpr std::size_t kFirstCapacity = std::size_t{1} << 14;
 
 // The slots lying on each slot, directly or through others: all must be empty before it is free.
@@ -32,13 +30,6 @@ const std::array<std::uint32_t, kSlotCount>& Blockers() {
     return blockers;
 }
 
-std::size_t Spread(std::uint64_t key) {
-    key ^= key >> 31;
-    key *= 0xbf58476d1ce4e5b9ULL;
-    key ^= key >> 29;
-    return static_cast<std::size_t>(key);
-}
-
 int ClassOf(int rank) {
     if (rank < 1 || rank >= kKingRank) return -1;
     return std::min(rank, kPairSum - rank) - 1;
@@ -52,15 +43,10 @@ int Width(std::uint32_t classes) {
 
 } // namespace
 
-ClassGames::ClassGames() {
-    slots_.assign(kFirstCapacity, kEmpty);
-    mask_ = kFirstCapacity - 1;
-}
+ClassGames::ClassGames() : answers_(kAnswerBit, kFirstCapacity) {}
 
 void ClassGames::Start(const Cards& cards) {
-    for (const std::uint32_t at : used_) slots_[at] = kEmpty;
-    used_.clear();
-    mask_ = kFirstCapacity - 1;
+    answers_.Clear();
     cards_ = cards;
     classPyramid_ = {};
     classDeck_ = {};
@@ -122,7 +108,7 @@ bool ClassGames::Wins(int id, std::uint32_t pyramid, std::uint32_t deck, int sto
     const std::uint64_t key = std::uint64_t{pyramid} | (std::uint64_t{deck} << kDeckShift) |
                               (static_cast<std::uint64_t>(stockTop) << kTopShift) |
                               (static_cast<std::uint64_t>(id) << kGameShift);
-    if (const std::uint64_t* known = Find(key)) return (*known >> kAnswerBit) != 0;
+    if (const std::uint64_t* known = answers_.Find(key)) return (*known >> kAnswerBit) != 0;
     const Game& game = games_[static_cast<std::size_t>(id)];
     // A game inside this one is this one with one class more left to leave at will, so when it is lost so
     // is this one; its answers are shared with every game it lies in.
@@ -173,34 +159,9 @@ bool ClassGames::Wins(int id, std::uint32_t pyramid, std::uint32_t deck, int sto
     return won;
 }
 
-const std::uint64_t* ClassGames::Find(std::uint64_t key) const {
-    std::size_t at = Spread(key) & mask_;
-    while (slots_[at] != kEmpty) {
-        if ((slots_[at] & kKeyMask) == key) return &slots_[at];
-        at = (at + 1) & mask_;
-    }
-    return nullptr;
-}
-
 void ClassGames::Store(std::uint64_t key, bool won) {
-    if ((used_.size() + 1) * 2 > mask_ + 1) {
-        // Twice the room: the entries are taken out and put back over the wider part.
-        std::vector<std::uint64_t> entries;
-        entries.reserve(used_.size());
-        for (const std::uint32_t at : used_) {
-            entries.push_back(slots_[at]);
-            slots_[at] = kEmpty;
-        }
-        used_.clear();
-        const std::size_t capacity = (mask_ + 1) * 2;
-        if (capacity > slots_.size()) slots_.resize(capacity, kEmpty);
-        mask_ = capacity - 1;
-        for (const std::uint64_t entry : entries) Store(entry & kKeyMask, (entry >> kAnswerBit) != 0);
-    }
-    std::size_t at = Spread(key) & mask_;
-    while (slots_[at] != kEmpty) at = (at + 1) & mask_;
-    slots_[at] = key | (std::uint64_t{won} << kAnswerBit);
-    used_.push_back(static_cast<std::uint32_t>(at));
+    bool made = false;
+    answers_.Slot(key, key | (std::uint64_t{won} << kAnswerBit), made);
 }
 
 } // namespace SolitaireEngine::Pyramid

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/solver/entry_table.h"
 #include "engine/solver/exact_solver.h"
 
 namespace SolitaireEngine::Pyramid {
@@ -61,16 +62,13 @@ private:
     // The first index from `from` on in `deck`, or the deck count.
     int NextStockTop(std::uint32_t deck, int from) const;
 
-    const std::uint64_t* Find(std::uint64_t key) const;
     void Store(std::uint64_t key, bool won);
 
     Cards cards_{};
     std::array<std::uint32_t, kClassCount> classPyramid_{};
     std::array<std::uint32_t, kClassCount> classDeck_{};
     std::vector<Game> games_;
-    std::vector<std::uint64_t> slots_; // open addressing: the key in the low 63 bits, the answer above
-    std::vector<std::uint32_t> used_;
-    std::size_t mask_ = 0;
+    EntryTable answers_; // the key in the low 63 bits, the answer above
 };
 
 } // namespace SolitaireEngine::Pyramid

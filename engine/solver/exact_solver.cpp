@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "engine/solver/class_games.h"
+#include "engine/solver/entry_table.h"
 #include "platform/error.h"
 
 namespace SolitaireEngine::Pyramid {
@@ -86,15 +87,6 @@ int CountBits(std::uint32_t x) {
 constexpr int kClassCount = 6;
 constexpr int kClassMemoBits = 16; // a class of up to 8 cards: 8 bits present, 8 bits in the waste
 
-std::uint64_t Mix(std::uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ULL;
-    x ^= x >> 33;
-    return x;
-}
-
 } // namespace
 
 int SlotIndex(int row, int position) { return row * (row + 1) / 2 + position; }
@@ -112,76 +104,11 @@ const char* VerdictName(Verdict verdict) {
     return "unknown";
 }
 
-// Open-addressing hash table of 64-bit entries, each keyed by its low `keyBits` bits; the bits above the key
-// carry what the owner records about it. One entry is one 8-byte slot, so a probe is one cache line; an
-// empty slot holds all ones, which no entry does (its stock pointer field would read 31, past any stock).
-// Clearing empties only the slots used, so a solver reused for thousands of deals keeps its memory and pays
-// per search only for what that search stored. Each search starts on a small part of the memory and spreads
-// out only as it grows: most searches are small, and a small table stays in the processor's cache.
-class ExactSolver::PositionTable {
+// The solver's tables (see EntryTable): no entry of theirs is all ones, as its stock pointer field would read
+// 31, past any stock.
+class ExactSolver::PositionTable : public EntryTable {
 public:
-    explicit PositionTable(int keyBits) : keyMask_((std::uint64_t{1} << keyBits) - 1) {
-        slots_.assign(kFirstCapacity, kEmpty);
-        mask_ = kFirstCapacity - 1;
-    }
-
-    void Clear() {
-        for (const std::uint32_t at : used_) slots_[at] = kEmpty;
-        used_.clear();
-        mask_ = kFirstCapacity - 1;
-    }
-
-    // The entry of a key, or nullptr when there is none.
-    const std::uint64_t* Find(std::uint64_t key) const {
-        std::size_t at = Mix(key) & mask_;
-        while (slots_[at] != kEmpty) {
-            if ((slots_[at] & keyMask_) == key) return &slots_[at];
-            at = (at + 1) & mask_;
-        }
-        return nullptr;
-    }
-
-    // The entry of a key; when there is none it is made, holding `entry`, and `made` is set.
-    std::uint64_t& Slot(std::uint64_t key, std::uint64_t entry, bool& made) {
-        if ((used_.size() + 1) * 2 > mask_ + 1) Grow();
-        std::size_t at = Mix(key) & mask_;
-        while (slots_[at] != kEmpty) {
-            if ((slots_[at] & keyMask_) == key) {
-                made = false;
-                return slots_[at];
-            }
-            at = (at + 1) & mask_;
-        }
-        slots_[at] = entry;
-        used_.push_back(static_cast<std::uint32_t>(at));
-        made = true;
-        return slots_[at];
-    }
-
-private:
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-    static constexpr std::size_t kFirstCapacity = std::size_t{1} << 16;
-
-    // Twice the room: the entries are taken out and put back over the wider part.
-    void Grow() {
-        std::vector<std::uint64_t> entries;
-        entries.reserve(used_.size());
-        for (const std::uint32_t at : used_) {
-            entries.push_back(slots_[at]);
-            slots_[at] = kEmpty;
-        }
-        used_.clear();
-        const std::size_t capacity = (mask_ + 1) * 2;
-        if (capacity > slots_.size()) slots_.resize(capacity, kEmpty);
-        mask_ = capacity - 1;
-        bool made = false;
-        for (const std::uint64_t entry : entries) Slot(entry & keyMask_, entry, made);
-    }
-
-    std::uint64_t keyMask_;
-    std::vector<std::uint64_t> slots_;
-    std::vector<std::uint32_t> used_; // the slots holding an entry
-    std::size_t mask_ = 0;            // the part in use: slots 0 to mask_
+    explicit PositionTable(int keyBits) : EntryTable(keyBits, std::size_t{1} << 16) {}
 };
 
 namespace {
