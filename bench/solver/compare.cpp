@@ -1,7 +1,8 @@
 // The exact solver and the plain search side by side on the same seeded random deals, one configuration
 // at a time: CPU time per deal (median, 99th percentile, worst) for each, their ratios, and every deal on which
-// the two verdicts differ where both decided. Run it through bench/solver/compare, which pins it to a core
-// (or runs ranges of deals on several cores and merges them).
+// the two verdicts differ where both decided. Each search goes over all the deals of a configuration in turn
+// (the solver first), so neither is timed on caches the other has just used. Run it through
+// bench/solver/compare, which pins it to a core (or runs ranges of deals on several cores and merges them).
 //
 //   solver_compare [--deals N] [--first F] [--seed S] [--plain-limit NODES] [--solver-limit NODES]
 //                  [--config NAME] [--rows]
@@ -191,16 +192,21 @@ int main(int argc, char** argv) {
     ExactSolver solver;
     for (const Config& config : kConfigs) {
         if (!only.empty() && only != config.name) continue;
-        std::vector<Row> results;
+        // First the solver over every deal, then the plain search over every deal: each is timed in its own
+        // steady state. Taking turns deal by deal, the solver (a few microseconds at the median) would be timed
+        // on the caches the plain search's table has just swept, which costs it two to three times its time.
+        std::vector<Row> results(layouts.size());
+        const SolveOptions options{.stockRuns = config.stockRuns,
+                                   .completion = config.completion,
+                                   .nodeLimit = solverLimit};
         for (std::size_t d = 0; d < layouts.size(); ++d) {
-            const SolveOptions options{.stockRuns = config.stockRuns,
-                                       .completion = config.completion,
-                                       .nodeLimit = solverLimit};
-            Row row;
-            double start = ThreadMs();
-            row.mine = solver.Solve(layouts[d], options).verdict;
-            row.ours = ThreadMs() - start;
-            start = ThreadMs();
+            const double start = ThreadMs();
+            results[d].mine = solver.Solve(layouts[d], options).verdict;
+            results[d].ours = ThreadMs() - start;
+        }
+        for (std::size_t d = 0; d < layouts.size(); ++d) {
+            Row& row = results[d];
+            const double start = ThreadMs();
             row.theirs = cardelia_bench::PlainSolve(layouts[d], config.stockRuns, config.completion, plainLimit).verdict;
             row.plain = ThreadMs() - start;
             const long long deal = first + static_cast<long long>(d);
@@ -212,7 +218,6 @@ int main(int argc, char** argv) {
                             VerdictName(row.mine), VerdictName(row.theirs));
             // Row by row, so that a long run stopped part-way keeps what it measured.
             if (rows) std::fflush(stdout);
-            results.push_back(row);
         }
         differing += Report(config.name, results);
     }
