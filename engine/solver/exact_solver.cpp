@@ -449,7 +449,10 @@ private:
         if (!checked && !Matchable(removed, removedDeck, pointer, recycles, MovedClasses(matched))) return false;
         const ParentScope<MatchableParent> matchedScope(matchableParent_, &matched);
         ClassGameParent mine;
-        const bool classGamesWon = recycles == 0 && fullPruning_;
+        // A search that starts with recycles in hand mostly ends within a few hundred positions, and there the
+        // class games of its last passes cost more than they save: they wait, as the relaxed games do.
+        const bool classGamesWon = recycles == 0 && fullPruning_ &&
+                                   (startRecycles_ == 0 || nodes_ > relaxedCheckAfter_);
         if (classGamesWon && ClassGameLost(removed, removedDeck, pointer, mine)) return false;
         const ParentScope<ClassGameParent> scope(classGameParent_, classGamesWon ? &mine : nullptr);
         if (!checked && fullPruning_) {

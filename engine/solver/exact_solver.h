@@ -81,7 +81,8 @@ struct SolveOptions {
     // Once the search has expanded this many positions, each new set of cards it meets with a recycle in hand
     // is also tried in relaxed games without the limit on passes (the stock and the waste as one heap; and
     // when the deck must be cleared, the deck in its order): a quick refutation of many deals that lose
-    // whatever the passes. Most searches end sooner, and for them it would not pay.
+    // whatever the passes. Most searches end sooner, and for them it would not pay. A search that starts with
+    // a recycle in hand also leaves the last pass's games of a few rank classes until then.
     std::uint64_t relaxedCheckAfter = 300;
 };
 
