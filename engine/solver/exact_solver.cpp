@@ -619,6 +619,30 @@ private:
         return key;
     }
 
+    // The free cards among the pyramid's cards left, the highest slot first (no more than one a row).
+    static int FreeSlots(std::uint32_t pyramidLeft, std::array<int, kRowCount>& free) {
+        int count = 0;
+        for (std::uint32_t m = pyramidLeft & ~CoveredBy(pyramidLeft); m != 0; m &= ~(1u << (std::bit_width(m) - 1)))
+            free[count++] = std::bit_width(m) - 1;
+        return count;
+    }
+
+    // A relaxed game's pairs of two free pyramid cards, in order, until `tryStep` (cards removed, deck cards
+    // removed) answers a win.
+    template <class TryStep> bool PyramidPairWins(const std::array<int, kRowCount>& free, int freeCount,
+                                                  std::uint32_t removed, std::uint32_t removedDeck,
+                                                  TryStep& tryStep) const {
+        for (int i = 0; i < freeCount; ++i) {
+            const int a = free[i];
+            for (int j = i + 1; j < freeCount; ++j) {
+                const int b = free[j];
+                if (pyramidRank_[a] + pyramidRank_[b] != kPairSum) continue;
+                if (tryStep(removed | (1u << a) | (1u << b), removedDeck)) return true;
+            }
+        }
+        return false;
+    }
+
     Heap HeapExplore(std::uint32_t removed, std::uint32_t removedDeck) {
         // With a recycle in hand the two checks read no order of the deck, so they hold in the heap too.
         if (!Matchable(removed, removedDeck, 0, 1) || Deadlocked<false>(removed, removedDeck, 0, 1, noTimes_))
@@ -626,9 +650,7 @@ private:
         const std::uint32_t pyramidLeft = ~removed & kAllSlots;
         const std::uint32_t deckLeft = ~removedDeck & allDeck_;
         std::array<int, kRowCount> free{};
-        int freeCount = 0;
-        for (std::uint32_t m = pyramidLeft & ~CoveredBy(pyramidLeft); m != 0; m &= ~(1u << (std::bit_width(m) - 1)))
-            free[freeCount++] = std::bit_width(m) - 1;
+        const int freeCount = FreeSlots(pyramidLeft, free);
         for (int i = 0; i < freeCount; ++i)
             if (pyramidRank_[free[i]] == kKingRank) return HeapVerdict(removed | (1u << free[i]), removedDeck);
         Heap verdict = Heap::Lost;
@@ -638,14 +660,7 @@ private:
             else if (child == Heap::Unknown) verdict = Heap::Unknown;
             return child == Heap::Won;
         };
-        for (int i = 0; i < freeCount; ++i) {
-            const int a = free[i];
-            for (int j = i + 1; j < freeCount; ++j) {
-                const int b = free[j];
-                if (pyramidRank_[a] + pyramidRank_[b] != kPairSum) continue;
-                if (tryStep(removed | (1u << a) | (1u << b), removedDeck)) return Heap::Won;
-            }
-        }
+        if (PyramidPairWins(free, freeCount, removed, removedDeck, tryStep)) return Heap::Won;
         for (int i = 0; i < freeCount; ++i) {
             const int a = free[i];
             const std::uint32_t partners = deckLeft & deckByRank_[kPairSum - pyramidRank_[a]];
@@ -688,9 +703,7 @@ private:
         const std::uint32_t pyramidLeft = ~removed & kAllSlots;
         const std::uint32_t deckLeft = ~removedDeck & allDeck_;
         std::array<int, kRowCount> free{};
-        int freeCount = 0;
-        for (std::uint32_t m = pyramidLeft & ~CoveredBy(pyramidLeft); m != 0; m &= ~(1u << (std::bit_width(m) - 1)))
-            free[freeCount++] = std::bit_width(m) - 1;
+        const int freeCount = FreeSlots(pyramidLeft, free);
         for (int i = 0; i < freeCount; ++i)
             if (pyramidRank_[free[i]] == kKingRank) return EndlessVerdict(removed | (1u << free[i]), removedDeck);
         // A deck King can go at any time, and going only brings the cards on either side of it together.
@@ -703,14 +716,7 @@ private:
             else if (child == Endless::Unknown) verdict = Endless::Unknown;
             return child == Endless::Won;
         };
-        for (int i = 0; i < freeCount; ++i) {
-            const int a = free[i];
-            for (int j = i + 1; j < freeCount; ++j) {
-                const int b = free[j];
-                if (pyramidRank_[a] + pyramidRank_[b] != kPairSum) continue;
-                if (tryStep(removed | (1u << a) | (1u << b), removedDeck)) return Endless::Won;
-            }
-        }
+        if (PyramidPairWins(free, freeCount, removed, removedDeck, tryStep)) return Endless::Won;
         for (int i = 0; i < freeCount; ++i) {
             const int a = free[i];
             for (std::uint32_t m = deckLeft & deckByRank_[kPairSum - pyramidRank_[a]]; m != 0; m &= m - 1)

@@ -106,6 +106,31 @@ void ExpectRefutedAtOnceOrWon(const std::string& name, const Layout& layout, con
     else EXPECT_EQ(ReplayProblem(layout, options, result.line), "") << name;
 }
 
+// A position made to show the relaxed games, with two and with three stock runs: the verdict with the relaxed
+// games asked from the first position and without them, and the plain search's; when lost, the search without
+// them takes more than the first position (the other checks do not refute it) and the relaxed games refute it
+// within the first position and the few of their own; when won, the line replays.
+void ExpectRefutedByTheRelaxedGames(const std::string& name, const Layout& layout, Completion completion,
+                                    Verdict verdict) {
+    for (const int runs : {2, 3}) {
+        const SolveOptions relaxed{.stockRuns = runs, .completion = completion, .relaxedCheckAfter = 0};
+        SolveOptions without = relaxed;
+        without.relaxedCheckAfter = std::numeric_limits<std::uint64_t>::max();
+        const SolveResult result = Solve(layout, relaxed);
+        const SolveResult searched = Solve(layout, without);
+        EXPECT_EQ(result.verdict, verdict) << name << ", " << runs;
+        EXPECT_EQ(searched.verdict, verdict) << name << ", " << runs;
+        EXPECT_EQ(NaiveWinnable(Table::From(layout, runs), completion), verdict == Verdict::Winnable)
+            << name << ", " << runs;
+        if (verdict == Verdict::Winnable) {
+            EXPECT_EQ(ReplayProblem(layout, relaxed, result.line), "") << name << ", " << runs;
+        } else {
+            EXPECT_GT(searched.nodes, 1u) << name << ": the other checks refute it, so it shows nothing";
+            EXPECT_LT(result.nodes, 6u) << name << ", " << runs;
+        }
+    }
+}
+
 // A Three whose only Ten waits for a Five whose only Eight waits for the Three: each partner check alone
 // passes, and the solver still refutes the position at the first look. With the cycle broken (a Ten in
 // the stock, or a recycle that brings the Ten of the waste back up) the same pyramid wins.
@@ -265,26 +290,7 @@ TEST(ExactSolver, CardsTheDeckAsAHeapCannotClearAreRefutedWithRecyclesInHand) {
         {"two queens in the deck", layout({C(2), C(1, 2), C(12, 2), C(4), C(12, 1), C(6), C(3), C(2, 1)}),
          Verdict::Winnable},
     };
-    for (const auto& c : cases) {
-        for (const int runs : {2, 3}) {
-            const SolveOptions heap{.stockRuns = runs, .relaxedCheckAfter = 0};
-            SolveOptions without = heap;
-            without.relaxedCheckAfter = std::numeric_limits<std::uint64_t>::max();
-            const SolveResult result = Solve(c.layout, heap);
-            const SolveResult searched = Solve(c.layout, without);
-            EXPECT_EQ(result.verdict, c.verdict) << c.name << ", " << runs;
-            EXPECT_EQ(searched.verdict, c.verdict) << c.name << ", " << runs;
-            EXPECT_EQ(NaiveWinnable(Table::From(c.layout, runs), Completion::Rows), c.verdict == Verdict::Winnable)
-                << c.name << ", " << runs;
-            if (c.verdict == Verdict::Winnable) {
-                EXPECT_EQ(ReplayProblem(c.layout, heap, result.line), "") << c.name << ", " << runs;
-            } else {
-                EXPECT_GT(searched.nodes, 1u) << "the other checks refute it: shows nothing";
-                // The first position and the few of the heap that refute it.
-                EXPECT_LT(result.nodes, 6u) << c.name << ", " << runs;
-            }
-        }
-    }
+    for (const auto& c : cases) ExpectRefutedByTheRelaxedGames(c.name, c.layout, Completion::Rows, c.verdict);
 }
 
 // When the deck must be cleared, two deck cards still meet only once every deck card between them has gone,
@@ -307,26 +313,7 @@ TEST(ExactSolver, DeckCardsThatCanNeverMeetAreRefutedWithRecyclesInHand) {
         {"each pair split by the other", layout({C(3), C(5), C(12), C(10), C(8)}), Verdict::Unwinnable},
         {"one pair inside the other", layout({C(3), C(5), C(12), C(8), C(10)}), Verdict::Winnable},
     };
-    for (const auto& c : cases) {
-        for (const int runs : {2, 3}) {
-            const SolveOptions relaxed{.stockRuns = runs, .completion = Completion::ClearAll, .relaxedCheckAfter = 0};
-            SolveOptions without = relaxed;
-            without.relaxedCheckAfter = std::numeric_limits<std::uint64_t>::max();
-            const SolveResult result = Solve(c.layout, relaxed);
-            const SolveResult searched = Solve(c.layout, without);
-            EXPECT_EQ(result.verdict, c.verdict) << c.name << ", " << runs;
-            EXPECT_EQ(searched.verdict, c.verdict) << c.name << ", " << runs;
-            EXPECT_EQ(NaiveWinnable(Table::From(c.layout, runs), Completion::ClearAll), c.verdict == Verdict::Winnable)
-                << c.name << ", " << runs;
-            if (c.verdict == Verdict::Winnable) {
-                EXPECT_EQ(ReplayProblem(c.layout, relaxed, result.line), "") << c.name << ", " << runs;
-            } else {
-                EXPECT_GT(searched.nodes, 1u) << "the other checks refute it: shows nothing";
-                // The first position, and one of the heap and one of the endless game that refute it.
-                EXPECT_LT(result.nodes, 6u) << c.name << ", " << runs;
-            }
-        }
-    }
+    for (const auto& c : cases) ExpectRefutedByTheRelaxedGames(c.name, c.layout, Completion::ClearAll, c.verdict);
 }
 
 TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
