@@ -193,6 +193,7 @@ public:
         for (int c = 0; c < kSlotCount + deckCount_; ++c) {
             const int partner = kPairSum - CardRank(c);
             if (partner >= 0 && partner <= kKingRank) partnersOf_[c] = rankBits_[partner];
+            if (CardRank(c) >= 0 && CardRank(c) <= kKingRank) classBits_[c] = rankBits_[CardRank(c)] | partnersOf_[c];
         }
         for (int low = 1; low <= kClassCount; ++low) {
             ClassCards& cards = classes_[low - 1];
@@ -334,7 +335,10 @@ private:
     }
 
     // Plays one step and searches on from there; on a win the step joins the line (which is built backwards).
-    bool Play(const Step& step, std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
+    // Play and Visit are inlined into Explore, so that the search's recursion takes one call a position: a
+    // deep line of calls runs past what the processor can predict of the returns.
+    [[gnu::always_inline]] bool Play(const Step& step, std::uint32_t removed, std::uint32_t removedDeck, int pointer,
+                                     int recycles) {
         pointer = Canonical(removedDeck, pointer);
         const bool removes = step.kind == StepKind::Pair || step.kind == StepKind::King;
         if (!removes && fullPruning_ && Repeats(pointer, recycles)) return false;
@@ -384,7 +388,7 @@ private:
         return stuck & waste;
     }
 
-    bool Visit(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
+    [[gnu::always_inline]] bool Visit(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
         if (Won(removed, removedDeck)) return true;
         ForgetBuriedWaste(removed, removedDeck, pointer, recycles);
         const std::uint64_t deckAndPyramid = std::uint64_t{removed} | (std::uint64_t{removedDeck} << 28);
@@ -477,24 +481,20 @@ private:
             if (completion_ == Completion::ClearAll && EndlessVerdict(removed, removedDeck) == Endless::Lost)
                 return false;
         }
-        // Free pyramid slots, bottom row first: removing low cards opens the most. No two free cards lie one
-        // on the other, and the pyramid's seven diagonals each hold at most one of them.
-        std::array<int, kRowCount> free{};
-        int freeCount = 0;
-        {
-            const std::uint32_t left = ~removed & kAllSlots;
-            for (std::uint32_t m = left & ~CoveredBy(left); m != 0; m &= ~(1u << (std::bit_width(m) - 1)))
-                free[freeCount++] = std::bit_width(m) - 1;
-        }
+        // Free pyramid slots, tried bottom row first (the highest slot first): removing low cards opens the
+        // most. No two free cards lie one on the other, and the pyramid's seven diagonals each hold at most
+        // one of them. The steps are found through masks of slots rather than by trying every pair of cards.
+        const std::uint32_t pyramidLeft = ~removed & kAllSlots;
+        const std::uint32_t free = pyramidLeft & ~CoveredBy(pyramidLeft);
         const std::uint32_t stockCards = ~removedDeck & allDeck_ & ~((1u << pointer) - 1);
         const int stockTop = stockCards == 0 ? -1 : std::countr_zero(stockCards);
         const int wasteTop = pointer - 1; // -1: empty waste
+        const auto highest = [](std::uint32_t m) { return std::bit_width(m) - 1; };
 
         // A free King is always worth removing at once: it pairs with nothing and only blocks what lies
         // under it, so no other choice needs to be tried beside it.
-        for (int i = 0; i < freeCount; ++i) {
-            const int s = free[i];
-            if (pyramidRank_[s] != kKingRank) continue;
+        if (const std::uint32_t kings = free & pyramidByRank_[kKingRank]; kings != 0) {
+            const int s = highest(kings);
             return Play({StepKind::King, pyramidId_[s], pyramidId_[s]}, removed | (1u << s), removedDeck, pointer,
                         recycles);
         }
@@ -503,52 +503,57 @@ private:
             return Play({StepKind::King, deckId_[d], deckId_[d]}, removed, removedDeck | (1u << d), pointer, recycles);
         }
 
+        // The free slots whose cards pair with the stock's top, and with the waste's top.
+        const std::uint32_t withStock = stockTop < 0 ? 0 : free & PyramidPartners(kSlotCount + stockTop);
+        const std::uint32_t withWaste = wasteTop < 0 ? 0 : free & PyramidPartners(kSlotCount + wasteTop);
+
         // Likewise a free pair that is all that is left of its two ranks: the two can only ever go together,
         // and going now takes nothing from any other card.
-        const std::uint32_t pyramidLeft = ~removed & kAllSlots;
-        const std::uint32_t deckLeft = ~removedDeck & allDeck_;
-        const auto lastOfTheirRanks = [&](int rank) {
-            const int other = kPairSum - rank;
-            return CountBits(pyramidByRank_[rank] & pyramidLeft) + CountBits(pyramidByRank_[other] & pyramidLeft) +
-                       CountBits(deckByRank_[rank] & deckLeft) + CountBits(deckByRank_[other] & deckLeft) ==
-                   2;
+        const std::uint64_t present = std::uint64_t{pyramidLeft} |
+                                      (std::uint64_t{~removedDeck & allDeck_} << kSlotCount);
+        const auto lastOfTheirRanks = [&](int card) {
+            // Exactly two cards of the two ranks left: one bit, once the lowest is cleared.
+            const std::uint64_t left = classBits_[card] & present;
+            const std::uint64_t rest = left & (left - 1);
+            return rest != 0 && (rest & (rest - 1)) == 0;
         };
-        for (int i = 0; i < freeCount; ++i) {
-            const int a = free[i];
-            if (!lastOfTheirRanks(pyramidRank_[a])) continue;
-            for (int j = i + 1; j < freeCount; ++j) {
-                const int b = free[j];
-                if (pyramidRank_[a] + pyramidRank_[b] != kPairSum) continue;
+        for (std::uint32_t m = free; m != 0;) {
+            const int a = highest(m);
+            m &= ~(1u << a); // the free slots below a
+            if (!lastOfTheirRanks(a)) continue;
+            if (const std::uint32_t partners = m & PyramidPartners(a); partners != 0) {
+                const int b = highest(partners);
                 return Play({StepKind::Pair, pyramidId_[a], pyramidId_[b]}, removed | (1u << a) | (1u << b),
                             removedDeck, pointer, recycles);
             }
-            for (const int d : {stockTop, wasteTop}) {
-                if (d < 0 || pyramidRank_[a] + deckRank_[d] != kPairSum) continue;
+            const int d = ((withStock >> a) & 1u) ? stockTop : ((withWaste >> a) & 1u) ? wasteTop : -1;
+            if (d >= 0)
                 return Play({StepKind::Pair, pyramidId_[a], deckId_[d]}, removed | (1u << a), removedDeck | (1u << d),
                             pointer, recycles);
-            }
         }
         if (stockTop >= 0 && wasteTop >= 0 && deckRank_[stockTop] + deckRank_[wasteTop] == kPairSum &&
-            lastOfTheirRanks(deckRank_[stockTop])) {
+            lastOfTheirRanks(kSlotCount + stockTop)) {
             return Play({StepKind::Pair, deckId_[stockTop], deckId_[wasteTop]}, removed,
                         removedDeck | (1u << stockTop) | (1u << wasteTop), pointer, recycles);
         }
 
-        for (int i = 0; i < freeCount; ++i) {
-            const int a = free[i];
-            for (int j = i + 1; j < freeCount; ++j) {
-                const int b = free[j];
-                if (pyramidRank_[a] + pyramidRank_[b] != kPairSum) continue;
+        for (std::uint32_t m = free; m != 0;) {
+            const int a = highest(m);
+            m &= ~(1u << a);
+            for (std::uint32_t partners = m & PyramidPartners(a); partners != 0;) {
+                const int b = highest(partners);
+                partners &= ~(1u << b);
                 if (Play({StepKind::Pair, pyramidId_[a], pyramidId_[b]}, removed | (1u << a) | (1u << b), removedDeck,
                          pointer, recycles))
                     return true;
                 if (aborted_) return false;
             }
         }
-        for (int i = 0; i < freeCount; ++i) {
-            const int a = free[i];
+        for (std::uint32_t m = withStock | withWaste; m != 0;) {
+            const int a = highest(m);
+            m &= ~(1u << a);
             for (const int d : {stockTop, wasteTop}) {
-                if (d < 0 || pyramidRank_[a] + deckRank_[d] != kPairSum) continue;
+                if (((d == stockTop ? withStock : withWaste) >> a & 1u) == 0) continue;
                 if (Play({StepKind::Pair, pyramidId_[a], deckId_[d]}, removed | (1u << a), removedDeck | (1u << d),
                          pointer, recycles))
                     return true;
@@ -1090,6 +1095,9 @@ private:
                coneOf[2][(slots >> (2 * kChunk)) & kBits] | coneOf[3][(slots >> (3 * kChunk)) & kBits];
     }
 
+    // The pyramid slots of a card's possible partners (the card in the numbering of Deadlocked).
+    std::uint32_t PyramidPartners(int card) const { return static_cast<std::uint32_t>(partnersOf_[card]) & kAllSlots; }
+
     int CardRank(int c) const { return c < kSlotCount ? pyramidRank_[c] : deckRank_[c - kSlotCount]; }
 
     bool MustGo(const Item& item) const { return item.pyramid || completion_ == Completion::ClearAll; }
@@ -1148,6 +1156,8 @@ private:
     std::uint64_t kingBits_ = 0;
     // Every card's possible partners, in the same numbering.
     std::array<std::uint64_t, kSlotCount + kMaxDeckCards> partnersOf_{};
+    // Every card's rank class: the cards of its rank and of its partners' rank.
+    std::array<std::uint64_t, kSlotCount + kMaxDeckCards> classBits_{};
     int deckCount_ = 0;
     std::uint32_t allDeck_ = 0;
     std::uint32_t startEmpty_ = 0;
