@@ -63,8 +63,9 @@ private:
     std::uint64_t keyMask_;
     std::size_t firstCapacity_;
     std::vector<std::uint64_t> slots_;
-    std::vector<std::uint32_t> used_; // the slots holding an entry
-    std::size_t mask_ = 0;            // the part in use: slots 0 to mask_
+    std::vector<std::uint32_t> used_;   // the slots holding an entry
+    std::vector<std::uint64_t> moving_; // the entries on their way into a wider part (kept for the next time)
+    std::size_t mask_ = 0;              // the part in use: slots 0 to mask_
 };
 
 } // namespace SolitaireEngine::Pyramid

@@ -207,6 +207,7 @@ public:
             for (int j = 0; j < cards.count; ++j) {
                 const Item& item = cards.cards[j];
                 (item.pyramid ? classPyramid_ : classDeck_)[low - 1] |= 1u << item.index;
+                cards.card[j] = static_cast<std::uint8_t>(item.pyramid ? item.index : kSlotCount + item.index);
             }
         }
         startPointer_ = static_cast<int>(layout.waste.size());
@@ -764,20 +765,19 @@ private:
         const bool deckMustGo = completion_ == Completion::ClearAll;
         // When the deck need not be cleared the search has already let such waste go (ForgetBuriedWaste).
         if (waste != 0 && deckMustGo && StuckWaste(pyramidLeft, deckLeft, pointer) != 0) return false;
+        const std::uint64_t cardsLeft = std::uint64_t{pyramidLeft} | (std::uint64_t{deckLeft} << kSlotCount);
+        const std::uint64_t wasteCards = std::uint64_t{waste} << kSlotCount;
         for (; classes != 0; classes &= classes - 1) {
             const int c = std::countr_zero(classes);
             const ClassCards& cards = classes_[c];
             std::uint32_t present = 0;
             std::uint32_t inWaste = 0;
-            bool pyramidPresent = false;
             for (int j = 0; j < cards.count; ++j) {
-                const Item& item = cards.cards[j];
-                const bool here = ((item.pyramid ? pyramidLeft : deckLeft) >> item.index) & 1u;
-                if (!here) continue;
-                present |= 1u << j;
-                pyramidPresent |= item.pyramid;
-                if (!item.pyramid && ((waste >> item.index) & 1u)) inWaste |= 1u << j;
+                const int card = cards.card[j];
+                present |= static_cast<std::uint32_t>((cardsLeft >> card) & 1u) << j;
+                inWaste |= static_cast<std::uint32_t>((wasteCards >> card) & 1u) << j;
             }
+            const bool pyramidPresent = (pyramidLeft & classPyramid_[c]) != 0;
             if (present == 0 || (!deckMustGo && !pyramidPresent)) continue;
             const bool memo = cards.count <= kClassMemoBits / 2;
             const std::uint32_t index = present | (inWaste << cards.count);
@@ -873,9 +873,21 @@ private:
         // cannot matter.
         const std::uint64_t mustGo = completion_ == Completion::ClearAll ? present : std::uint64_t{pyramidLeft};
         const std::uint64_t considered = mustGo | (std::uint64_t{waste} << kSlotCount);
+        // Cards that wait for nothing and meet a card with nothing between them: as a partner, such a card
+        // leaves a card nothing to wait for, and spares the look at its other partners. Without the times
+        // these are the free pyramid cards and, for a pyramid card, the deck cards with no waste on them.
+        std::uint64_t idleForDeck = 0;
+        std::uint64_t idleForPyramid = 0;
+        if constexpr (!kTimed) {
+            const std::uint32_t buried = waste == 0 ? 0 : waste & ~(std::uint32_t{1} << (std::bit_width(waste) - 1));
+            idleForDeck = pyramidLeft & ~CoveredBy(pyramidLeft);
+            idleForPyramid = idleForDeck | (std::uint64_t{deckLeft & ~buried} << kSlotCount);
+        }
+        const auto idleFor = [&](int c) { return c < kSlotCount ? idleForPyramid : idleForDeck; };
         for (std::uint64_t m = considered & ~kingBits_; m != 0; m &= m - 1) {
             const int c = std::countr_zero(m);
             const std::uint64_t self = std::uint64_t{1} << c;
+            if ((partnersOf_[c] & ~waits[c] & idleFor(c)) != 0) continue;
             std::uint64_t common = ~std::uint64_t{0};
             bool any = false;
             for (std::uint64_t p = present & partnersOf_[c] & ~waits[c]; p != 0; p &= p - 1) {
@@ -929,6 +941,7 @@ private:
             const std::uint64_t mine = closed[c];
             if ((mine & (dead | self)) != 0) return true;
             if ((kingBits_ & self) != 0) continue;
+            if ((partnersOf_[c] & ~dead & ~mine & ~withExtra & idleFor(c)) != 0) continue;
             bool any = false;
             for (std::uint64_t p = present & partnersOf_[c] & ~dead & ~mine; p != 0 && !any; p &= p - 1) {
                 const int partner = std::countr_zero(p);
@@ -1125,7 +1138,8 @@ private:
     }
 
     struct ClassCards {
-        std::array<Item, 16> cards{}; // the low rank's cards first, then the high rank's
+        std::array<Item, 16> cards{};        // the low rank's cards first, then the high rank's
+        std::array<std::uint8_t, 16> card{}; // the same in the numbering of Deadlocked
         int count = 0;
         int leftCount = 0;
     };
