@@ -43,10 +43,11 @@ int Width(std::uint32_t classes) {
 
 } // namespace
 
-ClassGames::ClassGames() : answers_(kAnswerBit, kFirstCapacity) {}
+ClassGames::ClassGames() : answers_(kAnswerBit, kFirstCapacity), answersWithARecycle_(kAnswerBit, kFirstCapacity) {}
 
 void ClassGames::Start(const Cards& cards) {
     answers_.Clear();
+    answersWithARecycle_.Clear();
     cards_ = cards;
     classPyramid_ = {};
     classDeck_ = {};
@@ -61,6 +62,7 @@ void ClassGames::Start(const Cards& cards) {
     // Games of one class, then two, three and four; a game's id is its place here, and the games inside it
     // come before it.
     games_.clear();
+    for (std::vector<int>& ids : lostLately_) ids.clear();
     std::array<int, kAllClasses + 1> idOf{};
     for (int width = 1; width <= 4; ++width) {
         for (std::uint32_t classes = 1; classes <= kAllClasses; ++classes) {
@@ -75,6 +77,7 @@ void ClassGames::Start(const Cards& cards) {
                 if (width > 1) game.inside[game.insideCount++] = idOf[classes & ~(1u << k)];
             }
             idOf[classes] = static_cast<int>(games_.size());
+            lostLately_[static_cast<std::size_t>(width)].push_back(idOf[classes]);
             games_.push_back(game);
         }
     }
@@ -98,6 +101,61 @@ bool ClassGames::Lost(std::uint32_t pyramidLeft, std::uint32_t deckLeft, int sto
     return false;
 }
 
+bool ClassGames::LostWithARecycle(std::uint32_t pyramidLeft, std::uint32_t deckLeft, int stockTop, int width,
+                                  std::uint32_t classes, int most) {
+    std::vector<int>& ids = lostLately_[static_cast<std::size_t>(width)];
+    int looked = 0;
+    for (std::size_t at = 0; at < ids.size() && looked < most; ++at) {
+        const int id = ids[at];
+        const Game& game = games_[static_cast<std::size_t>(id)];
+        if ((game.classes & classes) == 0) continue;
+        ++looked;
+        const std::uint32_t deck = deckLeft & game.deck;
+        if (!WinsWithARecycle(id, pyramidLeft & game.pyramid, deck, NextStockTop(deck, stockTop))) {
+            if (at > 0) std::swap(ids[at], ids[at - 1]);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ClassGames::WinsWithARecycle(int id, std::uint32_t pyramid, std::uint32_t deck, int stockTop) {
+    if (pyramid == 0 && (deck == 0 || !cards_.deckMustGo)) return true;
+    const std::uint64_t key = std::uint64_t{pyramid} | (std::uint64_t{deck} << kDeckShift) |
+                              (static_cast<std::uint64_t>(stockTop) << kTopShift) |
+                              (static_cast<std::uint64_t>(id) << kGameShift);
+    if (const std::uint64_t* known = answersWithARecycle_.Find(key)) return (*known >> kAnswerBit) != 0;
+    const Game& game = games_[static_cast<std::size_t>(id)];
+    // As in Wins: a game inside this one that is lost makes this one lost.
+    for (int i = 0; i < game.insideCount; ++i) {
+        const Game& inside = games_[static_cast<std::size_t>(game.inside[i])];
+        const std::uint32_t insideDeck = deck & inside.deck;
+        if (!WinsWithARecycle(game.inside[i], pyramid & inside.pyramid, insideDeck,
+                              NextStockTop(insideDeck, stockTop))) {
+            Store(answersWithARecycle_, key, false);
+            return false;
+        }
+    }
+    const Playable playable = PlayableCards(pyramid, deck, stockTop);
+    bool won = false;
+    for (int i = 0; i < playable.count && !won; ++i) {
+        for (int j = i + 1; j < playable.count && !won; ++j) {
+            if (playable.rank[i] + playable.rank[j] != kPairSum) continue;
+            std::uint32_t afterPyramid = pyramid;
+            std::uint32_t afterDeck = deck;
+            RemovePair(playable.card[i], playable.card[j], afterPyramid, afterDeck);
+            won = WinsWithARecycle(id, afterPyramid, afterDeck, NextStockTop(afterDeck, stockTop));
+        }
+    }
+    // A draw, or once the stock is empty the recycle, after which the last pass is Wins's.
+    if (!won) {
+        won = stockTop < cards_.deckCount ? WinsWithARecycle(id, pyramid, deck, NextStockTop(deck, stockTop + 1))
+                                          : Wins(id, pyramid, deck, NextStockTop(deck, 0));
+    }
+    Store(answersWithARecycle_, key, won);
+    return won;
+}
+
 int ClassGames::NextStockTop(std::uint32_t deck, int from) const {
     const std::uint32_t after = from >= cards_.deckCount ? 0 : deck & ~((1u << from) - 1);
     return after == 0 ? cards_.deckCount : std::countr_zero(after);
@@ -116,52 +174,58 @@ bool ClassGames::Wins(int id, std::uint32_t pyramid, std::uint32_t deck, int sto
         const Game& inside = games_[static_cast<std::size_t>(game.inside[i])];
         const std::uint32_t insideDeck = deck & inside.deck;
         if (!Wins(game.inside[i], pyramid & inside.pyramid, insideDeck, NextStockTop(insideDeck, stockTop))) {
-            Store(key, false);
+            Store(answers_, key, false);
             return false;
         }
     }
-    const auto& blockers = Blockers();
-    // The playable cards: free pyramid cards (slots), then the stock's top and the waste's top (28 + index).
-    std::array<int, kSlotCount + 2> playable;
-    std::array<int, kSlotCount + 2> rank;
-    int count = 0;
-    for (std::uint32_t m = pyramid; m != 0; m &= m - 1) {
-        const int s = std::countr_zero(m);
-        if ((blockers[s] & pyramid) != 0) continue;
-        rank[count] = cards_.pyramidRank[s];
-        playable[count++] = s;
-    }
-    if (stockTop < cards_.deckCount) {
-        rank[count] = cards_.deckRank[stockTop];
-        playable[count++] = kSlotCount + stockTop;
-    }
-    const std::uint32_t waste = deck & ((1u << stockTop) - 1);
-    if (waste != 0) {
-        const int top = std::bit_width(waste) - 1;
-        rank[count] = cards_.deckRank[top];
-        playable[count++] = kSlotCount + top;
-    }
+    const Playable playable = PlayableCards(pyramid, deck, stockTop);
     bool won = false;
-    for (int i = 0; i < count && !won; ++i) {
-        for (int j = i + 1; j < count && !won; ++j) {
-            if (rank[i] + rank[j] != kPairSum) continue;
+    for (int i = 0; i < playable.count && !won; ++i) {
+        for (int j = i + 1; j < playable.count && !won; ++j) {
+            if (playable.rank[i] + playable.rank[j] != kPairSum) continue;
             std::uint32_t afterPyramid = pyramid;
             std::uint32_t afterDeck = deck;
-            for (const int card : {playable[i], playable[j]}) {
-                if (card < kSlotCount) afterPyramid &= ~(1u << card);
-                else afterDeck &= ~(1u << (card - kSlotCount));
-            }
+            RemovePair(playable.card[i], playable.card[j], afterPyramid, afterDeck);
             won = Wins(id, afterPyramid, afterDeck, NextStockTop(afterDeck, stockTop));
         }
     }
     if (!won && stockTop < cards_.deckCount) won = Wins(id, pyramid, deck, NextStockTop(deck, stockTop + 1));
-    Store(key, won);
+    Store(answers_, key, won);
     return won;
 }
 
-void ClassGames::Store(std::uint64_t key, bool won) {
+ClassGames::Playable ClassGames::PlayableCards(std::uint32_t pyramid, std::uint32_t deck, int stockTop) const {
+    const auto& blockers = Blockers();
+    Playable playable;
+    for (std::uint32_t m = pyramid; m != 0; m &= m - 1) {
+        const int s = std::countr_zero(m);
+        if ((blockers[s] & pyramid) != 0) continue;
+        playable.rank[playable.count] = cards_.pyramidRank[s];
+        playable.card[playable.count++] = s;
+    }
+    if (stockTop < cards_.deckCount) {
+        playable.rank[playable.count] = cards_.deckRank[stockTop];
+        playable.card[playable.count++] = kSlotCount + stockTop;
+    }
+    const std::uint32_t waste = deck & ((1u << stockTop) - 1);
+    if (waste != 0) {
+        const int top = std::bit_width(waste) - 1;
+        playable.rank[playable.count] = cards_.deckRank[top];
+        playable.card[playable.count++] = kSlotCount + top;
+    }
+    return playable;
+}
+
+void ClassGames::RemovePair(int first, int second, std::uint32_t& pyramid, std::uint32_t& deck) {
+    for (const int card : {first, second}) {
+        if (card < kSlotCount) pyramid &= ~(1u << card);
+        else deck &= ~(1u << (card - kSlotCount));
+    }
+}
+
+void ClassGames::Store(EntryTable& answers, std::uint64_t key, bool won) {
     bool made = false;
-    answers_.Slot(key, key | (std::uint64_t{won} << kAnswerBit), made);
+    answers.Slot(key, key | (std::uint64_t{won} << kAnswerBit), made);
 }
 
 } // namespace SolitaireEngine::Pyramid

@@ -39,6 +39,16 @@ public:
     bool Lost(std::uint32_t pyramidLeft, std::uint32_t deckLeft, int stockTop, int width,
               std::uint32_t classes = kAllClasses);
 
+    // The same in the pass before the last, with its one recycle still in hand: the smaller game plays out
+    // the rest of this pass, recycles once its stock is empty (when the real stock is empty, so is the
+    // smaller game's, so a real recycle is one of its recycles too) and then has to win its last pass. A
+    // real game that wins from here plays a winning game here, step for step as above, so a lost game of
+    // these proves the real position lost. Of the games that include one of `classes`, at most `most` are
+    // looked at, the ones lost most lately first: a search finds its positions lost through the same few
+    // games, and every game looked at is one more probe of a large table.
+    bool LostWithARecycle(std::uint32_t pyramidLeft, std::uint32_t deckLeft, int stockTop, int width,
+                          std::uint32_t classes, int most);
+
     // The classes of the given cards (bits as for Lost).
     std::uint32_t ClassesOf(std::uint32_t pyramid, std::uint32_t deck) const;
 
@@ -56,19 +66,35 @@ private:
         int insideCount = 0;
     };
 
+    // The cards a game can play: its free pyramid cards (slots), then its stock's top and its waste's top
+    // (28 + index).
+    struct Playable {
+        std::array<int, kSlotCount + 2> card;
+        std::array<int, kSlotCount + 2> rank;
+        int count = 0;
+    };
+    Playable PlayableCards(std::uint32_t pyramid, std::uint32_t deck, int stockTop) const;
+    static void RemovePair(int first, int second, std::uint32_t& pyramid, std::uint32_t& deck);
+
     // Whether the game wins with these of its cards left and its stock's top at `stockTop` (the first of
     // its deck cards still there at or after the real top).
     bool Wins(int id, std::uint32_t pyramid, std::uint32_t deck, int stockTop);
+    // Whether the game wins with one recycle in hand (then as Wins once it has recycled).
+    bool WinsWithARecycle(int id, std::uint32_t pyramid, std::uint32_t deck, int stockTop);
     // The first index from `from` on in `deck`, or the deck count.
     int NextStockTop(std::uint32_t deck, int from) const;
 
-    void Store(std::uint64_t key, bool won);
+    static void Store(EntryTable& answers, std::uint64_t key, bool won);
 
     Cards cards_{};
     std::array<std::uint32_t, kClassCount> classPyramid_{};
     std::array<std::uint32_t, kClassCount> classDeck_{};
     std::vector<Game> games_;
-    EntryTable answers_; // the key in the low 63 bits, the answer above
+    EntryTable answers_;             // the key in the low 63 bits, the answer above
+    EntryTable answersWithARecycle_; // the same for the games with a recycle in hand
+    // Per width, the ids of the games of that width, each moved one place up whenever it is lost with a
+    // recycle in hand.
+    std::array<std::vector<int>, 5> lostLately_;
 };
 
 } // namespace SolitaireEngine::Pyramid

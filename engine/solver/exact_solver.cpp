@@ -217,6 +217,7 @@ public:
         fullPruning_ = options.pruning == Pruning::Full;
         if (fullPruning_) StartClassGames();
         relaxedCheckAfter_ = options.relaxedCheckAfter;
+        passGamesAfter_ = options.passGamesAfter;
     }
 
     SolveResult Run() {
@@ -284,6 +285,36 @@ private:
         const std::uint32_t classes = classGames_.ClassesOf(parent.pyramidLeft ^ mine.pyramidLeft,
                                                             (parent.deckLeft ^ mine.deckLeft) | drawn);
         return classes != 0 && classGames_.Lost(mine.pyramidLeft, mine.deckLeft, mine.stockTop, widest, classes);
+    }
+
+    // In the pass before the last, whether the game cut down to four rank classes, with the recycle still in
+    // hand, is lost for some of them (see ClassGames::LostWithARecycle). Any game of them that is lost
+    // proves the position lost, so leaving games out only refutes less, and only a few are looked at each
+    // time, the ones lost most lately first: they keep most refutations at a fraction of the table's probes.
+    // As in the last pass, after the first position only the games of the classes that moved since the
+    // position before are looked at: the others are as they were there.
+    // Four classes: the deals lost only through the passes are lost by a narrow margin (those of the bench
+    // win with one pass more), and three classes of them mostly win the two passes.
+    bool PassGameLost(std::uint32_t removed, std::uint32_t removedDeck, int pointer, ClassGameParent& mine) {
+        constexpr int kWidth = 4;
+        constexpr int kGamesAtFirst = 4;
+        constexpr int kGamesAfterAMove = 2;
+        mine.deckLeft = ~removedDeck & allDeck_;
+        const std::uint32_t stock = mine.deckLeft & ~((1u << pointer) - 1);
+        mine.stockTop = stock == 0 ? deckCount_ : std::countr_zero(stock);
+        mine.pyramidLeft = ~removed & kAllSlots;
+        if (passGameParent_ == nullptr) {
+            return classGames_.LostWithARecycle(mine.pyramidLeft, mine.deckLeft, mine.stockTop, kWidth,
+                                                ClassGames::kAllClasses, kGamesAtFirst);
+        }
+        const ClassGameParent& parent = *passGameParent_;
+        const int low = std::min(parent.stockTop, mine.stockTop);
+        const int high = std::max(parent.stockTop, mine.stockTop);
+        const std::uint32_t drawn = ((1u << high) - 1) & ~((1u << low) - 1);
+        const std::uint32_t classes = classGames_.ClassesOf(parent.pyramidLeft ^ mine.pyramidLeft,
+                                                            (parent.deckLeft ^ mine.deckLeft) | drawn);
+        return classes != 0 && classGames_.LostWithARecycle(mine.pyramidLeft, mine.deckLeft, mine.stockTop, kWidth,
+                                                            classes, kGamesAfterAMove);
     }
 
     // Points the positions after this one at its cards while it explores them, and back when it is done.
@@ -482,6 +513,11 @@ private:
             if (completion_ == Completion::ClearAll && EndlessVerdict(removed, removedDeck) == Endless::Lost)
                 return false;
         }
+        // Deeper still, each position of the pass before the last gets the class games with its recycle.
+        ClassGameParent beforeLast;
+        const bool passGamesWon = fullPruning_ && recycles == 1 && nodes_ > passGamesAfter_;
+        if (passGamesWon && PassGameLost(removed, removedDeck, pointer, beforeLast)) return false;
+        const ParentScope<ClassGameParent> passScope(passGameParent_, passGamesWon ? &beforeLast : nullptr);
         // Free pyramid slots, tried bottom row first (the highest slot first): removing low cards opens the
         // most. No two free cards lie one on the other, and the pyramid's seven diagonals each hold at most
         // one of them. The steps are found through masks of slots rather than by trying every pair of cards.
@@ -1151,6 +1187,7 @@ private:
     ClassMemo& memo_;
     ClassGames& classGames_;
     const ClassGameParent* classGameParent_ = nullptr; // the position before, when its class games were won
+    const ClassGameParent* passGameParent_ = nullptr;  // likewise for the games with a recycle in hand
     std::array<ClassCards, kClassCount> classes_{};
     // The slots and the deck indexes of each of classes_.
     std::array<std::uint32_t, kClassCount> classPyramid_{};
@@ -1190,6 +1227,7 @@ private:
     Times noTimes_{}; // what Deadlocked<false> is given (and never reads)
     std::uint64_t nodes_ = 0;
     std::uint64_t relaxedCheckAfter_ = 0;
+    std::uint64_t passGamesAfter_ = 0;
     // Positions of the heap game and of the endless game, counted with the search's.
     std::uint64_t heapNodes_ = 0;
     std::uint64_t heapLimit_ = 0;

@@ -84,6 +84,11 @@ struct SolveOptions {
     // whatever the passes. Most searches end sooner, and for them it would not pay. A search that starts with
     // a recycle in hand also leaves the last pass's games of a few rank classes until then.
     std::uint64_t relaxedCheckAfter = 300;
+    // Once the search has expanded this many positions, each position of the pass before the last is also
+    // tried in the games of a few rank classes that play out this pass, recycle and play the last one: a
+    // quick refutation of deals that are lost only through the number of passes, which the relaxed games
+    // cannot see. Only the longest searches have such deals, and before them it would not pay.
+    std::uint64_t passGamesAfter = 10'000;
 };
 
 enum class Verdict { Winnable, Unwinnable, Unknown };

@@ -316,6 +316,38 @@ TEST(ExactSolver, DeckCardsThatCanNeverMeetAreRefutedWithRecyclesInHand) {
     for (const auto& c : cases) ExpectRefutedByTheRelaxedGames(c.name, c.layout, Completion::ClearAll, c.verdict);
 }
 
+// Cards lost only through the number of passes. The Ace on slot 21 lies on the Two on slot 15, which lies on
+// the Three on slot 10; the deck holds their partners in the wrong order, Ten, Jack, Queen, with a Four after
+// the Ten and after the Jack. So each pass frees one card only after its partner has gone by: the Queen takes
+// the Ace in the first pass, the Jack the Two in the second, with the Four on the Ten by then, and the Three
+// waits for a third pass. Each card has a partner, nothing waits for itself, and the deck as a heap or in
+// endless passes clears it all, so no other check refutes it before the last pass; the game of those four
+// rank classes with the recycle in hand refutes it at the first position. (Three classes are not enough:
+// without the Fours, the Jack and then the Ten come up on the waste in the first pass.) With three passes the
+// same cards win, and the searches of the pass before the last on the way still find the line.
+TEST(ExactSolver, CardsThatNeedOnePassMoreAreRefutedBeforeTheLastPass) {
+    Layout layout = Pyramid({{21, C(1)}, {15, C(2)}, {10, C(3)}});
+    layout.stock = {C(10), C(4, 0), C(11), C(4, 1), C(12)};
+    for (const int runs : {2, 3}) {
+        const SolveOptions asked{.stockRuns = runs, .passGamesAfter = 0};
+        SolveOptions without = asked;
+        without.passGamesAfter = std::numeric_limits<std::uint64_t>::max();
+        const SolveResult result = Solve(layout, asked);
+        const SolveResult searched = Solve(layout, without);
+        const Verdict verdict = runs == 2 ? Verdict::Unwinnable : Verdict::Winnable;
+        EXPECT_EQ(result.verdict, verdict) << runs;
+        EXPECT_EQ(searched.verdict, verdict) << runs;
+        EXPECT_EQ(NaiveWinnable(Table::From(layout, runs), Completion::Rows), verdict == Verdict::Winnable) << runs;
+        if (verdict == Verdict::Winnable) {
+            EXPECT_EQ(ReplayProblem(layout, asked, result.line), "");
+            EXPECT_EQ(Count(result.line, StepKind::Recycle), 2);
+        } else {
+            EXPECT_GT(searched.nodes, 4u) << "the other checks refute it, so it shows nothing";
+            EXPECT_EQ(result.nodes, 1u);
+        }
+    }
+}
+
 TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
     // The Queen for the apex Ace is drawn before the Ace is free and ends under a Three on the waste.
     Layout layout = Pyramid({{0, C(1)}, {1, C(4)}, {2, C(2)}});
@@ -557,6 +589,41 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchWhenTheRelaxedGamesAreAskedAtEveryPo
     EXPECT_GT(wins, 200);
     EXPECT_GT(losses, 400);
     EXPECT_GT(cutByTheRelaxedGames, 8);
+}
+
+// Games under way with one or two recycles left, each searched with the class games of the pass before the
+// last asked at every position of that pass (rather than only deep in a search, which these small positions
+// never reach): checked against the plain search, winning lines replayed, and those games must have refuted
+// some of the lost ones that the search without them takes longer over.
+TEST(ExactSolver, AgreesWithExhaustiveSearchWhenThePassGamesAreAskedAtEveryPosition) {
+    std::mt19937 random(97);
+    int wins = 0;
+    int losses = 0;
+    int cutByThePassGames = 0;
+    ExactSolver solver;
+    for (int round = 0; round < 1500; ++round) {
+        Layout layout = MidGamePosition(random, 10, 5);
+        layout.recyclesLeft = 1 + static_cast<int>(random() % 2);
+        const SolveOptions options{.completion = random() % 2 ? Completion::Rows : Completion::ClearAll,
+                                   .passes = round % 2 ? PassOrder::AllAtOnce : PassOrder::FewestFirst,
+                                   .passGamesAfter = 0};
+        const SolveResult result = solver.Solve(layout, options);
+        ASSERT_NE(result.verdict, Verdict::Unknown);
+        const bool naive = NaiveWinnable(Table::From(layout, 1), options.completion);
+        ASSERT_EQ(result.verdict == Verdict::Winnable, naive) << "round " << round << ": " << PositionText(layout);
+        if (naive) {
+            ++wins;
+            ASSERT_EQ(ReplayProblem(layout, options, result.line), "") << "round " << round;
+            continue;
+        }
+        ++losses;
+        SolveOptions without = options;
+        without.passGamesAfter = std::numeric_limits<std::uint64_t>::max();
+        cutByThePassGames += solver.Solve(layout, without).nodes > result.nodes;
+    }
+    EXPECT_GT(wins, 300);
+    EXPECT_GT(losses, 500);
+    EXPECT_GT(cutByThePassGames, 15);
 }
 
 // The last pass with longer stocks, where the order of the stock decides most: the first position of each
