@@ -65,6 +65,7 @@ void ClassGames::Start(const Cards& cards) {
     for (std::vector<int>& ids : lostLately_) ids.clear();
     std::array<int, kAllClasses + 1> idOf{};
     for (int width = 1; width <= 4; ++width) {
+        firstOfWidth_[static_cast<std::size_t>(width)] = static_cast<int>(games_.size());
         for (std::uint32_t classes = 1; classes <= kAllClasses; ++classes) {
             if (Width(classes) != width) continue;
             Game game;
@@ -81,6 +82,7 @@ void ClassGames::Start(const Cards& cards) {
             games_.push_back(game);
         }
     }
+    firstOfWidth_[5] = static_cast<int>(games_.size());
 }
 
 std::uint32_t ClassGames::ClassesOf(std::uint32_t pyramid, std::uint32_t deck) const {
@@ -92,9 +94,10 @@ std::uint32_t ClassGames::ClassesOf(std::uint32_t pyramid, std::uint32_t deck) c
 
 bool ClassGames::Lost(std::uint32_t pyramidLeft, std::uint32_t deckLeft, int stockTop, int width,
                       std::uint32_t classes) {
-    for (std::size_t id = 0; id < games_.size(); ++id) {
+    const std::size_t end = static_cast<std::size_t>(firstOfWidth_[static_cast<std::size_t>(width) + 1]);
+    for (auto id = static_cast<std::size_t>(firstOfWidth_[static_cast<std::size_t>(width)]); id < end; ++id) {
         const Game& game = games_[id];
-        if (game.width != width || (game.classes & classes) == 0) continue;
+        if ((game.classes & classes) == 0) continue;
         const std::uint32_t deck = deckLeft & game.deck;
         if (!Wins(static_cast<int>(id), pyramidLeft & game.pyramid, deck, NextStockTop(deck, stockTop))) return true;
     }

@@ -90,6 +90,9 @@ private:
     std::array<std::uint32_t, kClassCount> classPyramid_{};
     std::array<std::uint32_t, kClassCount> classDeck_{};
     std::vector<Game> games_;
+    // The games of each width come one after another: those of width w from firstOfWidth_[w] on, up to the
+    // first of width w + 1.
+    std::array<int, 6> firstOfWidth_{};
     EntryTable answers_;             // the key in the low 63 bits, the answer above
     EntryTable answersWithARecycle_; // the same for the games with a recycle in hand
     // Per width, the ids of the games of that width, each moved one place up whenever it is lost with a

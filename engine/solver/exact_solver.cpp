@@ -187,6 +187,8 @@ public:
         for (const LaidCard& card : layout.waste) AddDeckCard(card);
         for (const LaidCard& card : layout.stock) AddDeckCard(card);
         allDeck_ = (1u << deckCount_) - 1;
+        for (int d = 0; d < deckCount_; ++d)
+            if (deckRank_[d] >= 1 && deckRank_[d] <= kKingRank) deckOfRank_[d] = deckByRank_[deckRank_[d]];
         for (int rank = 1; rank <= kKingRank; ++rank)
             rankBits_[rank] = std::uint64_t{pyramidByRank_[rank]} | (std::uint64_t{deckByRank_[rank]} << kSlotCount);
         kingBits_ = rankBits_[kKingRank];
@@ -229,7 +231,7 @@ public:
         for (int recycles = widen_ ? 0 : startRecycles_; recycles <= startRecycles_ && !won && !aborted_; ++recycles) {
             lastRemoval_ = {Canonical(0, startPointer_), recycles};
             sameCardsChecked_ = false;
-            won = Visit(startEmpty_, 0, Canonical(0, startPointer_), recycles);
+            won = Visit(startEmpty_, 0, Canonical(0, startPointer_), recycles, nullptr);
         }
         result.nodes = nodes_ + heapNodes_ + endlessNodes_;
         if (won) {
@@ -366,18 +368,25 @@ private:
         return completion_ == Completion::Rows || removedDeck == allDeck_;
     }
 
+    // The recorded loss of a set of cards, as one position found it, for a draw or a recycle after it.
+    static constexpr std::uint64_t kNoLoss = ~std::uint64_t{0}; // no entry (no entry is all ones)
+    struct KnownLoss {
+        std::uint64_t cards = 0;
+        std::uint64_t entry = kNoLoss;
+    };
+
     // Plays one step and searches on from there; on a win the step joins the line (which is built backwards).
     // Play and Visit are inlined into Explore, so that the search's recursion takes one call a position: a
     // deep line of calls runs past what the processor can predict of the returns.
     [[gnu::always_inline]] bool Play(const Step& step, std::uint32_t removed, std::uint32_t removedDeck, int pointer,
-                                     int recycles) {
+                                     int recycles, const KnownLoss* before = nullptr) {
         pointer = Canonical(removedDeck, pointer);
         const bool removes = step.kind == StepKind::Pair || step.kind == StepKind::King;
         if (!removes && fullPruning_ && Repeats(pointer, recycles)) return false;
         const Reached saved = lastRemoval_;
         if (removes) lastRemoval_ = {pointer, recycles};
         sameCardsChecked_ = !removes && recycles > 0;
-        const bool won = Visit(removed, removedDeck, pointer, recycles);
+        const bool won = Visit(removed, removedDeck, pointer, recycles, before);
         lastRemoval_ = saved;
         if (!won) return false;
         line_.push_back(step);
@@ -420,22 +429,36 @@ private:
         return stuck & waste;
     }
 
-    [[gnu::always_inline]] bool Visit(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
+    [[gnu::always_inline]] bool Visit(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles,
+                                      const KnownLoss* before) {
         if (Won(removed, removedDeck)) return true;
         ForgetBuriedWaste(removed, removedDeck, pointer, recycles);
         const std::uint64_t deckAndPyramid = std::uint64_t{removed} | (std::uint64_t{removedDeck} << 28);
         if (!fullPruning_) {
             if (!EnterVisited(deckAndPyramid | (std::uint64_t(pointer) << kLossKeyBits), recycles)) return false;
-            return Explore(removed, removedDeck, pointer, recycles);
+            return Explore(removed, removedDeck, pointer, recycles, kNoLoss);
         }
         // The losses of one set of cards are ordered (more recycles, then an earlier pointer, covers the
         // rest), so the widest one recorded answers for all of them; and no step ever leads back to a
         // position still being searched (each removes cards, draws or spends a recycle). So the losses alone
         // say everything the table of positions searched would.
-        if (LossCovers(deckAndPyramid, pointer, recycles)) return false;
-        const bool won = Explore(removed, removedDeck, pointer, recycles);
-        if (!won && !aborted_) RecordLoss(deckAndPyramid, pointer, recycles);
+        // A draw or a recycle that keeps the cards (after the buried waste has gone) meets the entry the
+        // position before it found: no loss of these cards has been recorded since, as every position searched
+        // in between has fewer cards. Nor need its own loss be recorded: the draw or the recycle is the last
+        // step of the position before, which records a wider loss of the same cards the moment it is back,
+        // before anything reads the table again.
+        const bool same = before != nullptr && before->cards == deckAndPyramid;
+        const std::uint64_t entry = same ? before->entry : LossEntry(deckAndPyramid);
+        if (LossCovers(entry, pointer, recycles)) return false;
+        const bool won = Explore(removed, removedDeck, pointer, recycles, entry);
+        if (!won && !aborted_ && !same) RecordLoss(deckAndPyramid, pointer, recycles);
         return won;
+    }
+
+    // The recorded loss of a set of cards, or kNoLoss.
+    std::uint64_t LossEntry(std::uint64_t cards) const {
+        const std::uint64_t* entry = losses_.Find(cards);
+        return entry == nullptr ? kNoLoss : *entry;
     }
 
     // False when the position is already known lost with at least this many recycles; else records it as
@@ -451,12 +474,11 @@ private:
         return true;
     }
 
-    // True when a recorded loss covers this position.
-    bool LossCovers(std::uint64_t cards, int pointer, int recycles) const {
-        const std::uint64_t* entry = losses_.Find(cards);
-        if (entry == nullptr) return false;
-        const int lostRecycles = EntryRecycles(*entry);
-        return lostRecycles > recycles || (lostRecycles == recycles && EntryPointer(*entry) <= pointer);
+    // True when a recorded loss (kNoLoss: none) covers this position.
+    static bool LossCovers(std::uint64_t entry, int pointer, int recycles) {
+        if (entry == kNoLoss) return false;
+        const int lostRecycles = EntryRecycles(entry);
+        return lostRecycles > recycles || (lostRecycles == recycles && EntryPointer(entry) <= pointer);
     }
 
     void RecordLoss(std::uint64_t cards, int pointer, int recycles) {
@@ -470,7 +492,8 @@ private:
     }
 
     // Everything after the position tables: the count, the cut-offs and the steps.
-    bool Explore(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles) {
+    // `lossEntry`: the recorded loss of its cards that Visit found (kNoLoss: none).
+    bool Explore(std::uint32_t removed, std::uint32_t removedDeck, int pointer, int recycles, std::uint64_t lossEntry) {
         if (++nodes_ + heapNodes_ + endlessNodes_ > nodeLimit_ ||
             (cancel_ && (nodes_ & 1023) == 0 && cancel_->load(std::memory_order_relaxed))) {
             aborted_ = true;
@@ -603,11 +626,12 @@ private:
                 return true;
             if (aborted_) return false;
         }
+        const KnownLoss these{std::uint64_t{removed} | (std::uint64_t{removedDeck} << kSlotCount), lossEntry};
         if (stockTop >= 0) {
-            if (Play({StepKind::Draw}, removed, removedDeck, stockTop + 1, recycles)) return true;
+            if (Play({StepKind::Draw}, removed, removedDeck, stockTop + 1, recycles, &these)) return true;
             if (aborted_) return false;
         } else if (wasteTop >= 0 && recycles > 0) {
-            if (Play({StepKind::Recycle}, removed, removedDeck, 0, recycles - 1)) return true;
+            if (Play({StepKind::Recycle}, removed, removedDeck, 0, recycles - 1, &these)) return true;
         }
         return false;
     }
@@ -650,13 +674,11 @@ private:
 
     // The same cards with the deck's removed cards of each rank taken as its first ones: alike in the heap.
     std::uint32_t HeapKey(std::uint32_t removedDeck) const {
+        // Each removed card stands for the first card of its rank not yet taken.
         std::uint32_t key = 0;
-        for (int rank = 1; rank <= kKingRank; ++rank) {
-            std::uint32_t cards = deckByRank_[rank];
-            for (int n = CountBits(removedDeck & cards); n > 0; --n) {
-                key |= cards & (0u - cards);
-                cards &= cards - 1;
-            }
+        for (std::uint32_t m = removedDeck & allDeck_; m != 0; m &= m - 1) {
+            const std::uint32_t untaken = deckOfRank_[std::countr_zero(m)] & ~key;
+            key |= untaken & (0u - untaken);
         }
         return key;
     }
@@ -1202,6 +1224,7 @@ private:
     std::array<int, kMaxDeckCards> deckId_{};
     std::array<std::uint32_t, kKingRank + 1> pyramidByRank_{};
     std::array<std::uint32_t, kKingRank + 1> deckByRank_{};
+    std::array<std::uint32_t, kMaxDeckCards> deckOfRank_{}; // each deck card's deckByRank_
     // Cards of each rank in the one numbering of Deadlocked.
     std::array<std::uint64_t, kKingRank + 1> rankBits_{};
     std::uint64_t kingBits_ = 0;

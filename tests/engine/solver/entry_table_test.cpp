@@ -24,9 +24,9 @@ struct Fill {
 // while the table takes a new set of entries as if it were new.
 TEST(EntryTable, EveryEntryIsFoundThroughWideningAndNoneIsLeftAfterClearing) {
     const Fill fills[] = {
-        {52, 1024, 90},       // few slots used: Clear empties them one by one
-        {52, 1024, 400},      // many slots used, no widening: one sweep
-        {57, 16, 5000},       // widened nine times
+        {52, 1024, 90},         // few slots used: Clear empties them one by one
+        {52, 1024, 400},        // many slots used, no widening: one sweep
+        {57, 16, 5000},         // widened ten times
         {63, 1 << 16, 300'000}, // the solver's first size, widened four times
     };
     for (const Fill& fill : fills) {
