@@ -78,7 +78,6 @@ void ClassGames::Start(const Cards& cards) {
                 if (width > 1) game.inside[game.insideCount++] = idOf[classes & ~(1u << k)];
             }
             idOf[classes] = static_cast<int>(games_.size());
-            lostLately_[static_cast<std::size_t>(width)].push_back(idOf[classes]);
             games_.push_back(game);
         }
     }
@@ -107,6 +106,11 @@ bool ClassGames::Lost(std::uint32_t pyramidLeft, std::uint32_t deckLeft, int sto
 bool ClassGames::LostWithARecycle(std::uint32_t pyramidLeft, std::uint32_t deckLeft, int stockTop, int width,
                                   std::uint32_t classes, int most) {
     std::vector<int>& ids = lostLately_[static_cast<std::size_t>(width)];
+    // Made at the first look of a search (most searches never look).
+    if (ids.empty()) {
+        for (std::size_t id = 0; id < games_.size(); ++id)
+            if (games_[id].width == width) ids.push_back(static_cast<int>(id));
+    }
     int looked = 0;
     for (std::size_t at = 0; at < ids.size() && looked < most; ++at) {
         const int id = ids[at];
@@ -181,14 +185,37 @@ bool ClassGames::Wins(int id, std::uint32_t pyramid, std::uint32_t deck, int sto
             return false;
         }
     }
-    const Playable playable = PlayableCards(pyramid, deck, stockTop);
+    const auto& blockers = Blockers();
+    // The playable cards: free pyramid cards (slots), then the stock's top and the waste's top (28 + index).
+    std::array<int, kSlotCount + 2> playable;
+    std::array<int, kSlotCount + 2> rank;
+    int count = 0;
+    for (std::uint32_t m = pyramid; m != 0; m &= m - 1) {
+        const int s = std::countr_zero(m);
+        if ((blockers[s] & pyramid) != 0) continue;
+        rank[count] = cards_.pyramidRank[s];
+        playable[count++] = s;
+    }
+    if (stockTop < cards_.deckCount) {
+        rank[count] = cards_.deckRank[stockTop];
+        playable[count++] = kSlotCount + stockTop;
+    }
+    const std::uint32_t waste = deck & ((1u << stockTop) - 1);
+    if (waste != 0) {
+        const int top = std::bit_width(waste) - 1;
+        rank[count] = cards_.deckRank[top];
+        playable[count++] = kSlotCount + top;
+    }
     bool won = false;
-    for (int i = 0; i < playable.count && !won; ++i) {
-        for (int j = i + 1; j < playable.count && !won; ++j) {
-            if (playable.rank[i] + playable.rank[j] != kPairSum) continue;
+    for (int i = 0; i < count && !won; ++i) {
+        for (int j = i + 1; j < count && !won; ++j) {
+            if (rank[i] + rank[j] != kPairSum) continue;
             std::uint32_t afterPyramid = pyramid;
             std::uint32_t afterDeck = deck;
-            RemovePair(playable.card[i], playable.card[j], afterPyramid, afterDeck);
+            for (const int card : {playable[i], playable[j]}) {
+                if (card < kSlotCount) afterPyramid &= ~(1u << card);
+                else afterDeck &= ~(1u << (card - kSlotCount));
+            }
             won = Wins(id, afterPyramid, afterDeck, NextStockTop(afterDeck, stockTop));
         }
     }

@@ -67,7 +67,8 @@ private:
     };
 
     // The cards a game can play: its free pyramid cards (slots), then its stock's top and its waste's top
-    // (28 + index).
+    // (28 + index). Wins, far the more often called, lists them in place: through this it ran slower at the
+    // one-run median.
     struct Playable {
         std::array<int, kSlotCount + 2> card;
         std::array<int, kSlotCount + 2> rank;
