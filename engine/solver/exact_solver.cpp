@@ -196,6 +196,7 @@ public:
             const int partner = kPairSum - CardRank(c);
             if (partner >= 0 && partner <= kKingRank) partnersOf_[c] = rankBits_[partner];
             if (CardRank(c) >= 0 && CardRank(c) <= kKingRank) classBits_[c] = rankBits_[CardRank(c)] | partnersOf_[c];
+            if (CardRank(c) < 1 || CardRank(c) > kKingRank) strayRanks_ |= std::uint64_t{1} << c;
         }
         for (int low = 1; low <= kClassCount; ++low) {
             ClassCards& cards = classes_[low - 1];
@@ -942,7 +943,19 @@ private:
             idleForPyramid = idleForDeck | (std::uint64_t{deckLeft & ~buried} << kSlotCount);
         }
         const auto idleFor = [&](int c) { return c < kSlotCount ? idleForPyramid : idleForDeck; };
-        for (std::uint64_t m = considered & ~kingBits_; m != 0; m &= m - 1) {
+        // Rank by rank, the pyramid cards with such a partner in the deck and the deck cards with one in the
+        // pyramid (the waits of a pyramid card hold no deck card and those of a deck card no pyramid card).
+        std::uint64_t settled = 0;
+        if constexpr (!kTimed) {
+            const auto idleDeck = static_cast<std::uint32_t>(idleForPyramid >> kSlotCount);
+            const auto idlePyramid = static_cast<std::uint32_t>(idleForDeck);
+            for (int rank = 1; rank < kKingRank; ++rank) {
+                if ((deckByRank_[kPairSum - rank] & idleDeck) != 0) settled |= pyramidByRank_[rank];
+                if ((pyramidByRank_[kPairSum - rank] & idlePyramid) != 0)
+                    settled |= std::uint64_t{deckByRank_[rank]} << kSlotCount;
+            }
+        }
+        for (std::uint64_t m = considered & ~kingBits_ & ~settled; m != 0; m &= m - 1) {
             const int c = std::countr_zero(m);
             const std::uint64_t self = std::uint64_t{1} << c;
             if ((partnersOf_[c] & ~waits[c] & idleFor(c)) != 0) continue;
@@ -986,14 +999,26 @@ private:
         if ((dead & mustGo) != 0) return true;
         // A card without extras of its own still waits for the full waits of those it waits for.
         std::array<std::uint64_t, kSlotCount + kMaxDeckCards> closed;
+        std::uint64_t affected = 0; // the cards whose full waits are more than their own
         for (std::uint64_t m = present; m != 0; m &= m - 1) {
             const int c = std::countr_zero(m);
             std::uint64_t all = ((withExtra >> c) & 1u) ? full[c] : waits[c];
             for (std::uint64_t x = waits[c] & withExtra; x != 0; x &= x - 1) all |= full[std::countr_zero(x)];
             closed[c] = all;
+            if (all != waits[c]) affected |= std::uint64_t{1} << c;
         }
-        // Once more for the cards that must go, with the full waits: a partner still has to be one.
-        for (std::uint64_t m = mustGo; m != 0; m &= m - 1) {
+        // Once more for the cards that must go, with the full waits: a partner still has to be one. While no
+        // card is dead, a card whose full waits and whose partners' full waits are all their own waits
+        // answers as it did in the first look, where it had a partner, so only the cards affected and their
+        // partners are looked at (a card is a partner of its partners; cards of no rank, which partner
+        // Kings one way only, are always looked at).
+        std::uint64_t again = mustGo;
+        if (!kTimed && dead == 0) {
+            std::uint64_t near = affected | strayRanks_;
+            for (std::uint64_t m = affected; m != 0; m &= m - 1) near |= partnersOf_[std::countr_zero(m)];
+            again &= near;
+        }
+        for (std::uint64_t m = again; m != 0; m &= m - 1) {
             const int c = std::countr_zero(m);
             const std::uint64_t self = std::uint64_t{1} << c;
             const std::uint64_t mine = closed[c];
@@ -1230,6 +1255,7 @@ private:
     std::uint64_t kingBits_ = 0;
     // Every card's possible partners, in the same numbering.
     std::array<std::uint64_t, kSlotCount + kMaxDeckCards> partnersOf_{};
+    std::uint64_t strayRanks_ = 0; // cards of no rank from 1 to 13 (none in a real deal)
     // Every card's rank class: the cards of its rank and of its partners' rank.
     std::array<std::uint64_t, kSlotCount + kMaxDeckCards> classBits_{};
     int deckCount_ = 0;
