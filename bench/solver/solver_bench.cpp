@@ -3,12 +3,14 @@
 // searched per second), the deal generator's rate on one core, and the cost of proving a winning-deal
 // arrangement before a deal starts. Run it pinned to one core: taskset -c N solver_bench.
 // CARDELIA_SOLVER_DEALS=N solves only the first N deals (a quick look; the figures are for 10,000), and
-// CARDELIA_SOLVER_DEAL=N only deal N (to profile one hard deal).
+// CARDELIA_SOLVER_DEAL=N only deal N (to profile one hard deal). CARDELIA_SOLVER_PER_DEAL=1 also prints one
+// line per deal to the standard error: the configuration, the deal, its CPU microseconds, positions and verdict.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <random>
@@ -65,6 +67,9 @@ double Percentile(std::vector<double>& values, double share) {
 // One pass over all the deals; the per-deal figures are counters (microseconds of CPU time).
 void SolveDeals(benchmark::State& state, SolveOptions options) {
     const std::vector<Layout>& deals = Deals();
+    const bool perDeal = std::getenv("CARDELIA_SOLVER_PER_DEAL") != nullptr;
+    const char* one = std::getenv("CARDELIA_SOLVER_DEAL");
+    const long long firstDeal = one ? std::atoll(one) : 0;
     ExactSolver solver;
     for (auto _ : state) {
         std::vector<double> micros;
@@ -83,6 +88,11 @@ void SolveDeals(benchmark::State& state, SolveOptions options) {
                 worst = us;
                 worstDeal = micros.size();
             }
+            if (perDeal)
+                std::fprintf(stderr, "%d%s %lld %.1f %llu %s\n", options.stockRuns,
+                             options.completion == Completion::ClearAll ? "c" : "",
+                             firstDeal + static_cast<long long>(micros.size()), us,
+                             static_cast<unsigned long long>(result.nodes), VerdictName(result.verdict));
             micros.push_back(us);
             total += us;
             nodes += result.nodes;

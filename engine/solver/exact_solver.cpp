@@ -530,13 +530,24 @@ private:
 
         // Deep in a search with a recycle in hand, each new set of cards also gets the verdicts of the heap
         // and, when the deck must be cleared, of the endless game.
+        EndlessWitness witness;
         if (!checked && fullPruning_ && recycles > 0 && nodes_ > relaxedCheckAfter_) {
-            heapLimit_ = heapNodes_ + kHeapSearchLimit;
-            if (HeapVerdict(removed, HeapKey(removedDeck)) == Heap::Lost) return false;
-            endlessLimit_ = endlessNodes_ + kEndlessSearchLimit;
-            if (completion_ == Completion::ClearAll && EndlessVerdict(removed, removedDeck) == Endless::Lost)
-                return false;
+            const bool endless = completion_ == Completion::ClearAll;
+            // A line that clears the endless game clears the heap too: each of its steps is a step there.
+            if (!endless || endlessWitness_ == nullptr ||
+                !WitnessStillWins(*endlessWitness_, removed, removedDeck, witness)) {
+                heapLimit_ = heapNodes_ + kHeapSearchLimit;
+                if (HeapVerdict(removed, HeapKey(removedDeck)) == Heap::Lost) return false;
+                endlessLimit_ = endlessNodes_ + kEndlessSearchLimit;
+                if (endless) {
+                    const Endless verdict = EndlessVerdict(removed, removedDeck);
+                    if (verdict == Endless::Lost) return false;
+                    if (verdict == Endless::Won) EndlessLine(removed, removedDeck, witness);
+                }
+            }
         }
+        const ParentScope<EndlessWitness> witnessScope(endlessWitness_,
+                                                       witness.count >= 0 ? &witness : endlessWitness_);
         // Deeper still, each position of the pass before the last gets the class games with its recycle.
         ClassGameParent beforeLast;
         const bool passGamesWon = fullPruning_ && recycles == 1 && nodes_ > passGamesAfter_;
@@ -755,46 +766,303 @@ private:
         const Endless verdict = EndlessExplore(removed, removedDeck);
         if (verdict != Endless::Unknown) {
             bool made = false;
-            endless_.Slot(cards, cards | (std::uint64_t{verdict == Endless::Won} << kLossKeyBits), made);
+            const std::uint64_t won = verdict == Endless::Won ? (EncodeStep(winningStep_) << 1) | 1u : 0;
+            endless_.Slot(cards, cards | (won << kLossKeyBits), made);
         }
         return verdict;
     }
 
+    bool KnownWon(std::uint32_t removed, std::uint32_t removedDeck) const {
+        const std::uint64_t* entry = endless_.Find(std::uint64_t{removed} | (std::uint64_t{removedDeck} << kSlotCount));
+        return entry != nullptr && ((*entry >> kLossKeyBits) & 1u) != 0;
+    }
+
+    // A step of the endless game in the 11 bits above a won entry's key and its flag: its lowest card (6
+    // bits) and which card of the partner's rank the other is (5 bits); all ones when it does not fit.
+    std::uint64_t EncodeStep(std::uint64_t step) const {
+        const int a = std::countr_zero(step);
+        const std::uint64_t rest = step & (step - 1);
+        if (rest == 0) return static_cast<std::uint64_t>(a); // a King alone
+        const int b = std::countr_zero(rest);
+        const std::uint64_t same = rankBits_[CardRank(b)] & ((std::uint64_t{1} << b) - 1);
+        const int index = CountBits(static_cast<std::uint32_t>(same)) +
+                          CountBits(static_cast<std::uint32_t>(same >> 32));
+        if (index >= 32) return kNoStep;
+        return static_cast<std::uint64_t>(a) | (static_cast<std::uint64_t>(index) << 6);
+    }
+    std::uint64_t DecodeStep(std::uint64_t code) const {
+        if (code == kNoStep) return 0;
+        const int a = static_cast<int>(code & 63u);
+        const std::uint64_t self = std::uint64_t{1} << a;
+        if (CardRank(a) == kKingRank) return self;
+        std::uint64_t partners = rankBits_[kPairSum - CardRank(a)];
+        for (std::uint64_t index = code >> 6; index > 0; --index) partners &= partners - 1;
+        return self | (partners & (0 - partners));
+    }
+    static constexpr std::uint64_t kNoStep = (1u << 11) - 1;
+
     Endless EndlessExplore(std::uint32_t removed, std::uint32_t removedDeck) {
-        // The two checks as at the start of a last pass (no waste yet): there they read only that two deck
-        // cards meet once everything between them has gone, which holds in the endless game too.
-        if (!Matchable(removed, removedDeck, 0, 0) || Deadlocked<false>(removed, removedDeck, 0, 0, noTimes_))
-            return Endless::Lost;
         const std::uint32_t pyramidLeft = ~removed & kAllSlots;
         const std::uint32_t deckLeft = ~removedDeck & allDeck_;
-        std::array<int, kRowCount> free{};
-        const int freeCount = FreeSlots(pyramidLeft, free);
-        for (int i = 0; i < freeCount; ++i)
-            if (pyramidRank_[free[i]] == kKingRank) return EndlessVerdict(removed | (1u << free[i]), removedDeck);
-        // A deck King can go at any time, and going only brings the cards on either side of it together.
-        if (const std::uint32_t kings = deckLeft & deckByRank_[kKingRank]; kings != 0)
-            return EndlessVerdict(removed, removedDeck | (kings & (0u - kings)));
-        Endless verdict = Endless::Lost;
-        const auto tryStep = [&](std::uint32_t r, std::uint32_t d) {
-            const Endless child = EndlessVerdict(r, d);
-            if (child == Endless::Won) verdict = Endless::Won;
-            else if (child == Endless::Unknown) verdict = Endless::Unknown;
-            return child == Endless::Won;
-        };
-        if (PyramidPairWins(free, freeCount, removed, removedDeck, tryStep)) return Endless::Won;
-        for (int i = 0; i < freeCount; ++i) {
-            const int a = free[i];
-            for (std::uint32_t m = deckLeft & deckByRank_[kPairSum - pyramidRank_[a]]; m != 0; m &= m - 1)
-                if (tryStep(removed | (1u << a), removedDeck | (m & (0u - m)))) return Endless::Won;
+        // A free King can go at once, and a deck King at any time: going only brings the cards on either side
+        // of it together.
+        if (const std::uint32_t kings = pyramidLeft & ~CoveredBy(pyramidLeft) & pyramidByRank_[kKingRank]; kings != 0) {
+            const Endless verdict = EndlessVerdict(removed | (kings & (0u - kings)), removedDeck);
+            winningStep_ = kings & (0u - kings);
+            return verdict;
         }
-        // Deck cards next to each other among those left.
-        for (std::uint32_t m = deckLeft; (m & (m - 1)) != 0; m &= m - 1) {
-            const int low = std::countr_zero(m);
-            const int high = std::countr_zero(m & (m - 1));
-            if (deckRank_[low] + deckRank_[high] != kPairSum) continue;
-            if (tryStep(removed, removedDeck | (1u << low) | (1u << high))) return Endless::Won;
+        if (const std::uint32_t kings = deckLeft & deckByRank_[kKingRank]; kings != 0) {
+            const Endless verdict = EndlessVerdict(removed, removedDeck | (kings & (0u - kings)));
+            winningStep_ = std::uint64_t{kings & (0u - kings)} << kSlotCount;
+            return verdict;
+        }
+        std::array<std::uint64_t, kMaxEndlessSteps> steps;
+        const int stepCount = EndlessSteps(pyramidLeft, deckLeft, steps);
+        const auto after = [&](std::uint64_t step, std::uint32_t& r, std::uint32_t& d) {
+            r = removed | static_cast<std::uint32_t>(step & kAllSlots);
+            d = removedDeck | static_cast<std::uint32_t>(step >> kSlotCount);
+        };
+        // Cards already known to win after one of the steps win here too, and need no checks.
+        for (int i = 0; i < stepCount; ++i) {
+            std::uint32_t r = 0;
+            std::uint32_t d = 0;
+            after(steps[i], r, d);
+            if (Won(r, d) || KnownWon(r, d)) {
+                winningStep_ = steps[i];
+                return Endless::Won;
+            }
+        }
+        // The two checks as at the start of a last pass (no waste yet): there they read only that two deck
+        // cards meet once everything between them has gone, which holds in the endless game too.
+        if (stepCount == 0 || !Matchable(removed, removedDeck, 0, 0) ||
+            Deadlocked<false>(removed, removedDeck, 0, 0, noTimes_))
+            return Endless::Lost;
+        Endless verdict = Endless::Lost;
+        for (int i = 0; i < stepCount; ++i) {
+            std::uint32_t r = 0;
+            std::uint32_t d = 0;
+            after(steps[i], r, d);
+            const Endless child = EndlessVerdict(r, d);
+            if (child == Endless::Won) {
+                winningStep_ = steps[i];
+                return Endless::Won;
+            }
+            if (child == Endless::Unknown) verdict = Endless::Unknown;
         }
         return verdict;
+    }
+
+    // The endless game only ever gains steps as cards go: a step open now stays open until one of its cards
+    // leaves (what lies on a pyramid card, and the deck cards between two deck cards, only go). So any
+    // winning line can play any of its steps that is open now first, and the rest after it as before. That
+    // lets a position try fewer steps than all the open ones: take a card x, and the cards C that x's steps
+    // wait for: for every possible step of a card of C that is not open yet, one card that has to leave
+    // before it (on one of its pyramid cards, or a deck card between its two) is in C too. In a winning line
+    // the first step that takes a card of C is open now, as what it waits for is a card of C, gone only by a
+    // later step; so some winning line starts with one of the open steps of the cards of C. Those alone are
+    // tried, for the x that gives the fewest. Each step is the cards it takes in the one numbering of
+    // Deadlocked (a King alone, or a pair); none at all means the position is lost. The steps of one x are
+    // open steps, each once, and there are never more than 76 of those: pairs of the seven free pyramid
+    // cards, four deck partners for each, the 23 deck neighbours and four Kings.
+    static constexpr int kMaxEndlessSteps = 80;
+
+    int EndlessSteps(std::uint32_t pyramidLeft, std::uint32_t deckLeft,
+                     std::array<std::uint64_t, kMaxEndlessSteps>& steps) const {
+        const std::uint32_t freeSlots = pyramidLeft & ~CoveredBy(pyramidLeft);
+        const std::uint64_t present = std::uint64_t{pyramidLeft} | (std::uint64_t{deckLeft} << kSlotCount);
+        const auto& geometry = Geometry();
+        // First the cards all of whose possible steps are open: a free pyramid card whose pyramid partners
+        // are free, a deck card whose pyramid partners are free and whose deck partners are its neighbours.
+        int bestCount = kMaxEndlessSteps + 1;
+        std::uint64_t bestSeed = 0;
+        for (std::uint64_t m = present & ~kingBits_; m != 0 && bestCount > 1; m &= m - 1) {
+            const int c = std::countr_zero(m);
+            std::uint64_t partners = present & partnersOf_[c];
+            std::uint64_t open = 0;
+            if (c < kSlotCount) {
+                if (((freeSlots >> c) & 1u) == 0) continue;
+                partners &= ~std::uint64_t{geometry.related[c]};
+                open = std::uint64_t{freeSlots} | (std::uint64_t{deckLeft} << kSlotCount);
+            } else {
+                const std::uint32_t self = 1u << (c - kSlotCount);
+                const std::uint32_t before = deckLeft & (self - 1);
+                const std::uint32_t after = deckLeft & ~(self | (self - 1));
+                const std::uint32_t neighbours = (before == 0 ? 0 : 1u << (std::bit_width(before) - 1)) |
+                                                 (after & (0u - after));
+                open = std::uint64_t{freeSlots} | (std::uint64_t{neighbours} << kSlotCount);
+            }
+            if ((partners & ~open) != 0) continue;
+            const int count = CountBits(static_cast<std::uint32_t>(partners)) +
+                              CountBits(static_cast<std::uint32_t>(partners >> 32));
+            if (count < bestCount) {
+                bestCount = count;
+                bestSeed = std::uint64_t{1} << c;
+            }
+        }
+        // Then every card with the cards its steps wait for, when that can give fewer.
+        if (bestCount > 1) {
+            for (std::uint64_t m = present; m != 0 && bestCount > 1; m &= m - 1) {
+                const std::uint64_t seed = m & (0 - m);
+                if (seed == bestSeed) continue;
+                const int count = SeedSteps(seed, pyramidLeft, deckLeft, freeSlots, bestCount, nullptr);
+                if (count < bestCount) {
+                    bestCount = count;
+                    bestSeed = seed;
+                }
+            }
+        }
+        return SeedSteps(bestSeed, pyramidLeft, deckLeft, freeSlots, kMaxEndlessSteps + 1, &steps);
+    }
+
+    // The open steps of a card and of the cards they wait for (see EndlessSteps), into `steps` when given;
+    // their count, or `limit` once it reaches that.
+    int SeedSteps(std::uint64_t seed, std::uint32_t pyramidLeft, std::uint32_t deckLeft, std::uint32_t freeSlots,
+                  int limit, std::array<std::uint64_t, kMaxEndlessSteps>* steps) const {
+        const auto& geometry = Geometry();
+        const std::uint64_t present = std::uint64_t{pyramidLeft} | (std::uint64_t{deckLeft} << kSlotCount);
+        const std::uint64_t freeCards = std::uint64_t{freeSlots} | (std::uint64_t{deckLeft} << kSlotCount);
+        // What has to leave before a card can be played: the pyramid cards on it.
+        const auto onIt = [&](int c) -> std::uint64_t {
+            return c < kSlotCount ? geometry.blockers[c] & pyramidLeft : 0;
+        };
+        // What has to leave before a step of two cards (or a King alone) can be played.
+        const auto waitsFor = [&](int a, int b) -> std::uint64_t {
+            std::uint64_t waits = onIt(a) | onIt(b);
+            if (a >= kSlotCount && b >= kSlotCount && a != b) {
+                const int low = std::min(a, b) - kSlotCount;
+                const int high = std::max(a, b) - kSlotCount;
+                waits |= std::uint64_t{deckLeft & ((1u << high) - 1) & ~((2u << low) - 1)} << kSlotCount;
+            }
+            return waits;
+        };
+        std::uint64_t cards = seed;
+        std::uint64_t done = 0;
+        int count = 0;
+        for (std::uint64_t todo = cards; todo != 0; todo = cards & ~done) {
+            const int c = std::countr_zero(todo);
+            const std::uint64_t self = std::uint64_t{1} << c;
+            done |= self;
+            std::uint64_t partners = (kingBits_ & self) != 0 ? self : present & partnersOf_[c] & ~done;
+            if (c < kSlotCount) partners &= ~std::uint64_t{geometry.related[c]};
+            for (; partners != 0; partners &= partners - 1) {
+                const int p = std::countr_zero(partners);
+                const std::uint64_t waits = waitsFor(c, p);
+                if (waits == 0) {
+                    if (count + 1 >= limit) return limit;
+                    if (steps != nullptr) (*steps)[count] = self | (std::uint64_t{1} << p);
+                    ++count;
+                    continue;
+                }
+                if ((waits & cards) != 0) continue;
+                // A card that has to leave first, one that can be played now if there is one.
+                const std::uint64_t playable = waits & freeCards;
+                const std::uint64_t pick = playable != 0 ? playable : waits;
+                cards |= pick & (0 - pick);
+            }
+        }
+        return count;
+    }
+
+    // A line that clears the endless game from a set of cards: the steps it takes (in the one numbering of
+    // Deadlocked), in an order they can be played. As the endless game only gains steps as cards go, the
+    // same steps clear it in any order that plays each once it is open; so a position reached by playing
+    // some of them, in any order, is cleared by the others, and needs no search of its own.
+    static constexpr int kMaxWitnessSteps = 32; // at most 26 pairs and 4 Kings
+    struct EndlessWitness {
+        std::uint64_t cards = 0;
+        std::array<std::uint64_t, kMaxWitnessSteps> steps;
+        int count = -1; // none
+    };
+
+    // The line the endless game's table holds for cards it has found won: from each won set of cards, a
+    // step whose cards after it are won too (one is there, as that is how the set was found won).
+    bool EndlessLine(std::uint32_t removed, std::uint32_t removedDeck, EndlessWitness& line) const {
+        line.cards = std::uint64_t{~removed & kAllSlots} | (std::uint64_t{~removedDeck & allDeck_} << kSlotCount);
+        line.count = 0;
+        while (!Won(removed, removedDeck)) {
+            const std::uint64_t* entry = endless_.Find(std::uint64_t{removed} |
+                                                       (std::uint64_t{removedDeck} << kSlotCount));
+            const std::uint64_t step = entry == nullptr || ((*entry >> kLossKeyBits) & 1u) == 0
+                                           ? 0
+                                           : DecodeStep(*entry >> (kLossKeyBits + 1));
+            if (step == 0 || line.count == kMaxWitnessSteps) {
+                line.count = -1;
+                return false;
+            }
+            line.steps[line.count++] = step;
+            removed |= static_cast<std::uint32_t>(step & kAllSlots);
+            removedDeck |= static_cast<std::uint32_t>(step >> kSlotCount);
+        }
+        return true;
+    }
+
+    // Whether the line of an earlier position still clears these cards: when every card gone since is in a
+    // step of the line played whole, what is left of the line does; when the cards gone since hold one pair
+    // more, of cards a and b the line pairs with x and y, then x and y (of the ranks of b and a) may pair
+    // instead, if the steps so changed can still all be played in some order. On success `mine` is the line
+    // for these cards.
+    bool WitnessStillWins(const EndlessWitness& line, std::uint32_t removed, std::uint32_t removedDeck,
+                          EndlessWitness& mine) const {
+        const std::uint64_t present = std::uint64_t{~removed & kAllSlots} |
+                                      (std::uint64_t{~removedDeck & allDeck_} << kSlotCount);
+        std::uint64_t gone = line.cards & ~present;
+        mine.cards = present;
+        mine.count = 0;
+        std::uint64_t split = 0; // the steps holding the one pair not in the line
+        std::array<int, 2> at{-1, -1};
+        for (int i = 0; i < line.count; ++i) {
+            const std::uint64_t step = line.steps[i];
+            if ((step & gone) == step) {
+                gone &= ~step;
+                continue;
+            }
+            if ((step & gone) != 0) {
+                if (at[1] >= 0) return false;
+                at[at[0] < 0 ? 0 : 1] = mine.count;
+                split |= step;
+            }
+            mine.steps[mine.count++] = step;
+        }
+        if (gone == 0 && at[0] < 0) return true;
+        if (at[1] < 0 ||
+            CountBits(static_cast<std::uint32_t>(gone)) + CountBits(static_cast<std::uint32_t>(gone >> 32)) != 2)
+            return false;
+        // The two cards left of the two split steps pair instead; the other steps move up.
+        const std::uint64_t merged = split & ~gone;
+        const int x = std::countr_zero(merged);
+        if (CardRank(x) + CardRank(std::countr_zero(merged & (merged - 1))) != kPairSum) return false;
+        mine.steps[at[0]] = merged;
+        mine.steps[at[1]] = mine.steps[--mine.count];
+        return EndlessLinePlays(mine);
+    }
+
+    // Whether the steps of a line can all be played in some order, each once it is open.
+    bool EndlessLinePlays(const EndlessWitness& line) const {
+        const auto& geometry = Geometry();
+        std::uint64_t left = line.cards;
+        std::uint32_t todo = line.count >= 32 ? ~0u : (1u << line.count) - 1;
+        for (bool progress = true; todo != 0 && progress;) {
+            progress = false;
+            for (std::uint32_t m = todo; m != 0; m &= m - 1) {
+                const int i = std::countr_zero(m);
+                const std::uint64_t step = line.steps[i];
+                const std::uint32_t pyramid = static_cast<std::uint32_t>(step & kAllSlots);
+                const std::uint32_t deck = static_cast<std::uint32_t>(step >> kSlotCount);
+                const std::uint32_t pyramidLeft = static_cast<std::uint32_t>(left & kAllSlots);
+                const std::uint32_t deckLeft = static_cast<std::uint32_t>(left >> kSlotCount);
+                std::uint32_t on = 0;
+                for (std::uint32_t p = pyramid; p != 0; p &= p - 1) on |= geometry.blockers[std::countr_zero(p)];
+                if ((on & pyramidLeft) != 0) continue;
+                if (const std::uint32_t high = deck & (deck - 1); high != 0) {
+                    const std::uint32_t low = deck & ~high;
+                    if ((deckLeft & (high - 1) & ~(low | (low - 1))) != 0) continue;
+                }
+                left &= ~step;
+                todo &= ~(1u << i);
+                progress = true;
+            }
+        }
+        return todo == 0;
     }
 
     // One card of a rank class in the partner check: a pyramid slot or a deck index.
@@ -1240,6 +1508,8 @@ private:
     std::array<std::uint32_t, kClassCount> classPyramid_{};
     std::array<std::uint32_t, kClassCount> classDeck_{};
     const MatchableParent* matchableParent_ = nullptr; // the position before, when it passed Matchable
+    const EndlessWitness* endlessWitness_ = nullptr;   // a line clearing the endless game from an earlier position
+    std::uint64_t winningStep_ = 0;                    // the step EndlessExplore last found a win with
     Completion completion_;
     std::uint64_t nodeLimit_;
     const std::atomic<bool>* cancel_;

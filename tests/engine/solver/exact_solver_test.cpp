@@ -348,6 +348,29 @@ TEST(ExactSolver, CardsThatNeedOnePassMoreAreRefutedBeforeTheLastPass) {
     }
 }
 
+// The endless game tries at each position only the steps of one card and of the cards those wait for. Below,
+// every free card has two steps, and the Four's Nine is open only once the Six and the Seven lying on the
+// Four have gone: the Four's steps wait for theirs, which have to be tried with it (the win pairs the Six
+// and the Seven first). With a Three, a Five, a Ten and an Eight after them in the deck, each pair split by
+// the other, the same pyramid is lost whichever steps are tried.
+TEST(ExactSolver, TheEndlessGameTriesTheStepsACardWaitsFor) {
+    const auto layout = [](std::vector<LaidCard> stock) {
+        Layout made = Pyramid({{15, C(4)}, {21, C(6)}, {22, C(7)}});
+        made.stock = std::move(stock);
+        return made;
+    };
+    const struct {
+        const char* name;
+        Layout layout;
+        Verdict verdict;
+    } cases[] = {
+        {"the four under the six and the seven", layout({C(7, 1), C(9), C(6, 1)}), Verdict::Winnable},
+        {"deck pairs split by each other", layout({C(7, 1), C(9), C(6, 1), C(3), C(5), C(10), C(8)}),
+         Verdict::Unwinnable},
+    };
+    for (const auto& c : cases) ExpectRefutedByTheRelaxedGames(c.name, c.layout, Completion::ClearAll, c.verdict);
+}
+
 TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
     // The Queen for the apex Ace is drawn before the Ace is free and ends under a Three on the waste.
     Layout layout = Pyramid({{0, C(1)}, {1, C(4)}, {2, C(2)}});
