@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "engine/solver/bit_gather.h"
 #include "engine/solver/class_games.h"
 #include "engine/solver/entry_table.h"
 #include "platform/error.h"
@@ -207,10 +208,21 @@ public:
                     if (cards.count < 16) cards.cards[cards.count++] = {false, std::countr_zero(m)};
                 if (rank == low) cards.leftCount = cards.count;
             }
+            // In the one numbering of Deadlocked, from the lowest card up: the order GatherBits packs them in.
+            std::array<int, 16> order{};
             for (int j = 0; j < cards.count; ++j) {
                 const Item& item = cards.cards[j];
+                order[j] = (item.pyramid ? item.index : kSlotCount + item.index) * 2 + (j < cards.leftCount ? 1 : 0);
+            }
+            std::sort(order.begin(), order.begin() + cards.count);
+            for (int j = 0; j < cards.count; ++j) {
+                const int card = order[j] / 2;
+                const Item item{card < kSlotCount, card < kSlotCount ? card : card - kSlotCount};
+                cards.cards[j] = item;
+                cards.card[j] = static_cast<std::uint8_t>(card);
+                cards.mask |= std::uint64_t{1} << card;
+                if (order[j] % 2 != 0) cards.low |= 1u << j;
                 (item.pyramid ? classPyramid_ : classDeck_)[low - 1] |= 1u << item.index;
-                cards.card[j] = static_cast<std::uint8_t>(item.pyramid ? item.index : kSlotCount + item.index);
             }
         }
         startPointer_ = static_cast<int>(layout.waste.size());
@@ -537,7 +549,7 @@ private:
             if (!endless || endlessWitness_ == nullptr ||
                 !WitnessStillWins(*endlessWitness_, removed, removedDeck, witness)) {
                 heapLimit_ = heapNodes_ + kHeapSearchLimit;
-                if (HeapVerdict(removed, HeapKey(removedDeck)) == Heap::Lost) return false;
+                if (HeapVerdict(removed, HeapKey(removedDeck), true) == Heap::Lost) return false;
                 endlessLimit_ = endlessNodes_ + kEndlessSearchLimit;
                 if (endless) {
                     const Endless verdict = EndlessVerdict(removed, removedDeck);
@@ -659,13 +671,14 @@ private:
     // each deck card it takes being the first left of its rank, and the verdicts are kept by cards alone.
     enum class Heap : std::uint8_t { Lost, Won, Unknown };
 
-    Heap HeapVerdict(std::uint32_t removed, std::uint32_t removedDeck) {
+    // `checked`: the two checks have just passed for these cards with a recycle in hand (see HeapExplore).
+    Heap HeapVerdict(std::uint32_t removed, std::uint32_t removedDeck, bool checked = false) {
         if (removed == kAllSlots) return HeapPairsUp(removedDeck) ? Heap::Won : Heap::Lost;
         const std::uint64_t cards = std::uint64_t{removed} | (std::uint64_t{removedDeck} << kSlotCount);
         if (const std::uint64_t* entry = heap_.Find(cards))
             return ((*entry >> kLossKeyBits) & 1u) != 0 ? Heap::Won : Heap::Lost;
         if (++heapNodes_ > heapLimit_ || nodes_ + heapNodes_ + endlessNodes_ > nodeLimit_) return Heap::Unknown;
-        const Heap verdict = HeapExplore(removed, removedDeck);
+        const Heap verdict = HeapExplore(removed, removedDeck, checked);
         if (verdict != Heap::Unknown) {
             bool made = false;
             heap_.Slot(cards, cards | (std::uint64_t{verdict == Heap::Won} << kLossKeyBits), made);
@@ -719,9 +732,12 @@ private:
         return false;
     }
 
-    Heap HeapExplore(std::uint32_t removed, std::uint32_t removedDeck) {
-        // With a recycle in hand the two checks read no order of the deck, so they hold in the heap too.
-        if (!Matchable(removed, removedDeck, 0, 1) || Deadlocked<false>(removed, removedDeck, 0, 1, noTimes_))
+    Heap HeapExplore(std::uint32_t removed, std::uint32_t removedDeck, bool checked) {
+        // With a recycle in hand the two checks read no order of the deck, so they hold in the heap too. They
+        // read the deck's cards only by rank (with no waste, any deck card pairs with any partner and waits
+        // for nothing), so the heap's cards (see HeapKey) answer as the search's position they stand for did.
+        if (!checked &&
+            (!Matchable(removed, removedDeck, 0, 1) || Deadlocked<false>(removed, removedDeck, 0, 1, noTimes_)))
             return Heap::Lost;
         const std::uint32_t pyramidLeft = ~removed & kAllSlots;
         const std::uint32_t deckLeft = ~removedDeck & allDeck_;
@@ -1094,15 +1110,21 @@ private:
         if (waste != 0 && deckMustGo && StuckWaste(pyramidLeft, deckLeft, pointer) != 0) return false;
         const std::uint64_t cardsLeft = std::uint64_t{pyramidLeft} | (std::uint64_t{deckLeft} << kSlotCount);
         const std::uint64_t wasteCards = std::uint64_t{waste} << kSlotCount;
+        const bool gather = UsingGatherInstruction();
         for (; classes != 0; classes &= classes - 1) {
             const int c = std::countr_zero(classes);
             const ClassCards& cards = classes_[c];
             std::uint32_t present = 0;
             std::uint32_t inWaste = 0;
-            for (int j = 0; j < cards.count; ++j) {
-                const int card = cards.card[j];
-                present |= static_cast<std::uint32_t>((cardsLeft >> card) & 1u) << j;
-                inWaste |= static_cast<std::uint32_t>((wasteCards >> card) & 1u) << j;
+            if (gather) {
+                present = static_cast<std::uint32_t>(GatherBitsInstruction(cardsLeft, cards.mask));
+                inWaste = static_cast<std::uint32_t>(GatherBitsInstruction(wasteCards, cards.mask));
+            } else {
+                for (int j = 0; j < cards.count; ++j) {
+                    const int card = cards.card[j];
+                    present |= static_cast<std::uint32_t>((cardsLeft >> card) & 1u) << j;
+                    inWaste |= static_cast<std::uint32_t>((wasteCards >> card) & 1u) << j;
+                }
             }
             const bool pyramidPresent = (pyramidLeft & classPyramid_[c]) != 0;
             if (present == 0 || (!deckMustGo && !pyramidPresent)) continue;
@@ -1118,7 +1140,7 @@ private:
             RankClass rankClass;
             for (int j = 0; j < cards.count; ++j) {
                 if ((present >> j) & 1u) {
-                    if (j < cards.leftCount) rankClass.left[rankClass.leftCount++] = cards.cards[j];
+                    if ((cards.low >> j) & 1u) rankClass.left[rankClass.leftCount++] = cards.cards[j];
                     else rankClass.right[rankClass.rightCount++] = cards.cards[j];
                 }
             }
@@ -1317,7 +1339,7 @@ private:
                 const int c = item.pyramid ? item.index : kSlotCount + item.index;
                 if (((present >> c) & 1u) == 0) continue;
                 const std::uint32_t must = (mustGo >> c) & 1u;
-                if (j < cards.leftCount) {
+                if ((cards.low >> j) & 1u) {
                     leftMust |= must << leftCount;
                     left[leftCount++] = c;
                 } else {
@@ -1488,11 +1510,14 @@ private:
         return !MustGo(item) && Match(rankClass, waste, at + 1, usedRight);
     }
 
+    // A rank class's cards (16 at most), in the order of their numbers in Deadlocked.
     struct ClassCards {
-        std::array<Item, 16> cards{};        // the low rank's cards first, then the high rank's
+        std::array<Item, 16> cards{};
         std::array<std::uint8_t, 16> card{}; // the same in the numbering of Deadlocked
+        std::uint64_t mask = 0;              // and as a set in that numbering
+        std::uint32_t low = 0;               // bit j: cards[j] is of the class's low rank
         int count = 0;
-        int leftCount = 0;
+        int leftCount = 0; // while the cards are gathered: how many are of the low rank
     };
 
     PositionTable& table_;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "engine/solver/bit_gather.h"
 #include "engine/solver/board_layout.h"
 #include "engine/solver/deal_maker.h"
 #include "engine/solver/position_text.h"
@@ -713,6 +714,42 @@ TEST(ExactSolver, WinningLinesOfFullDealsReplay) {
             EXPECT_GT(wins, 0);
         }
     }
+}
+
+// The partner check gathers each rank class's cards with the processor's pext where it has a fast one, and
+// with plain code elsewhere: both must search exactly the same positions to the same verdicts and lines, on
+// full deals and on games under way (with a waste, so that the cards in it are gathered too).
+TEST(ExactSolver, SearchesTheSamePositionsWithAndWithoutTheGatherInstruction) {
+    if (!GatherInstructionFast()) GTEST_SKIP() << "this processor has no fast pext";
+    struct Restore {
+        ~Restore() { UseGatherInstruction(true); }
+    } restore;
+    ExactSolver solver;
+    std::mt19937 random(4242);
+    int positions = 0;
+    for (int round = 0; round < 400; ++round) {
+        Layout layout;
+        if (round % 2 == 0) {
+            layout = LayoutFromStartingCards(ShuffledDeck(static_cast<std::uint64_t>(round)));
+        } else {
+            layout = MidGamePosition(random, 13, 6);
+            layout.recyclesLeft = static_cast<int>(random() % 3);
+        }
+        const SolveOptions options{.stockRuns = 3,
+                                   .completion = round % 4 < 2 ? Completion::Rows : Completion::ClearAll,
+                                   .nodeLimit = 50'000,
+                                   .relaxedCheckAfter = 20};
+        ASSERT_FALSE(UseGatherInstruction(false));
+        const SolveResult plain = solver.Solve(layout, options);
+        ASSERT_TRUE(UseGatherInstruction(true));
+        const SolveResult gathered = solver.Solve(layout, options);
+        ASSERT_EQ(plain.verdict, gathered.verdict) << "round " << round;
+        ASSERT_EQ(plain.nodes, gathered.nodes) << "round " << round;
+        ASSERT_EQ(plain.line, gathered.line) << "round " << round;
+        positions += static_cast<int>(plain.nodes);
+    }
+    // Tens of thousands of positions compared, through every one of the solver's checks.
+    EXPECT_GT(positions, 40'000);
 }
 
 TEST(BoardLayout, BoardDealsTheBaseRowFirstAndTheApexLast) {
