@@ -774,6 +774,7 @@ private:
 
     Endless EndlessVerdict(std::uint32_t removed, std::uint32_t removedDeck) {
         if (Won(removed, removedDeck)) return Endless::Won;
+        removedDeck = EndlessDeck(removedDeck);
         const std::uint64_t cards = std::uint64_t{removed} | (std::uint64_t{removedDeck} << kSlotCount);
         if (const std::uint64_t* entry = endless_.Find(cards))
             return ((*entry >> kLossKeyBits) & 1u) != 0 ? Endless::Won : Endless::Lost;
@@ -788,8 +789,24 @@ private:
         return verdict;
     }
 
+    // The endless game reads of the deck only the ranks of its cards left, in their order: two sets of cards
+    // alike in that are one position of it. Each is played and kept as the one whose deck cards left come
+    // first: the first deck card of the rank of the first card left, the next one after it of the rank of the
+    // second, and so on (these removed deck cards are given back).
+    std::uint32_t EndlessDeck(std::uint32_t removedDeck) const {
+        std::uint32_t left = 0;
+        int next = 0;
+        for (std::uint32_t m = ~removedDeck & allDeck_; m != 0; m &= m - 1) {
+            const int rank = deckRank_[std::countr_zero(m)];
+            while (deckRank_[next] != rank) ++next;
+            left |= 1u << next++;
+        }
+        return ~left & allDeck_;
+    }
+
     bool KnownWon(std::uint32_t removed, std::uint32_t removedDeck) const {
-        const std::uint64_t* entry = endless_.Find(std::uint64_t{removed} | (std::uint64_t{removedDeck} << kSlotCount));
+        const std::uint64_t* entry = endless_.Find(std::uint64_t{removed} |
+                                                   (std::uint64_t{EndlessDeck(removedDeck)} << kSlotCount));
         return entry != nullptr && ((*entry >> kLossKeyBits) & 1u) != 0;
     }
 
@@ -876,7 +893,9 @@ private:
     // before it (on one of its pyramid cards, or a deck card between its two) is in C too. In a winning line
     // the first step that takes a card of C is open now, as what it waits for is a card of C, gone only by a
     // later step; so some winning line starts with one of the open steps of the cards of C. Those alone are
-    // tried, for the x that gives the fewest. Each step is the cards it takes in the one numbering of
+    // tried: for the card with the fewest steps among those whose steps are all open (C is that card alone),
+    // and only when there is none, for the x that gives the fewest (finding C for every card costs more than
+    // the fewer steps save). Each step is the cards it takes in the one numbering of
     // Deadlocked (a King alone, or a pair); none at all means the position is lost. The steps of one x are
     // open steps, each once, and there are never more than 76 of those: pairs of the seven free pyramid
     // cards, four deck partners for each, the 23 deck neighbours and four Kings.
@@ -915,8 +934,8 @@ private:
                 bestSeed = std::uint64_t{1} << c;
             }
         }
-        // Then every card with the cards its steps wait for, when that can give fewer.
-        if (bestCount > 1) {
+        // Else every card with the cards its steps wait for.
+        if (bestSeed == 0) {
             for (std::uint64_t m = present; m != 0 && bestCount > 1; m &= m - 1) {
                 const std::uint64_t seed = m & (0 - m);
                 if (seed == bestSeed) continue;
@@ -996,18 +1015,27 @@ private:
         line.cards = std::uint64_t{~removed & kAllSlots} | (std::uint64_t{~removedDeck & allDeck_} << kSlotCount);
         line.count = 0;
         while (!Won(removed, removedDeck)) {
-            const std::uint64_t* entry = endless_.Find(std::uint64_t{removed} |
-                                                       (std::uint64_t{removedDeck} << kSlotCount));
-            const std::uint64_t step = entry == nullptr || ((*entry >> kLossKeyBits) & 1u) == 0
-                                           ? 0
-                                           : DecodeStep(*entry >> (kLossKeyBits + 1));
+            // The table's step is one of the cards it keeps for these; their deck cards left are these in turn.
+            const std::uint32_t kept = EndlessDeck(removedDeck);
+            const std::uint64_t* entry = endless_.Find(std::uint64_t{removed} | (std::uint64_t{kept} << kSlotCount));
+            std::uint64_t step = entry == nullptr || ((*entry >> kLossKeyBits) & 1u) == 0
+                                     ? 0
+                                     : DecodeStep(*entry >> (kLossKeyBits + 1));
             if (step == 0 || line.count == kMaxWitnessSteps) {
                 line.count = -1;
                 return false;
             }
+            const std::uint32_t keptLeft = ~kept & allDeck_;
+            std::uint32_t deck = 0;
+            for (std::uint32_t m = static_cast<std::uint32_t>(step >> kSlotCount); m != 0; m &= m - 1) {
+                std::uint32_t mine = ~removedDeck & allDeck_;
+                for (int before = CountBits(keptLeft & ((m & (0u - m)) - 1)); before > 0; --before) mine &= mine - 1;
+                deck |= mine & (0u - mine);
+            }
+            step = (step & kAllSlots) | (std::uint64_t{deck} << kSlotCount);
             line.steps[line.count++] = step;
             removed |= static_cast<std::uint32_t>(step & kAllSlots);
-            removedDeck |= static_cast<std::uint32_t>(step >> kSlotCount);
+            removedDeck |= deck;
         }
         return true;
     }

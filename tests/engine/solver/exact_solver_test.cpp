@@ -350,26 +350,18 @@ TEST(ExactSolver, CardsThatNeedOnePassMoreAreRefutedBeforeTheLastPass) {
 }
 
 // The endless game tries at each position only the steps of one card and of the cards those wait for. Below,
-// every free card has two steps, and the Four's Nine is open only once the Six and the Seven lying on the
-// Four have gone: the Four's steps wait for theirs, which have to be tried with it (the win pairs the Six
-// and the Seven first). With a Three, a Five, a Ten and an Eight after them in the deck, each pair split by
-// the other, the same pyramid is lost whichever steps are tried.
+// every card has a step that is not open yet: each free card of the base row has a partner in the row above
+// that it does not lie on, and the deck's Three a Ten there too. So the steps of a card lying in the row
+// above wait for those of the cards on it, which have to be tried with them: the win pairs the Three and the
+// Ten of the base row first, which frees the Eight for the Five, then the Three above for the last Ten of the
+// base row, and the Ten above for the deck's Three. A game that tried the open steps of the first card
+// alone would find none and lose.
 TEST(ExactSolver, TheEndlessGameTriesTheStepsACardWaitsFor) {
-    const auto layout = [](std::vector<LaidCard> stock) {
-        Layout made = Pyramid({{15, C(4)}, {21, C(6)}, {22, C(7)}});
-        made.stock = std::move(stock);
-        return made;
-    };
-    const struct {
-        const char* name;
-        Layout layout;
-        Verdict verdict;
-    } cases[] = {
-        {"the four under the six and the seven", layout({C(7, 1), C(9), C(6, 1)}), Verdict::Winnable},
-        {"deck pairs split by each other", layout({C(7, 1), C(9), C(6, 1), C(3), C(5), C(10), C(8)}),
-         Verdict::Unwinnable},
-    };
-    for (const auto& c : cases) ExpectRefutedByTheRelaxedGames(c.name, c.layout, Completion::ClearAll, c.verdict);
+    Layout layout = Pyramid(
+        {{15, C(8)}, {16, C(3, 1)}, {17, C(10, 2)}, {21, C(10, 0)}, {22, C(3, 0)}, {23, C(5)}, {24, C(10, 1)}});
+    layout.stock = {C(3, 2)};
+    ExpectRefutedByTheRelaxedGames("every card with a step not open yet", layout, Completion::ClearAll,
+                                   Verdict::Winnable);
 }
 
 TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
