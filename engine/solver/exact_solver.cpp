@@ -332,6 +332,18 @@ private:
                                                             classes, kGamesAfterAMove);
     }
 
+    // Whether to look at the class games of the pass before the last once more, counting the look. In some
+    // deals they refute few positions (a few in a hundred) and the looks cost more than the positions they
+    // save, so once a search has looked many times they go on only while at least one look in seven
+    // refutes its position. Leaving them out only refutes less, so this changes no verdict.
+    bool PassGamesPay() {
+        constexpr std::uint64_t kLooksBeforeJudging = 20'000;
+        constexpr std::uint64_t kLooksPerCut = 7;
+        if (passGameLooks_ > kLooksBeforeJudging && passGameCuts_ * kLooksPerCut < passGameLooks_) return false;
+        ++passGameLooks_;
+        return true;
+    }
+
     // Points the positions after this one at its cards while it explores them, and back when it is done.
     template <typename Cards> struct ParentScope {
         const Cards*& parent;
@@ -560,10 +572,14 @@ private:
         }
         const ParentScope<EndlessWitness> witnessScope(endlessWitness_,
                                                        witness.count >= 0 ? &witness : endlessWitness_);
-        // Deeper still, each position of the pass before the last gets the class games with its recycle.
+        // Deeper still, each position of the pass before the last gets the class games with its recycle, for
+        // as long as they pay (see PassGamesPay).
         ClassGameParent beforeLast;
-        const bool passGamesWon = fullPruning_ && recycles == 1 && nodes_ > passGamesAfter_;
-        if (passGamesWon && PassGameLost(removed, removedDeck, pointer, beforeLast)) return false;
+        const bool passGamesWon = fullPruning_ && recycles == 1 && nodes_ > passGamesAfter_ && PassGamesPay();
+        if (passGamesWon && PassGameLost(removed, removedDeck, pointer, beforeLast)) {
+            ++passGameCuts_;
+            return false;
+        }
         const ParentScope<ClassGameParent> passScope(passGameParent_, passGamesWon ? &beforeLast : nullptr);
         // Free pyramid slots, tried bottom row first (the highest slot first): removing low cards opens the
         // most. No two free cards lie one on the other, and the pyramid's seven diagonals each hold at most
@@ -1600,6 +1616,9 @@ private:
     std::uint64_t nodes_ = 0;
     std::uint64_t relaxedCheckAfter_ = 0;
     std::uint64_t passGamesAfter_ = 0;
+    // Looks at the class games of the pass before the last, and the positions they refuted.
+    std::uint64_t passGameLooks_ = 0;
+    std::uint64_t passGameCuts_ = 0;
     // Positions of the heap game and of the endless game, counted with the search's.
     std::uint64_t heapNodes_ = 0;
     std::uint64_t heapLimit_ = 0;
