@@ -337,7 +337,7 @@ private:
     // save, so once a search has looked many times they go on only while at least one look in seven
     // refutes its position. Leaving them out only refutes less, so this changes no verdict.
     bool PassGamesPay() {
-        constexpr std::uint64_t kLooksBeforeJudging = 20'000;
+        constexpr std::uint64_t kLooksBeforeJudging = 5'000;
         constexpr std::uint64_t kLooksPerCut = 7;
         if (passGameLooks_ > kLooksBeforeJudging && passGameCuts_ * kLooksPerCut < passGameLooks_) return false;
         ++passGameLooks_;
