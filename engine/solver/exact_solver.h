@@ -88,7 +88,7 @@ struct SolveOptions {
     // tried in the games of a few rank classes that play out this pass, recycle and play the last one: a
     // quick refutation of deals that are lost only through the number of passes, which the relaxed games
     // cannot see. Only the longest searches have such deals, and before them it would not pay.
-    std::uint64_t passGamesAfter = 10'000;
+    std::uint64_t passGamesAfter = 25'000;
 };
 
 enum class Verdict { Winnable, Unwinnable, Unknown };
