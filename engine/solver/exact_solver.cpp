@@ -128,9 +128,11 @@ constexpr int kVisitedKeyBits = 57;
 constexpr int kLossKeyBits = 52;
 // A verdict of the heap game or of the endless game (see Search::HeapVerdict and Search::EndlessVerdict) has
 // the same key as a loss; the bit above it is set for a win. One look at a set of cards searches at most this
-// many positions of either game.
+// many positions of either game, and each of the endless games of two rank classes before it (see
+// Search::EndlessClassPairLost) at most the last.
 constexpr std::uint64_t kHeapSearchLimit = 10'000;
 constexpr std::uint64_t kEndlessSearchLimit = 2'000;
+constexpr std::uint64_t kEndlessClassPairLimit = 500;
 constexpr int kRecycleShift = 57;
 
 int EntryRecycles(std::uint64_t entry) { return static_cast<int>(entry >> kRecycleShift); }
@@ -233,6 +235,7 @@ public:
         if (fullPruning_) StartClassGames();
         relaxedCheckAfter_ = options.relaxedCheckAfter;
         passGamesAfter_ = options.passGamesAfter;
+        endlessClassPairsAfter_ = options.endlessClassPairsAfter;
     }
 
     SolveResult Run() {
@@ -562,9 +565,15 @@ private:
                 !WitnessStillWins(*endlessWitness_, removed, removedDeck, witness)) {
                 heapLimit_ = heapNodes_ + kHeapSearchLimit;
                 if (HeapVerdict(removed, HeapKey(removedDeck), true) == Heap::Lost) return false;
-                endlessLimit_ = endlessNodes_ + kEndlessSearchLimit;
                 if (endless) {
-                    const Endless verdict = EndlessVerdict(removed, removedDeck);
+                    // A short look first; only a game that takes longer gets the games of two rank classes.
+                    endlessLimit_ = endlessNodes_ + endlessClassPairsAfter_;
+                    Endless verdict = EndlessVerdict(removed, removedDeck);
+                    if (verdict == Endless::Unknown) {
+                        if (EndlessClassPairLost(removed, removedDeck)) return false;
+                        endlessLimit_ = endlessNodes_ + kEndlessSearchLimit;
+                        verdict = EndlessVerdict(removed, removedDeck);
+                    }
                     if (verdict == Endless::Lost) return false;
                     if (verdict == Endless::Won) EndlessLine(removed, removedDeck, witness);
                 }
@@ -803,6 +812,32 @@ private:
             endless_.Slot(cards, cards | (won << kLossKeyBits), made);
         }
         return verdict;
+    }
+
+    // The endless game of the cards of two rank classes alone (every other card taken as gone) is won by
+    // every line that wins the whole game, played without the steps of the other cards: each step takes
+    // cards of one class (or a King alone), and with fewer cards left each step is open no later. So when
+    // one of these small games is lost, so is the whole one. They are far smaller, come back again and again
+    // across a search (their verdicts are kept in the endless game's table like any other), and refute at
+    // once most of the sets of cards the whole game takes a long search to refute. Each gets a budget of its
+    // own.
+    bool EndlessClassPairLost(std::uint32_t removed, std::uint32_t removedDeck) {
+        std::array<std::uint32_t, kClassCount> pyramidOf{};
+        std::array<std::uint32_t, kClassCount> deckOf{};
+        for (int c = 0; c < kClassCount; ++c) {
+            pyramidOf[c] = pyramidByRank_[c + 1] | pyramidByRank_[kPairSum - c - 1];
+            deckOf[c] = deckByRank_[c + 1] | deckByRank_[kPairSum - c - 1];
+        }
+        for (int a = 0; a < kClassCount; ++a) {
+            for (int b = a + 1; b < kClassCount; ++b) {
+                const std::uint32_t pyramid = removed | (~(pyramidOf[a] | pyramidOf[b]) & kAllSlots);
+                const std::uint32_t deck = removedDeck | (~(deckOf[a] | deckOf[b]) & allDeck_);
+                if (Won(pyramid, deck)) continue;
+                endlessLimit_ = endlessNodes_ + kEndlessClassPairLimit;
+                if (EndlessVerdict(pyramid, deck) == Endless::Lost) return true;
+            }
+        }
+        return false;
     }
 
     // The endless game reads of the deck only the ranks of its cards left, in their order: two sets of cards
@@ -1619,6 +1654,7 @@ private:
     // Looks at the class games of the pass before the last, and the positions they refuted.
     std::uint64_t passGameLooks_ = 0;
     std::uint64_t passGameCuts_ = 0;
+    std::uint64_t endlessClassPairsAfter_ = 0;
     // Positions of the heap game and of the endless game, counted with the search's.
     std::uint64_t heapNodes_ = 0;
     std::uint64_t heapLimit_ = 0;

@@ -89,6 +89,10 @@ struct SolveOptions {
     // quick refutation of deals that are lost only through the number of passes, which the relaxed games
     // cannot see. Only the longest searches have such deals, and before them it would not pay.
     std::uint64_t passGamesAfter = 25'000;
+    // A look at the relaxed game with the deck in its order that takes this many of its positions without
+    // a verdict also tries that game on the cards of two rank classes alone, a quick refutation of most of
+    // the sets of cards it takes long to refute; most looks end sooner, and for them it would not pay.
+    std::uint64_t endlessClassPairsAfter = 64;
 };
 
 enum class Verdict { Winnable, Unwinnable, Unknown };

@@ -364,6 +364,42 @@ TEST(ExactSolver, TheEndlessGameTriesTheStepsACardWaitsFor) {
                                    Verdict::Winnable);
 }
 
+// The endless games of two rank classes, tried at every look here: a Ten in the pyramid and the Three for it
+// in the deck, which those games must keep together; and the Ace with the Queen in the deck while the Three,
+// the Five, the Ten and the Eight left there pair up as ranks go, lost when each pair is split by the other
+// (the game of their two classes alone cannot clear them) and won when one pair lies inside the other.
+TEST(ExactSolver, TheEndlessGamesOfTwoRankClassesKeepBothRanksOfEach) {
+    const auto layout = [](int slot, LaidCard card, std::vector<LaidCard> stock) {
+        Layout made = Pyramid({{slot, card}});
+        made.stock = std::move(stock);
+        return made;
+    };
+    const struct {
+        const char* name;
+        Layout layout;
+        Verdict verdict;
+    } cases[] = {
+        {"a ten and its three", layout(27, C(10), {C(3)}), Verdict::Winnable},
+        {"each pair split by the other", layout(27, C(1), {C(3), C(5), C(12), C(10), C(8)}), Verdict::Unwinnable},
+        {"one pair inside the other", layout(27, C(1), {C(3), C(5), C(12), C(8), C(10)}), Verdict::Winnable},
+    };
+    for (const auto& c : cases) {
+        for (const int runs : {2, 3}) {
+            const SolveOptions options{.stockRuns = runs,
+                                       .completion = Completion::ClearAll,
+                                       .relaxedCheckAfter = 0,
+                                       .endlessClassPairsAfter = 0};
+            const SolveResult result = Solve(c.layout, options);
+            EXPECT_EQ(result.verdict, c.verdict) << c.name << ", " << runs;
+            EXPECT_EQ(NaiveWinnable(Table::From(c.layout, runs), Completion::ClearAll), c.verdict == Verdict::Winnable)
+                << c.name << ", " << runs;
+            if (c.verdict == Verdict::Winnable) {
+                EXPECT_EQ(ReplayProblem(c.layout, options, result.line), "") << c.name << ", " << runs;
+            }
+        }
+    }
+}
+
 TEST(ExactSolver, QueenBuriedInTheWasteNeedsARecycle) {
     // The Queen for the apex Ace is drawn before the Ace is free and ends under a Three on the waste.
     Layout layout = Pyramid({{0, C(1)}, {1, C(4)}, {2, C(2)}});
@@ -640,6 +676,42 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchWhenThePassGamesAreAskedAtEveryPosit
     EXPECT_GT(wins, 300);
     EXPECT_GT(losses, 500);
     EXPECT_GT(cutByThePassGames, 15);
+}
+
+// Games under way that must clear the deck, with one or two recycles left, each searched with the endless games
+// of two rank classes tried at every look at the endless game (rather than only after a long one): checked
+// against the plain search, winning lines replayed, and those games must have changed the search of a good
+// share of the lost ones.
+TEST(ExactSolver, AgreesWithExhaustiveSearchWhenTheEndlessGamesOfTwoClassesAreAskedAtEveryLook) {
+    std::mt19937 random(97531);
+    int wins = 0;
+    int losses = 0;
+    int changed = 0;
+    ExactSolver solver;
+    for (int round = 0; round < 1000; ++round) {
+        Layout layout = MidGamePosition(random, 9, 5);
+        layout.recyclesLeft = 1 + static_cast<int>(random() % 2);
+        const SolveOptions options{.completion = Completion::ClearAll,
+                                   .passes = round % 2 ? PassOrder::AllAtOnce : PassOrder::FewestFirst,
+                                   .relaxedCheckAfter = 0,
+                                   .endlessClassPairsAfter = 0};
+        const SolveResult result = solver.Solve(layout, options);
+        ASSERT_NE(result.verdict, Verdict::Unknown);
+        const bool naive = NaiveWinnable(Table::From(layout, 1), options.completion);
+        ASSERT_EQ(result.verdict == Verdict::Winnable, naive) << "round " << round << ": " << PositionText(layout);
+        if (naive) {
+            ++wins;
+            ASSERT_EQ(ReplayProblem(layout, options, result.line), "") << "round " << round;
+        } else {
+            ++losses;
+        }
+        SolveOptions without = options;
+        without.endlessClassPairsAfter = std::numeric_limits<std::uint64_t>::max();
+        changed += solver.Solve(layout, without).nodes != result.nodes;
+    }
+    EXPECT_GT(wins, 150);
+    EXPECT_GT(losses, 300);
+    EXPECT_GT(changed, 30) << wins << " " << losses;
 }
 
 // The last pass with longer stocks, where the order of the stock decides most: the first position of each
