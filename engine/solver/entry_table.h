@@ -28,6 +28,10 @@ public:
         return nullptr;
     }
 
+    // Asks the processor to fetch the slot a probe for the key starts at, so that a probe soon after finds it
+    // in the cache. Only a hint: a wrong or stale guess costs the fetch and nothing else.
+    void Prefetch(std::uint64_t key) const { __builtin_prefetch(&slots_[Mix(key) & mask_]); }
+
     // The entry of a key; when there is none it is made, holding `entry`, and `made` is set.
     std::uint64_t& Slot(std::uint64_t key, std::uint64_t entry, bool& made) {
         if ((used_.size() + 1) * 2 > mask_ + 1) Grow();

@@ -531,9 +531,20 @@ private:
         // draw or a recycle that leaves one in hand they answer as they did one step back.
         const bool checked = sameCardsChecked_;
         sameCardsChecked_ = false;
+        // Deep in a search with a recycle in hand the heap game is asked below. When it is already known to
+        // win these cards, its first position passed the two checks, and with a recycle in hand they read
+        // the deck's cards only by rank (see HeapExplore): they pass here too, and the dependency check, the
+        // dear one, is not made again. Its entry is fetched while the partner check runs. Only when the deck
+        // need not be cleared: there the heap is always asked, while with the endless game and its lines
+        // the look costs more than it saves (clear-all deal 4886: 51.5 -> 54.5 ms).
+        const bool relaxed = !checked && fullPruning_ && recycles > 0 && nodes_ > relaxedCheckAfter_;
+        const std::uint32_t heapKey = relaxed ? HeapKey(removedDeck) : 0;
+        const bool heapAsked = relaxed && completion_ == Completion::Rows;
+        if (heapAsked) heap_.Prefetch(std::uint64_t{removed} | (std::uint64_t{heapKey} << kSlotCount));
         MatchableParent matched{~removed & kAllSlots, ~removedDeck & allDeck_, 0};
         if (recycles == 0) matched.waste = matched.deckLeft & ((1u << pointer) - 1);
         if (!checked && !Matchable(removed, removedDeck, pointer, recycles, MovedClasses(matched))) return false;
+        const bool passes = checked || (heapAsked && HeapKnownWon(removed, heapKey));
         const ParentScope<MatchableParent> matchedScope(matchableParent_, &matched);
         ClassGameParent mine;
         // A search that starts with recycles in hand mostly ends within a few hundred positions, and there the
@@ -542,7 +553,7 @@ private:
                                    (startRecycles_ == 0 || nodes_ > relaxedCheckAfter_);
         if (classGamesWon && ClassGameLost(removed, removedDeck, pointer, mine)) return false;
         const ParentScope<ClassGameParent> scope(classGameParent_, classGamesWon ? &mine : nullptr);
-        if (!checked && fullPruning_) {
+        if (!passes && fullPruning_) {
             // In the last pass the search's first position gets a closer look, with the times: a deal
             // refuted there costs one position, while further in the closer look costs more than it saves.
             if (recycles == 0 && nodes_ == 1) {
@@ -558,13 +569,13 @@ private:
         // Deep in a search with a recycle in hand, each new set of cards also gets the verdicts of the heap
         // and, when the deck must be cleared, of the endless game.
         EndlessWitness witness;
-        if (!checked && fullPruning_ && recycles > 0 && nodes_ > relaxedCheckAfter_) {
+        if (relaxed) {
             const bool endless = completion_ == Completion::ClearAll;
             // A line that clears the endless game clears the heap too: each of its steps is a step there.
             if (!endless || endlessWitness_ == nullptr ||
                 !WitnessStillWins(*endlessWitness_, removed, removedDeck, witness)) {
                 heapLimit_ = heapNodes_ + kHeapSearchLimit;
-                if (HeapVerdict(removed, HeapKey(removedDeck), true) == Heap::Lost) return false;
+                if (HeapVerdict(removed, heapKey, true) == Heap::Lost) return false;
                 if (endless) {
                     // A short look first; only a game that takes longer gets the games of two rank classes.
                     endlessLimit_ = endlessNodes_ + endlessClassPairsAfter_;
@@ -709,6 +720,12 @@ private:
             heap_.Slot(cards, cards | (std::uint64_t{verdict == Heap::Won} << kLossKeyBits), made);
         }
         return verdict;
+    }
+
+    // Whether the heap game is known to win these cards (its key: see HeapKey).
+    bool HeapKnownWon(std::uint32_t removed, std::uint32_t removedDeck) const {
+        const std::uint64_t* entry = heap_.Find(std::uint64_t{removed} | (std::uint64_t{removedDeck} << kSlotCount));
+        return entry != nullptr && ((*entry >> kLossKeyBits) & 1u) != 0;
     }
 
     // Whether the heap left once the pyramid is gone can go too: always when the deck need not be cleared,
