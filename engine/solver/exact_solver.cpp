@@ -211,19 +211,20 @@ public:
                 if (rank == low) cards.leftCount = cards.count;
             }
             // In the one numbering of Deadlocked, from the lowest card up: the order GatherBits packs them in.
-            std::array<int, 16> order{};
+            std::uint64_t lowCards = 0;
             for (int j = 0; j < cards.count; ++j) {
                 const Item& item = cards.cards[j];
-                order[j] = (item.pyramid ? item.index : kSlotCount + item.index) * 2 + (j < cards.leftCount ? 1 : 0);
+                const std::uint64_t card = std::uint64_t{1} << (item.pyramid ? item.index : kSlotCount + item.index);
+                cards.mask |= card;
+                if (j < cards.leftCount) lowCards |= card;
             }
-            std::sort(order.begin(), order.begin() + cards.count);
-            for (int j = 0; j < cards.count; ++j) {
-                const int card = order[j] / 2;
+            int j = 0;
+            for (std::uint64_t m = cards.mask; m != 0; m &= m - 1, ++j) {
+                const int card = std::countr_zero(m);
                 const Item item{card < kSlotCount, card < kSlotCount ? card : card - kSlotCount};
                 cards.cards[j] = item;
                 cards.card[j] = static_cast<std::uint8_t>(card);
-                cards.mask |= std::uint64_t{1} << card;
-                if (order[j] % 2 != 0) cards.low |= 1u << j;
+                if ((lowCards >> card) & 1u) cards.low |= 1u << j;
                 (item.pyramid ? classPyramid_ : classDeck_)[low - 1] |= 1u << item.index;
             }
         }
