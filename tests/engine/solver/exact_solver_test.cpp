@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -608,110 +609,102 @@ TEST(ExactSolver, AgreesWithExhaustiveSearchOnThousandsOfMidGamePositions) {
     EXPECT_GT(losses, 600);
 }
 
-// Games under way with one or two recycles left, each searched with the verdicts of the heap and of the
-// endless game asked at every new set of cards (rather than only deep in a search, which these small positions
-// never reach): checked against the plain search, winning lines replayed, and the relaxed games must have
-// refuted a good share of the lost ones.
+// A cut-off the search holds back until it is deep in a search, asked instead at every chance on games under
+// way with one or two recycles left (small positions never get that deep): each verdict is checked against the
+// plain search and each winning line replayed. Each lost position (and each won one too, with `wonToo`) is
+// searched again with the cut-off held back for good, to count the searches it took part in.
+struct HeldBackCutCounts {
+    int wins = 0;
+    int losses = 0;
+    int lossesCut = 0; // lost positions searched in fewer positions with the cut-off
+    int changed = 0;   // positions searched in another number of positions with it
+};
+
+HeldBackCutCounts CrossCheckACutOffAskedAtEveryChance(std::mt19937& random, int rounds, int stockBound,
+                                                      const std::function<SolveOptions(int round)>& asked,
+                                                      std::uint64_t SolveOptions::*heldBackBy, bool wonToo) {
+    HeldBackCutCounts counts;
+    ExactSolver solver;
+    for (int round = 0; round < rounds; ++round) {
+        Layout layout = MidGamePosition(random, stockBound, 5);
+        layout.recyclesLeft = 1 + static_cast<int>(random() % 2);
+        const SolveOptions options = asked(round);
+        const SolveResult result = solver.Solve(layout, options);
+        EXPECT_NE(result.verdict, Verdict::Unknown) << "round " << round << ": " << PositionText(layout);
+        const bool naive = NaiveWinnable(Table::From(layout, 1), options.completion);
+        EXPECT_EQ(result.verdict == Verdict::Winnable, naive) << "round " << round << ": " << PositionText(layout);
+        if (result.verdict == Verdict::Unknown || (result.verdict == Verdict::Winnable) != naive) return counts;
+        if (naive) {
+            ++counts.wins;
+            EXPECT_EQ(ReplayProblem(layout, options, result.line), "") << "round " << round;
+            if (!wonToo) continue;
+        } else {
+            ++counts.losses;
+        }
+        SolveOptions without = options;
+        without.*heldBackBy = std::numeric_limits<std::uint64_t>::max();
+        const std::uint64_t nodesWithout = solver.Solve(layout, without).nodes;
+        counts.lossesCut += !naive && nodesWithout > result.nodes;
+        counts.changed += nodesWithout != result.nodes;
+    }
+    return counts;
+}
+
+Completion EitherCompletion(std::mt19937& random) { return random() % 2 ? Completion::Rows : Completion::ClearAll; }
+
+PassOrder EitherPassOrder(int round) { return round % 2 ? PassOrder::AllAtOnce : PassOrder::FewestFirst; }
+
+// The verdicts of the heap and of the endless game, asked at every new set of cards: they must have refuted a
+// good share of the lost positions.
 TEST(ExactSolver, AgreesWithExhaustiveSearchWhenTheRelaxedGamesAreAskedAtEveryPosition) {
     std::mt19937 random(8642);
-    int wins = 0;
-    int losses = 0;
-    int cutByTheRelaxedGames = 0;
-    ExactSolver solver;
-    for (int round = 0; round < 1000; ++round) {
-        Layout layout = MidGamePosition(random, 9, 5);
-        layout.recyclesLeft = 1 + static_cast<int>(random() % 2);
-        const SolveOptions options{.completion = random() % 2 ? Completion::Rows : Completion::ClearAll,
-                                   .passes = round % 2 ? PassOrder::AllAtOnce : PassOrder::FewestFirst,
-                                   .relaxedCheckAfter = 0};
-        const SolveResult result = solver.Solve(layout, options);
-        ASSERT_NE(result.verdict, Verdict::Unknown);
-        const bool naive = NaiveWinnable(Table::From(layout, 1), options.completion);
-        ASSERT_EQ(result.verdict == Verdict::Winnable, naive) << "round " << round << ": " << PositionText(layout);
-        if (naive) {
-            ++wins;
-            ASSERT_EQ(ReplayProblem(layout, options, result.line), "") << "round " << round;
-            continue;
-        }
-        ++losses;
-        SolveOptions without = options;
-        without.relaxedCheckAfter = std::numeric_limits<std::uint64_t>::max();
-        cutByTheRelaxedGames += solver.Solve(layout, without).nodes > result.nodes;
-    }
-    EXPECT_GT(wins, 200);
-    EXPECT_GT(losses, 400);
-    EXPECT_GT(cutByTheRelaxedGames, 8);
+    const HeldBackCutCounts counts = CrossCheckACutOffAskedAtEveryChance(
+        random, 1000, 9,
+        [&](int round) {
+            return SolveOptions{.completion = EitherCompletion(random),
+                                .passes = EitherPassOrder(round),
+                                .relaxedCheckAfter = 0};
+        },
+        &SolveOptions::relaxedCheckAfter, false);
+    EXPECT_GT(counts.wins, 200);
+    EXPECT_GT(counts.losses, 400);
+    EXPECT_GT(counts.lossesCut, 8);
 }
 
-// Games under way with one or two recycles left, each searched with the class games of the pass before the
-// last asked at every position of that pass (rather than only deep in a search, which these small positions
-// never reach): checked against the plain search, winning lines replayed, and those games must have refuted
-// some of the lost ones that the search without them takes longer over.
+// The class games of the pass before the last, asked at every position of that pass: they must have refuted
+// some of the lost positions that the search without them takes longer over.
 TEST(ExactSolver, AgreesWithExhaustiveSearchWhenThePassGamesAreAskedAtEveryPosition) {
     std::mt19937 random(97);
-    int wins = 0;
-    int losses = 0;
-    int cutByThePassGames = 0;
-    ExactSolver solver;
-    for (int round = 0; round < 1500; ++round) {
-        Layout layout = MidGamePosition(random, 10, 5);
-        layout.recyclesLeft = 1 + static_cast<int>(random() % 2);
-        const SolveOptions options{.completion = random() % 2 ? Completion::Rows : Completion::ClearAll,
-                                   .passes = round % 2 ? PassOrder::AllAtOnce : PassOrder::FewestFirst,
-                                   .passGamesAfter = 0};
-        const SolveResult result = solver.Solve(layout, options);
-        ASSERT_NE(result.verdict, Verdict::Unknown);
-        const bool naive = NaiveWinnable(Table::From(layout, 1), options.completion);
-        ASSERT_EQ(result.verdict == Verdict::Winnable, naive) << "round " << round << ": " << PositionText(layout);
-        if (naive) {
-            ++wins;
-            ASSERT_EQ(ReplayProblem(layout, options, result.line), "") << "round " << round;
-            continue;
-        }
-        ++losses;
-        SolveOptions without = options;
-        without.passGamesAfter = std::numeric_limits<std::uint64_t>::max();
-        cutByThePassGames += solver.Solve(layout, without).nodes > result.nodes;
-    }
-    EXPECT_GT(wins, 300);
-    EXPECT_GT(losses, 500);
-    EXPECT_GT(cutByThePassGames, 15);
+    const HeldBackCutCounts counts = CrossCheckACutOffAskedAtEveryChance(
+        random, 1500, 10,
+        [&](int round) {
+            return SolveOptions{.completion = EitherCompletion(random),
+                                .passes = EitherPassOrder(round),
+                                .passGamesAfter = 0};
+        },
+        &SolveOptions::passGamesAfter, false);
+    EXPECT_GT(counts.wins, 300);
+    EXPECT_GT(counts.losses, 500);
+    EXPECT_GT(counts.lossesCut, 15);
 }
 
-// Games under way that must clear the deck, with one or two recycles left, each searched with the endless games
-// of two rank classes tried at every look at the endless game (rather than only after a long one): checked
-// against the plain search, winning lines replayed, and those games must have changed the search of a good
-// share of the lost ones.
+// Games that must clear the deck, with the endless games of two rank classes tried at every look at the endless
+// game (itself asked at every new set of cards): those games must have changed the search of a good share of
+// the positions.
 TEST(ExactSolver, AgreesWithExhaustiveSearchWhenTheEndlessGamesOfTwoClassesAreAskedAtEveryLook) {
     std::mt19937 random(97531);
-    int wins = 0;
-    int losses = 0;
-    int changed = 0;
-    ExactSolver solver;
-    for (int round = 0; round < 1000; ++round) {
-        Layout layout = MidGamePosition(random, 9, 5);
-        layout.recyclesLeft = 1 + static_cast<int>(random() % 2);
-        const SolveOptions options{.completion = Completion::ClearAll,
-                                   .passes = round % 2 ? PassOrder::AllAtOnce : PassOrder::FewestFirst,
-                                   .relaxedCheckAfter = 0,
-                                   .endlessClassPairsAfter = 0};
-        const SolveResult result = solver.Solve(layout, options);
-        ASSERT_NE(result.verdict, Verdict::Unknown);
-        const bool naive = NaiveWinnable(Table::From(layout, 1), options.completion);
-        ASSERT_EQ(result.verdict == Verdict::Winnable, naive) << "round " << round << ": " << PositionText(layout);
-        if (naive) {
-            ++wins;
-            ASSERT_EQ(ReplayProblem(layout, options, result.line), "") << "round " << round;
-        } else {
-            ++losses;
-        }
-        SolveOptions without = options;
-        without.endlessClassPairsAfter = std::numeric_limits<std::uint64_t>::max();
-        changed += solver.Solve(layout, without).nodes != result.nodes;
-    }
-    EXPECT_GT(wins, 150);
-    EXPECT_GT(losses, 300);
-    EXPECT_GT(changed, 30) << wins << " " << losses;
+    const HeldBackCutCounts counts = CrossCheckACutOffAskedAtEveryChance(
+        random, 1000, 9,
+        [&](int round) {
+            return SolveOptions{.completion = Completion::ClearAll,
+                                .passes = EitherPassOrder(round),
+                                .relaxedCheckAfter = 0,
+                                .endlessClassPairsAfter = 0};
+        },
+        &SolveOptions::endlessClassPairsAfter, true);
+    EXPECT_GT(counts.wins, 150);
+    EXPECT_GT(counts.losses, 300);
+    EXPECT_GT(counts.changed, 30) << counts.wins << " " << counts.losses;
 }
 
 // The last pass with longer stocks, where the order of the stock decides most: the first position of each
