@@ -13,6 +13,12 @@ namespace {
 constexpr int kDeckShift = kSlotCount;
 constexpr int kTopShift = kDeckShift + kMaxDeckCards;
 constexpr int kGameShift = kTopShift + 5;
+
+// A game's answer for its cards left and its stock top, in the tables of both kinds of game.
+std::uint64_t AnswerKey(int id, std::uint32_t pyramid, std::uint32_t deck, int stockTop) {
+    return std::uint64_t{pyramid} | (std::uint64_t{deck} << kDeckShift) |
+           (static_cast<std::uint64_t>(stockTop) << kTopShift) | (static_cast<std::uint64_t>(id) << kGameShift);
+}
 constexpr int kAnswerBit = 63;
 constexpr std::size_t kFirstCapacity = std::size_t{1} << 14;
 
@@ -128,9 +134,7 @@ bool ClassGames::LostWithARecycle(std::uint32_t pyramidLeft, std::uint32_t deckL
 
 bool ClassGames::WinsWithARecycle(int id, std::uint32_t pyramid, std::uint32_t deck, int stockTop) {
     if (pyramid == 0 && (deck == 0 || !cards_.deckMustGo)) return true;
-    const std::uint64_t key = std::uint64_t{pyramid} | (std::uint64_t{deck} << kDeckShift) |
-                              (static_cast<std::uint64_t>(stockTop) << kTopShift) |
-                              (static_cast<std::uint64_t>(id) << kGameShift);
+    const std::uint64_t key = AnswerKey(id, pyramid, deck, stockTop);
     if (const std::uint64_t* known = answersWithARecycle_.Find(key)) return (*known >> kAnswerBit) != 0;
     const Game& game = games_[static_cast<std::size_t>(id)];
     // As in Wins: a game inside this one that is lost makes this one lost.
@@ -170,9 +174,7 @@ int ClassGames::NextStockTop(std::uint32_t deck, int from) const {
 
 bool ClassGames::Wins(int id, std::uint32_t pyramid, std::uint32_t deck, int stockTop) {
     if (pyramid == 0 && (deck == 0 || !cards_.deckMustGo)) return true;
-    const std::uint64_t key = std::uint64_t{pyramid} | (std::uint64_t{deck} << kDeckShift) |
-                              (static_cast<std::uint64_t>(stockTop) << kTopShift) |
-                              (static_cast<std::uint64_t>(id) << kGameShift);
+    const std::uint64_t key = AnswerKey(id, pyramid, deck, stockTop);
     if (const std::uint64_t* known = answers_.Find(key)) return (*known >> kAnswerBit) != 0;
     const Game& game = games_[static_cast<std::size_t>(id)];
     // A game inside this one is this one with one class more left to leave at will, so when it is lost so

@@ -298,12 +298,16 @@ private:
             return false;
         }
         const ClassGameParent& parent = *classGameParent_;
+        const std::uint32_t classes = MovedClasses(parent, mine);
+        return classes != 0 && classGames_.Lost(mine.pyramidLeft, mine.deckLeft, mine.stockTop, widest, classes);
+    }
+
+    // The rank classes with a card that left, or that the stock top went past, between two positions.
+    std::uint32_t MovedClasses(const ClassGameParent& parent, const ClassGameParent& mine) const {
         const int low = std::min(parent.stockTop, mine.stockTop);
         const int high = std::max(parent.stockTop, mine.stockTop);
         const std::uint32_t drawn = ((1u << high) - 1) & ~((1u << low) - 1);
-        const std::uint32_t classes = classGames_.ClassesOf(parent.pyramidLeft ^ mine.pyramidLeft,
-                                                            (parent.deckLeft ^ mine.deckLeft) | drawn);
-        return classes != 0 && classGames_.Lost(mine.pyramidLeft, mine.deckLeft, mine.stockTop, widest, classes);
+        return classGames_.ClassesOf(parent.pyramidLeft ^ mine.pyramidLeft, (parent.deckLeft ^ mine.deckLeft) | drawn);
     }
 
     // In the pass before the last, whether the game cut down to four rank classes, with the recycle still in
@@ -327,11 +331,7 @@ private:
                                                 ClassGames::kAllClasses, kGamesAtFirst);
         }
         const ClassGameParent& parent = *passGameParent_;
-        const int low = std::min(parent.stockTop, mine.stockTop);
-        const int high = std::max(parent.stockTop, mine.stockTop);
-        const std::uint32_t drawn = ((1u << high) - 1) & ~((1u << low) - 1);
-        const std::uint32_t classes = classGames_.ClassesOf(parent.pyramidLeft ^ mine.pyramidLeft,
-                                                            (parent.deckLeft ^ mine.deckLeft) | drawn);
+        const std::uint32_t classes = MovedClasses(parent, mine);
         return classes != 0 && classGames_.LostWithARecycle(mine.pyramidLeft, mine.deckLeft, mine.stockTop, kWidth,
                                                             classes, kGamesAfterAMove);
     }
